@@ -1,0 +1,87 @@
+// The program's flow from start-up to shutdown: settle the file, hold the
+// dialogue, start the printer, print the copies, and leave in one fixed
+// order through Shutdown.
+#include "app/program_flow.h"
+
+#include <string>
+
+#include "app/format_run.h"
+#include "app/input_file.h"
+#include "app/messages.h"
+#include "app/page_device.h"
+#include "app/print_settings.h"
+#include "console/screen.h"
+#include "console/window.h"
+#include "platform/text.h"
+#include "speech/settings.h"
+#include "speech/speak.h"
+
+namespace {
+
+std::string g_file_to_print;
+
+void StartUp() {
+  const std::string messages = ReadSuiteSetting("FOLIANTE", "DIRFOLIANTE");
+  SpeechStart(0, messages);
+  ClearScreen();
+  SetConsoleTitle("FOLIANTE");
+  PauseMs(200);
+  SetBackColour(1);
+  Announce("IMINIC", 0);
+  WriteLineAndSpeak(kVersionText);
+  SetBackColour(0);
+  StdOutLineEnd();
+}
+
+bool SettleFile(int argc, char** argv) {
+  g_file_to_print.clear();
+  if (argc > 1) {
+    // Names arrive from Linux in UTF-8; the program works in CP1252.
+    std::string name = platform::Utf8ToCp1252(argv[1]);
+    g_file_to_print = name.substr(std::min(name.find_first_not_of(' '), name.size()));
+  }
+  if (g_file_to_print.empty()) {
+    Announce("IMNOMARQ", 0);
+    g_file_to_print = std::string(StdInReadLine());
+    if (g_file_to_print.empty()) return false;
+  }
+  if (!OpenInputFile(platform::Cp1252ToUtf8(g_file_to_print))) {
+    Announce("IMARQNAO", 1);
+    return false;
+  }
+  return true;
+}
+
+[[noreturn]] void GiveUp() {
+  Announce("IMPROCAN", 1);
+  Shutdown();
+}
+
+}  // namespace
+
+const std::string& FileToPrint() { return g_file_to_print; }
+
+void Shutdown() {
+  SpeechStop();
+  ConsoleClose();
+}
+
+void RunProgram(int argc, char** argv) {
+  StartUp();
+  if (!SettleFile(argc, argv) || !AskPrintSettings() || !PrinterStart(g_file_to_print)) GiveUp();
+  Announce("IMINIFRM", 1);
+  bool cancelled = false;
+  for (int copy = 1; copy <= PrintSettings.Copies && !cancelled; ++copy) {
+    if (copy != 1 && !ReopenInputFile()) {
+      Announce("IMERRLEI", 1);
+      PrinterEnd();
+      GiveUp();
+    }
+    cancelled = !FormatRun();
+    CloseInputFile();
+    if (copy < PrintSettings.Copies) Emit("\f");
+  }
+  PrinterEnd();
+  Announce("IMFIMTRA", 1);
+  Shutdown();
+}

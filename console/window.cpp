@@ -1,0 +1,317 @@
+// The console's window side: choosing and opening the backend, the key
+// queue with its one- and two-byte codes, waiting and pumping, messages
+// posted from other threads, and the ways out of the program.
+//
+// Everything here runs on the UI thread except PostConsoleMessage, which the
+// sound device's thread calls; the posted queue is the one place with a lock.
+#include "console/window.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "console/console_internal.h"
+#include "console/display_settings.h"
+#include "console/screen.h"
+#include "platform/dirs.h"
+#include "platform/text.h"
+
+using platform::ConsoleBackend;
+
+namespace {
+
+// Extended keys: code without and with Ctrl.
+struct ExtendedKey {
+  int vk;
+  uint8_t code;
+  uint8_t ctrl_code;
+};
+constexpr ExtendedKey kExtendedKeys[] = {
+    {platform::kVkF1 + 0, 59, 94},   {platform::kVkF1 + 1, 60, 95},
+    {platform::kVkF1 + 2, 61, 96},   {platform::kVkF1 + 3, 62, 97},
+    {platform::kVkF1 + 4, 63, 98},   {platform::kVkF1 + 5, 64, 99},
+    {platform::kVkF1 + 6, 65, 100},  {platform::kVkF1 + 7, 66, 101},
+    {platform::kVkF1 + 8, 67, 102},  {platform::kVkF1 + 9, 68, 103},
+    {platform::kVkF1 + 10, 69, 104}, {platform::kVkF1 + 11, 70, 105},
+    {platform::kVkInsert, 82, 255},  {platform::kVkDelete, 83, 83},
+    {platform::kVkHome, 71, 119},    {platform::kVkEnd, 79, 117},
+    {platform::kVkPrior, 73, 132},   {platform::kVkNext, 81, 118},
+    {platform::kVkUp, 72, 113},      {platform::kVkDown, 80, 114},
+    {platform::kVkLeft, 75, 115},    {platform::kVkRight, 77, 116},
+};
+constexpr uint8_t kShiftInsertCode = 254;
+
+// Alt codes of the letters A..Z and of the digits 1..9, 0.
+constexpr uint8_t kAltLetterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                         49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+constexpr uint8_t kAltDigitCodes[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
+
+constexpr int kQueueSize = 64;
+uint8_t g_queue[kQueueSize];
+int g_count = 0;
+
+const ConsoleBackend* g_backend = nullptr;
+bool g_created = false;
+bool g_focused = true;
+bool g_reading = false;
+bool g_check_break = true;
+WaveDoneHandler g_wave_done = nullptr;
+unsigned g_last_mods = 0;
+
+struct Posted {
+  unsigned message;
+  uintptr_t first, second;
+};
+std::mutex g_posted_lock;
+std::deque<Posted> g_posted;
+
+bool Append(uint8_t b) {
+  if (g_count >= kQueueSize) return false;
+  g_queue[g_count++] = b;
+  return true;
+}
+
+void OnClose() { ConsoleClose(); }
+void OnRepaint(int l, int t, int r, int b) { PaintCells(l, r, t, b); }
+void OnFocus(bool gained) {
+  if (!g_backend) return;
+  if (gained) {
+    g_focused = true;
+    if (g_reading) g_backend->set_caret(true);
+  } else {
+    if (g_reading) g_backend->set_caret(false);
+    g_focused = false;
+  }
+}
+void OnCancel() {
+  if (g_check_break) AbortProgram();
+}
+
+const platform::ConsoleEvents kEvents = {ConsoleKeyDown, ConsoleKeyUp, ConsoleCharacter,
+                                         OnClose,        OnRepaint,    OnFocus,
+                                         OnCancel};
+
+const ConsoleBackend* ChooseBackend() {
+  const char* env = std::getenv("AUDIRA_CONSOLE");
+  const std::string want = env ? env : "";
+  if (want == "nenhum") return platform::NullBackend();
+  if (want == "terminal") return platform::TerminalBackend();
+  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (want == "janela" || (want.empty() && display)) {
+    if (const ConsoleBackend* w = platform::WindowBackend()) return w;
+    if (want == "janela") std::fprintf(stderr, "foliante: não há janela disponível; uso o terminal.\n");
+  }
+  return platform::TerminalBackend();
+}
+
+void DispatchPosted() {
+  for (;;) {
+    Posted p;
+    {
+      std::lock_guard<std::mutex> lock(g_posted_lock);
+      if (g_posted.empty()) return;
+      p = g_posted.front();
+      g_posted.pop_front();
+    }
+    if (p.message == kMsgWaveDone && g_wave_done) g_wave_done(p.first, p.second);
+  }
+}
+
+bool PostedWaiting() {
+  std::lock_guard<std::mutex> lock(g_posted_lock);
+  return !g_posted.empty();
+}
+
+}  // namespace
+
+const ConsoleBackend* ConsoleBackendInUse() { return g_backend; }
+
+void ConsoleOpen() {
+  if (g_created) return;
+  const DisplaySettingsRecord& settings = LoadDisplaySettings();
+  (void)settings;
+  const ConsoleBackend* chosen = ChooseBackend();
+  std::string title = platform::Utf8ToCp1252(platform::ExecutablePath());
+  if (title.size() > 79) title.resize(79);
+  if (!chosen->open(kEvents, title)) {
+    // A window that cannot be made falls back to the terminal, and a
+    // terminal that cannot be had to no display at all.
+    chosen = chosen == platform::TerminalBackend() ? platform::NullBackend() : platform::TerminalBackend();
+    if (!chosen->open(kEvents, title)) {
+      chosen = platform::NullBackend();
+      chosen->open(kEvents, title);
+    }
+  }
+  g_backend = chosen;
+  ScreenCreatePlanes(TextAttribute());
+  g_created = true;
+  PaintCells(0, ScreenColumns, 0, ScreenRows);
+}
+
+void PumpMessages() {
+  if (g_backend) g_backend->pump(false);
+  DispatchPosted();
+}
+
+bool KeyAvailable() {
+  ConsoleOpen();
+  PumpMessages();
+  return g_count > 0;
+}
+
+void WaitMessage() {
+  ConsoleOpen();
+  if (PostedWaiting()) return;
+  g_backend->pump(true);
+}
+
+uint8_t WaitKey() {
+  if (!KeyAvailable()) {
+    g_reading = true;
+    if (g_focused) g_backend->set_caret(true);
+    while (!KeyAvailable()) g_backend->pump(true);
+    if (g_focused) g_backend->set_caret(false);
+    g_reading = false;
+  }
+  const uint8_t b = g_queue[0];
+  std::memmove(g_queue, g_queue + 1, static_cast<size_t>(--g_count));
+  return b;
+}
+
+void PauseMs(int milliseconds) {
+  if (milliseconds > 0) {
+    timespec ts{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+  }
+  PumpMessages();
+}
+
+void PostConsoleMessage(unsigned message, uintptr_t first, uintptr_t second) {
+  {
+    std::lock_guard<std::mutex> lock(g_posted_lock);
+    g_posted.push_back({message, first, second});
+  }
+  if (const ConsoleBackend* b = g_backend) b->wake();
+}
+
+void SetWaveDoneHandler(WaveDoneHandler handler) { g_wave_done = handler; }
+
+void SetConsoleTitle(const std::string& cp1252) {
+  ConsoleOpen();
+  g_backend->set_title(cp1252);
+}
+
+void ConsoleAtExit() {
+  if (!g_created) return;
+  g_check_break = false;
+  g_backend->set_title("Programa terminado");
+  g_backend->close();
+  g_created = false;
+}
+
+void AbortProgram() {
+  if (g_created && g_focused && g_reading) g_backend->set_caret(false);
+  ConsoleAtExit();
+  std::fflush(nullptr);
+  std::_Exit(255);
+}
+
+void ConsoleClose() {
+  if (g_created) {
+    while (KeyAvailable()) WaitKey();
+  }
+  ConsoleAtExit();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+void ConsoleCharacter(uint8_t byte, unsigned mods) {
+  g_last_mods = mods;
+  if (g_count >= kQueueSize) return;
+  if (mods & platform::kModCtrl) {
+    if (byte == 8) byte = 127;
+    else if (byte == 13) byte = 10;
+  }
+  Append(byte);
+}
+
+void ConsoleKeyDown(int vk, unsigned mods) {
+  if (g_check_break && vk == platform::kVkCancel && (mods & platform::kModCtrl)) AbortProgram();
+  const bool ctrl = mods & platform::kModCtrl;
+  g_last_mods = mods;
+  if (mods & platform::kModAlt) {
+    // Ctrl+Alt+F11 and F12 belong to the Braille entry, which this console
+    // does not offer yet: they are taken and do nothing.
+    if (ctrl && (vk == platform::kVkF12 || vk == platform::kVkF12 - 1)) return;
+    uint8_t code = 0;
+    if (vk >= 'A' && vk <= 'Z') code = kAltLetterCodes[vk - 'A'];
+    if (vk >= '0' && vk <= '9') code = kAltDigitCodes[vk - '0'];
+    if (code) {
+      if (g_count <= kQueueSize - 2) {
+        Append(0);
+        Append(code);
+      }
+      return;
+    }
+  }
+  if (g_count > kQueueSize - 2) return;
+  for (const ExtendedKey& k : kExtendedKeys) {
+    if (k.vk != vk) continue;
+    uint8_t code = k.code;
+    if (ctrl) code = k.ctrl_code;
+    else if (vk == platform::kVkInsert && (mods & platform::kModShift)) code = kShiftInsertCode;
+    Append(0);
+    Append(code);
+    return;
+  }
+}
+
+void ConsoleKeyUp(int, unsigned) {}
+
+int KeyQueueCount() { return g_count; }
+unsigned LastKeyMods() { return g_last_mods; }
+
+bool QueueKeyBytes(const uint8_t* bytes, int count) {
+  if (g_count + count > kQueueSize) return false;
+  for (int i = 0; i < count; ++i) Append(bytes[i]);
+  return true;
+}
+
+void CopyToClipboard(const std::string& cp1252) {
+  ConsoleOpen();
+  g_backend->set_clipboard(cp1252);
+}
+
+void PasteFromClipboard(char* buffer, size_t size) {
+  if (size == 0) return;
+  ConsoleOpen();
+  std::string text;
+  if (!g_backend->get_clipboard(text)) {
+    buffer[0] = 0;
+    return;
+  }
+  const size_t n = std::min(text.size() + 1, size);
+  std::memcpy(buffer, text.data(), n - 1);
+  buffer[n - 1] = 0;
+}
+
+DateNow CurrentDate() {
+  const time_t now = time(nullptr);
+  tm t;
+  localtime_r(&now, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday};
+}
+
+TimeNow CurrentTime() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm t;
+  localtime_r(&ts.tv_sec, &t);
+  return {t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(ts.tv_nsec / 10000000)};
+}

@@ -1,0 +1,56 @@
+// The console window and its keyboard queue: opening and closing, keys as
+// one- and two-byte codes, waiting, pumping messages and pausing, messages
+// posted from other threads, the clipboard, date and time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+void ConsoleOpen();
+bool KeyAvailable();
+uint8_t WaitKey();
+void PumpMessages();
+void PauseMs(int milliseconds);
+// Sleeps until something happens: a key, a window event or a posted message.
+void WaitMessage();
+[[noreturn]] void AbortProgram();
+[[noreturn]] void ConsoleClose();
+void SetConsoleTitle(const std::string& cp1252);
+
+// Posts a message to the console from any thread; it is dispatched by the
+// next PumpMessages on the UI thread. Numbers in use: 0x3BD the sound
+// device's buffer-done notice, 1123 and 2980 the speech wake-ups.
+constexpr unsigned kMsgWaveDone = 0x3BD;
+constexpr unsigned kMsgSpeechWake = 1123;
+constexpr unsigned kMsgEngineWake = 2980;
+void PostConsoleMessage(unsigned message, uintptr_t first, uintptr_t second);
+using WaveDoneHandler = void (*)(uintptr_t device, uintptr_t header);
+void SetWaveDoneHandler(WaveDoneHandler handler);
+
+void CopyToClipboard(const std::string& cp1252);
+// At most size - 1 characters; empty when the clipboard holds no text.
+void PasteFromClipboard(char* buffer, size_t size);
+
+struct DateNow {
+  int year, month, day, weekday;  // weekday 0 = Sunday
+};
+struct TimeNow {
+  int hour, minute, second, hundredths;
+};
+DateNow CurrentDate();
+TimeNow CurrentTime();
+
+// The backend's reports, also the way tests type keys into the queue.
+void ConsoleKeyDown(int vk, unsigned mods);
+void ConsoleKeyUp(int vk, unsigned mods);
+void ConsoleCharacter(uint8_t byte, unsigned mods);
+
+// The queue itself, for the Braille entry and for tests.
+int KeyQueueCount();
+// The modifiers (platform::KeyMods) held with the last key reported, for
+// keys whose meaning changes with Alt held.
+unsigned LastKeyMods();
+bool QueueKeyBytes(const uint8_t* bytes, int count);
+
+// Called by every way out of the program; restores the terminal or window.
+void ConsoleAtExit();

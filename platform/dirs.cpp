@@ -1,0 +1,106 @@
+// Directories of the suite on Linux, after the XDG base-directory rules.
+// Stands on getenv, getpwuid and /proc/self/exe.
+#include "platform/dirs.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+std::string g_data_fallback;
+std::string g_start_directory;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string HomeDirectory() {
+  std::string home = Env("HOME");
+  if (home.empty()) {
+    if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
+  }
+  return home.empty() ? "/tmp" : home;
+}
+
+std::string SystemDirectory() {
+  std::string dir = Env("AUDIRA_SYSDIR");
+  if (dir.empty()) {
+    const std::string xdg = Env("XDG_CONFIG_HOME");
+    dir = (xdg.empty() ? HomeDirectory() + "/.config" : xdg) + "/audira";
+  }
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+void SetDataDirectoryFallback(const std::string& fallback) { g_data_fallback = fallback; }
+
+std::string DataDirectory() {
+  std::string dir = Env("AUDIRA_DATADIR");
+  if (dir.empty()) {
+    std::string exe = ExecutablePath();
+    const std::string beside = exe.substr(0, exe.rfind('/')) + "/data";
+    if (IsDirectory(beside)) dir = beside;
+  }
+  if (dir.empty()) dir = g_data_fallback;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+void RememberStartDirectory() {
+  char buf[PATH_MAX];
+  g_start_directory = getcwd(buf, sizeof buf) ? buf : ".";
+}
+
+std::string StartDirectory() {
+  if (g_start_directory.empty()) RememberStartDirectory();
+  return g_start_directory;
+}
+
+std::string ExecutablePath() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "foliante";
+}
+
+bool MakeDirectories(const std::string& path) {
+  if (path.empty() || IsDirectory(path)) return !path.empty();
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) MakeDirectories(path.substr(0, slash));
+  return (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) && IsDirectory(path);
+}
+
+bool EnsureSystemDirectory() {
+  const std::string dir = SystemDirectory();
+  if (!MakeDirectories(dir)) return false;
+  const std::string ini = dir + "/AUDIRA.INI";
+  if (access(ini.c_str(), F_OK) == 0) return true;
+  std::string text;
+  if (!ReadWholeFile(DataDirectory() + "/audira.ini.padrao", text)) return true;
+  const std::string data = DataDirectory();
+  for (size_t at; (at = text.find("@DADOS@")) != std::string::npos;) text.replace(at, 7, data);
+  const std::string tmp = ini + ".novo";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return true;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) == 0 && ok) std::rename(tmp.c_str(), ini.c_str());
+  else std::remove(tmp.c_str());
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// Where things live on Linux: the suite's system directory (home of
+// AUDIRA.INI), the installed data, the start directory and the executable.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// $AUDIRA_SYSDIR, else $XDG_CONFIG_HOME/audira, else ~/.config/audira.
+std::string SystemDirectory();
+
+// The suite's installed data: $AUDIRA_DATADIR when set, else the data folder
+// beside the executable (the build tree), else `fallback`.
+void SetDataDirectoryFallback(const std::string& fallback);
+std::string DataDirectory();
+
+// The current directory when the program started, as written.
+void RememberStartDirectory();
+std::string StartDirectory();
+
+// The executable's full path (from /proc/self/exe).
+std::string ExecutablePath();
+
+// The user's home directory.
+std::string HomeDirectory();
+
+// Creates the system directory and, when it holds no AUDIRA.INI, writes the
+// default one from the data folder's template (every "@DADOS@" replaced by
+// the data directory), so that a first run finds its voice. False when the
+// directory cannot be made.
+bool EnsureSystemDirectory();
+
+// Creates a directory and its parents; true when it exists afterwards.
+bool MakeDirectories(const std::string& path);
+
+}  // namespace platform

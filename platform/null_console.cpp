@@ -1,0 +1,63 @@
+// The console with no display: draws nothing and waits only for wake-ups.
+// Stands on an eventfd, so waiting costs no CPU.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "platform/console_backend.h"
+
+namespace platform {
+namespace {
+
+int g_wake_fd = -1;
+
+bool Open(const ConsoleEvents&, const std::string&) {
+  if (g_wake_fd < 0) g_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return true;
+}
+void Close() {}
+void DrawRun(int, int, const unsigned char*, int, int, int) {}
+bool ScrollUp(int, int, int) { return true; }
+void Present(int, int) {}
+void SetCaret(bool) {}
+void SetTitle(const std::string&) {}
+
+void Pump(bool block) {
+  if (g_wake_fd < 0) return;
+  pollfd p{g_wake_fd, POLLIN, 0};
+  if (poll(&p, 1, block ? -1 : 0) > 0) {
+    uint64_t n;
+    [[maybe_unused]] ssize_t r = read(g_wake_fd, &n, sizeof n);
+  }
+}
+
+void Wake() {
+  if (g_wake_fd < 0) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t r = write(g_wake_fd, &one, sizeof one);
+}
+
+void Beep() {}
+
+std::string g_clipboard;
+bool g_clipboard_set = false;
+void SetClipboard(const std::string& text) {
+  g_clipboard = text;
+  g_clipboard_set = true;
+}
+bool GetClipboard(std::string& text) {
+  text = g_clipboard;
+  return g_clipboard_set;
+}
+
+const ConsoleBackend kNull = {"nenhum", Open,  Close, DrawRun, ScrollUp,     Present,     SetCaret,
+                              SetTitle, Pump,  Wake,  Beep,    SetClipboard, GetClipboard};
+
+}  // namespace
+
+const ConsoleBackend* NullBackend() {
+  if (g_wake_fd < 0) g_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return &kNull;
+}
+
+}  // namespace platform

@@ -1,0 +1,204 @@
+// Key decoding for the terminal backend.
+#include "platform/terminal_keys.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/console_backend.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+// xterm encodes modifiers as 1 + (Shift 1, Alt 2, Ctrl 4).
+unsigned ModsFromParam(int m) {
+  if (m < 2) return 0;
+  const int bits = m - 1;
+  unsigned mods = 0;
+  if (bits & 1) mods |= kModShift;
+  if (bits & 2) mods |= kModAlt;
+  if (bits & 4) mods |= kModCtrl;
+  return mods;
+}
+
+int VkOfFinal(unsigned char f) {
+  switch (f) {
+    case 'A': return kVkUp;
+    case 'B': return kVkDown;
+    case 'C': return kVkRight;
+    case 'D': return kVkLeft;
+    case 'H': return kVkHome;
+    case 'F': return kVkEnd;
+    case 'P': return kVkF1;
+    case 'Q': return kVkF1 + 1;
+    case 'R': return kVkF1 + 2;
+    case 'S': return kVkF1 + 3;
+    default: return 0;
+  }
+}
+
+int VkOfTilde(int n) {
+  switch (n) {
+    case 1: case 7: return kVkHome;
+    case 2: return kVkInsert;
+    case 3: return kVkDelete;
+    case 4: case 8: return kVkEnd;
+    case 5: return kVkPrior;
+    case 6: return kVkNext;
+    case 11: case 12: case 13: case 14: case 15: return kVkF1 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return kVkF1 + 5 + (n - 17);
+    case 23: case 24: return kVkF1 + 10 + (n - 23);
+    default: return 0;
+  }
+}
+
+// A key given by its character code (CSI-u and modifyOtherKeys forms).
+void CodeKey(int code, unsigned mods, TerminalKeyEvent& out) {
+  const unsigned plain = mods & ~kModShift;
+  if (code == 13 || code == 8 || code == 127 || code == 9 || code == 27) {
+    out.kind = TerminalKeyEvent::kCharacter;
+    out.ch = static_cast<unsigned char>(code == 127 ? 8 : code);
+    out.mods = mods;
+  } else if ((plain & kModAlt) && code < 128 && std::isalnum(code)) {
+    out.kind = TerminalKeyEvent::kKeyDown;
+    out.vk = std::toupper(code);
+    out.mods = mods;
+  } else if ((plain & kModCtrl) && code >= '@' && code < 128) {
+    out.kind = TerminalKeyEvent::kCharacter;
+    out.ch = static_cast<unsigned char>(std::toupper(code) & 0x1F);
+    out.mods = mods;
+  } else if (code >= 32) {
+    out.kind = TerminalKeyEvent::kCharacter;
+    out.ch = CodePointToCp1252(static_cast<char32_t>(code));
+    out.mods = mods;
+  }
+}
+
+// ESC [ params final, or ESC O final. Returns the length, 0 if incomplete.
+size_t DecodeEscapeSequence(const unsigned char* buf, size_t n, TerminalKeyEvent& out) {
+  if (n < 2) return 0;
+  if (buf[1] == 'O') {
+    if (n < 3) return 0;
+    if (const int vk = VkOfFinal(buf[2])) {
+      out = {TerminalKeyEvent::kKeyDown, vk, 0, 0};
+    } else if (buf[2] == 'M') {
+      out = {TerminalKeyEvent::kCharacter, 0, 13, 0};
+    }
+    return 3;
+  }
+  int params[4] = {0, 0, 0, 0};
+  int count = 0;
+  size_t i = 2;
+  // The Linux console sends F1..F5 as ESC [ [ A..E.
+  if (n >= 3 && buf[2] == '[') {
+    if (n < 4) return 0;
+    if (buf[3] >= 'A' && buf[3] <= 'E') out = {TerminalKeyEvent::kKeyDown, kVkF1 + (buf[3] - 'A'), 0, 0};
+    return 4;
+  }
+  for (; i < n; ++i) {
+    const unsigned char c = buf[i];
+    if (c >= '0' && c <= '9') {
+      if (count == 0) count = 1;
+      params[count - 1] = params[count - 1] * 10 + (c - '0');
+      if (params[count - 1] > 100000) params[count - 1] = 100000;
+    } else if (c == ';') {
+      if (count == 0) count = 1;
+      if (count < 4) ++count;
+    } else if (c >= 0x40 && c <= 0x7E) {
+      break;
+    } else if (c < 0x20 || c > 0x7E) {
+      return i;  // not a sequence after all; drop what came
+    }
+  }
+  if (i == n) return 0;
+  const unsigned char final = buf[i];
+  const unsigned mods = ModsFromParam(count >= 2 ? params[1] : 0);
+  if (final == '~') {
+    if (params[0] == 27 && count >= 3) {
+      CodeKey(params[2], ModsFromParam(params[1]), out);
+    } else if (const int vk = VkOfTilde(params[0])) {
+      out = {TerminalKeyEvent::kKeyDown, vk, 0, mods};
+    }
+  } else if (final == 'u') {
+    CodeKey(params[0], mods, out);
+  } else if (final == 'Z') {
+    out = {TerminalKeyEvent::kCharacter, 0, 9, kModShift};
+  } else if (const int vk = VkOfFinal(final)) {
+    out = {TerminalKeyEvent::kKeyDown, vk, 0, mods};
+  }
+  return i + 1;
+}
+
+}  // namespace
+
+size_t DecodeTerminalKey(const unsigned char* buf, size_t n, bool final,
+                         const std::vector<TerminalKeyString>& strings, TerminalKeyEvent& out) {
+  out = {};
+  if (n == 0) return 0;
+  const unsigned char b = buf[0];
+  if (b == 27) {
+    // terminfo's own strings first: they are what this terminal sends.
+    for (const TerminalKeyString& k : strings) {
+      if (k.bytes.empty()) continue;
+      if (k.bytes.size() <= n && std::memcmp(buf, k.bytes.data(), k.bytes.size()) == 0) {
+        out = {TerminalKeyEvent::kKeyDown, k.vk, 0, k.mods};
+        return k.bytes.size();
+      }
+    }
+    if (n == 1) {
+      if (!final) return 0;
+      out = {TerminalKeyEvent::kCharacter, 0, 27, 0};
+      return 1;
+    }
+    if (buf[1] == '[' || buf[1] == 'O') {
+      const size_t used = DecodeEscapeSequence(buf, n, out);
+      if (used == 0 && final) {
+        out = {TerminalKeyEvent::kCharacter, 0, 27, 0};
+        return 1;
+      }
+      return used;
+    }
+    // Esc then a key: that key with Alt.
+    TerminalKeyEvent inner;
+    const size_t used = DecodeTerminalKey(buf + 1, n - 1, final, strings, inner);
+    if (used == 0) return 0;
+    if (inner.kind == TerminalKeyEvent::kCharacter && inner.ch < 128 && std::isalnum(inner.ch)) {
+      out = {TerminalKeyEvent::kKeyDown, std::toupper(inner.ch), 0, kModAlt};
+    } else if (inner.kind == TerminalKeyEvent::kKeyDown) {
+      out = inner;
+      out.mods |= kModAlt;
+    } else {
+      out = inner;
+    }
+    return used + 1;
+  }
+  if (b == 127) {
+    out = {TerminalKeyEvent::kCharacter, 0, 8, 0};
+    return 1;
+  }
+  if (b == 8) {  // what terminals send for Ctrl+Backspace
+    out = {TerminalKeyEvent::kCharacter, 0, 8, kModCtrl};
+    return 1;
+  }
+  if (b == 10) {  // what terminals send for Ctrl+Enter (and Ctrl+J)
+    out = {TerminalKeyEvent::kCharacter, 0, 13, kModCtrl};
+    return 1;
+  }
+  if (b < 0x80) {
+    out = {TerminalKeyEvent::kCharacter, 0, b, 0};
+    return 1;
+  }
+  // A UTF-8 sequence; a malformed byte is taken as CP1252.
+  size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+  if (len > n) {
+    if (!final) return 0;
+    len = 1;
+  }
+  const std::string cp = Utf8ToCp1252(std::string(reinterpret_cast<const char*>(buf), len));
+  out = {TerminalKeyEvent::kCharacter, 0,
+         static_cast<unsigned char>(len == 1 || cp.size() != 1 ? b : cp[0]), 0};
+  if (len > 1 && cp.size() != 1) len = 1;
+  return len;
+}
+
+}  // namespace platform

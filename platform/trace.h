@@ -1,0 +1,20 @@
+// The event trace for tests and bug reports: with AUDIRA_TRACE=FILE set,
+// one line per thing the program makes heard or printed, in UTF-8.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Appends "kind text" as one line (text in CP1252; line ends inside it are
+// shown as "\n"). Does nothing unless AUDIRA_TRACE is set.
+//
+// Kinds in use: message (key and text of an announcement), bad-message,
+// speak (text spoken), char (character sound), play (recorded file played),
+// beep, click, pause, tone, engine (engine call), printer-start, page,
+// job-end.
+void Trace(std::string_view kind, std::string_view text = {});
+
+bool TraceOn();
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// Speech settings: AUDIRA.INI look-up with the "@" expansion, the per-speed
+// settings, and the start and stop of the speech service.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// One key of AUDIRA.INI (section "AUDIRA" when `section` is empty), with the
+// program-directory marker expanded. The file is the one in the system
+// directory when it exists there, else the one in the start directory.
+std::string ReadSuiteSetting(const std::string& section, const std::string& key);
+
+// The signed integer conversion of configuration values: leading blanks, an
+// optional sign, decimal digits or hexadecimal ones after "$" or "0x". False
+// when the whole text is not a number; `value` is then the number formed by
+// the characters before the first bad one (0 for an empty text).
+bool ConvertInteger(std::string_view text, int& value);
+
+// Reads the nine SINTETIZADOR keys of one speed level and hands them to the
+// synthesiser and the player.
+void LoadSpeedSettings(int level);
+
+// Speed 0 or less takes VELOCIDADE of TRADUTOR. Ends the program when the
+// built-in synthesiser cannot start. Works again after SpeechStop.
+void SpeechStart(int speed, const std::string& messages_directory);
+void SpeechStop();
+
+const std::string& MessagesDirectory();
+const std::string& LettersDirectory();
+int SpeedLevel();
+int PauseFullStop();
+int PauseComma();
+int PauseColon();
+// An outside engine speaks the texts.
+bool EngineActive();
+
+// The line editor speaks each typed character while this is on.
+bool KeyEcho();
+void SetKeyEcho(bool on);

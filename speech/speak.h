@@ -1,0 +1,51 @@
+// Speaking: texts, characters, recorded messages, beep and click, and the
+// waits that let a key cut any speech.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Speaks through the outside engine when one is active; otherwise numbers
+// from recorded words, runs of words by the built-in synthesiser, and other
+// characters by their recorded sounds and pauses. A waiting key stops it at
+// the next piece and stays queued.
+void SpeakText(std::string_view text);
+void SpeakChar(uint8_t c);
+// SpeakChar for each character, stopping at a waiting key.
+void SpellText(std::string_view text);
+// The recording of a message key: "_" keys from the letters directory,
+// others from the messages directory. A missing file is silent.
+void PlayRecordedMessage(std::string_view key);
+bool RecordedMessageExists(std::string_view key);
+// The file PlayRecordedMessage plays for `key`; empty when there is none.
+std::string RecordedMessagePath(std::string_view key);
+void WriteAndSpeak(std::string_view text);
+void WriteLineAndSpeak(std::string_view text);
+void WriteAndSpeakNumber(long long n);
+// WaitKey, cut the speech still going on, then the key's sound.
+uint8_t ReadKeyAndSpeak();
+// The warning tone; waiting keys are thrown away first so they cannot cut it.
+void SoundBeep();
+void SoundClick();
+// True while sound or engine speech goes on; a waiting key cuts it and gives
+// false.
+bool SpeechBusy();
+// Waits for text handed to the outside engine.
+void WaitSpeechEnd();
+// Cuts all sound and speech at once and wakes any wait for a message.
+void SilenceSpeech();
+// Plays a WAVE image and waits until it has been played or cut.
+void PlayImageAndWait(const uint8_t* image);
+// The canonical 44-byte header of an in-memory WAVE image.
+void MakeWavHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate, int channels,
+                   int bits);
+// Names the punctuation at the front of `text` and pauses after it when a
+// blank follows.
+void PunctuationPause(std::string_view text);
+// Pauses in steps of 50 ms; a waiting key makes the steps empty.
+void InterruptiblePause(int milliseconds);
+// "a".."z" and the codes 224..255 made capitals.
+std::string UpperText(std::string_view text);
+// The sound file of a character, in the synthesiser's letters directory.
+std::string CharSoundPath(uint8_t c);
