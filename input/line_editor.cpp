@@ -1,0 +1,562 @@
+// The speaking line editor and the numeric answers built on it.
+//
+// While editing, the field is always MaxLen characters long, padded with
+// blanks, so that every position the cursor can reach holds a character;
+// positions are 1-based as the screen's columns are. The field is shown in
+// a window of Width columns that scrolls with the cursor; a selection made
+// with Shift is shown on background colour 8.
+#include "input/line_editor.h"
+
+#include <algorithm>
+#include <climits>
+#include <string_view>
+
+#include "console/screen.h"
+#include "console/screen_review.h"
+#include "console/window.h"
+#include "platform/console_backend.h"
+#include "speech/numbers.h"
+#include "speech/settings.h"
+#include "speech/speak.h"
+#include "speech/tones_open.h"
+
+namespace {
+
+constexpr int kLongestField = 2048;
+constexpr uint8_t kSelectionBackground = 8;
+
+// Key and code values of the editor's tables.
+constexpr uint8_t kKeyCopy = 3, kKeyBlankToEnd = 4, kKeyBackspace = 8, kKeyTab = 9,
+                  kKeyCtrlEnter = 10, kKeySayPosition = 11, kKeyEnter = 13, kKeyDeleteBefore = 19,
+                  kKeyRestore = 21, kKeyPaste = 22, kKeyBlankAll = 25, kKeyEsc = 27, kKeyTones = 28,
+                  kKeyDeleteWord = 127, kKeySayText = 222, kKeyNothing = 223;
+constexpr uint8_t kCodeAltQ = 16, kCodeAltE = 18, kCodeF1 = 59, kCodeF4 = 62, kCodeF8 = 66,
+                  kCodeF12 = 70, kCodeHome = 71, kCodeLeft = 75, kCodeRight = 77, kCodeEnd = 79,
+                  kCodeDelete = 83, kCodeCtrlF1 = 94, kCodeCtrlF4 = 97, kCodeCtrlF8 = 101,
+                  kCodeCtrlF9 = 102, kCodeAltF1Result = 104, kCodeCtrlLeft = 115,
+                  kCodeCtrlRight = 116, kCodeAlt1 = 120, kCodeAlt0 = 129, kCodeShiftInsert = 254,
+                  kCodeCtrlInsert = 255;
+
+// A word made only of these letters is an abbreviation and is spelled.
+constexpr std::string_view kSpelledConsonants = "BCDFGHJKLMNPQRSTVXZ";
+// Stripped from both ends of the word that F12 opens.
+constexpr std::string_view kOpenTrim = "\"(*-.<=>[_{";
+
+struct Editor {
+  std::string text;  // always max_len characters while editing
+  int max_len = 0;
+  int x = 1, y = 1;
+  int width = 1;
+  int cursor = 1;
+  int first_visible = 1;
+  std::string initial;
+  int anchor = 0, sel_end = 0;  // 0: no selection
+  bool first_key = true;
+
+  char At(int p) const { return text[static_cast<size_t>(p - 1)]; }
+  void Set(int p, char c) { text[static_cast<size_t>(p - 1)] = c; }
+};
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsWordLetter(char c) {
+  return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 128;
+}
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool ShiftHeld() {
+  return LastKeyMods() & platform::kModShift;
+}
+bool AltHeld() {
+  return LastKeyMods() & platform::kModAlt;
+}
+
+int LastNonBlank(const Editor& e) {
+  for (int p = e.max_len; p >= 1; --p)
+    if (e.At(p) != ' ') return p;
+  return 0;
+}
+
+std::string Trimmed(const Editor& e) {
+  return e.text.substr(0, static_cast<size_t>(LastNonBlank(e)));
+}
+
+bool HasSelection(const Editor& e) {
+  return e.anchor != 0 && e.sel_end != 0 && e.anchor != e.sel_end;
+}
+void DropSelection(Editor& e) {
+  e.anchor = e.sel_end = 0;
+}
+
+void PadField(Editor& e) {
+  e.text.resize(static_cast<size_t>(e.max_len), ' ');
+}
+
+void Scroll(Editor& e) {
+  if (e.cursor < e.first_visible) e.first_visible = e.cursor;
+  if (e.first_visible + e.width < e.cursor) e.first_visible = e.cursor - e.width;
+}
+
+void WriteBytes(std::string_view bytes) {
+  ConsoleWrite(bytes.data(), bytes.size());
+}
+
+// The visible part of the field, selection on its own background, then the
+// console cursor where the editing cursor is.
+void Draw(Editor& e) {
+  MoveCursor(e.x, e.y);
+  const uint8_t attribute = TextAttribute();
+  int low = 0, high = 0;
+  if (HasSelection(e)) {
+    low = std::min(e.anchor, e.sel_end);
+    high = std::max(e.anchor, e.sel_end);
+  }
+  int p = e.first_visible;
+  const int end = std::min(e.first_visible + e.width, e.max_len + 1);
+  while (p < end) {
+    const bool selected = p >= low && p < high;
+    int q = p;
+    while (q < end && (q >= low && q < high) == selected) ++q;
+    if (selected)
+      SetBackColour(kSelectionBackground);
+    else
+      SetTextAttribute(attribute);
+    WriteBytes(
+        std::string_view(e.text).substr(static_cast<size_t>(p - 1), static_cast<size_t>(q - p)));
+    p = q;
+  }
+  SetTextAttribute(attribute);
+  ClearToLineEnd();
+  MoveCursor(e.x + e.cursor - e.first_visible, e.y);
+}
+
+// On the first key, a proposed answer is announced by two clicks and, when
+// the key types something, replaced rather than edited.
+void FirstKeyRule(Editor& e, bool blank_field) {
+  if (!e.first_key) return;
+  bool proposed = false;
+  for (int p = e.cursor; p <= e.max_len; ++p)
+    if (e.At(p) != ' ') proposed = true;
+  if (proposed) {
+    SoundClick();
+    SoundClick();
+  }
+  if (blank_field) e.text.assign(static_cast<size_t>(e.max_len), ' ');
+}
+
+// A full field refuses the character instead of pushing its last one out,
+// so that nothing typed is lost without a sound.
+void InsertChar(Editor& e, char c) {
+  if (e.cursor > e.max_len || e.At(e.max_len) != ' ') {
+    SoundBeep();
+    return;
+  }
+  e.text.insert(static_cast<size_t>(e.cursor - 1), 1, c);
+  e.text.pop_back();
+  const int column = e.x + e.cursor - e.first_visible;
+  if (column <= ScreenColumns) {
+    MoveCursor(column, e.y);
+    WriteBytes(std::string_view(&c, 1));
+  }
+  if (KeyEcho()) SpeakChar(static_cast<uint8_t>(c));
+  ++e.cursor;
+}
+
+void DeleteChar(Editor& e, bool say_delete) {
+  if (e.cursor > e.max_len) {
+    SoundBeep();
+    return;
+  }
+  const char removed = e.At(e.cursor);
+  e.text.erase(static_cast<size_t>(e.cursor - 1), 1);
+  e.text.push_back(' ');
+  Draw(e);
+  if (say_delete) PlayRecordedMessage("_DEL");
+  SpeakChar(static_cast<uint8_t>(removed));
+}
+
+void SpeakWord(Editor& e) {
+  int p = e.cursor;
+  while (p <= e.max_len && e.At(p) == ' ') ++p;
+  if (p > e.max_len) {
+    SoundBeep();
+    return;
+  }
+  const char c = e.At(p);
+  int q = p + 1;
+  if (IsDigit(c) || c == '-') {
+    while (q <= e.max_len && IsDigit(e.At(q))) ++q;
+    SpeakText(
+        std::string_view(e.text).substr(static_cast<size_t>(p - 1), static_cast<size_t>(q - p)));
+  } else if (IsWordLetter(c)) {
+    while (q <= e.max_len && IsWordLetter(e.At(q))) ++q;
+    const std::string_view run =
+        std::string_view(e.text).substr(static_cast<size_t>(p - 1), static_cast<size_t>(q - p));
+    const bool consonants_only = std::all_of(run.begin(), run.end(), [](char r) {
+      return kSpelledConsonants.find(AsciiUpper(r)) != std::string_view::npos;
+    });
+    if (consonants_only)
+      SpellText(run);
+    else
+      SpeakText(run);
+  } else {
+    SpellText(std::string_view(&c, 1));
+  }
+  e.cursor = q;
+}
+
+void WordRight(Editor& e) {
+  int p = e.cursor;
+  if (p <= e.max_len && e.At(p) != ' ') {
+    if (IsDigit(e.At(p))) {
+      while (p <= e.max_len && IsDigit(e.At(p))) ++p;
+    } else {
+      ++p;
+      while (p <= e.max_len && IsWordLetter(e.At(p))) ++p;
+    }
+  }
+  while (p <= e.max_len && e.At(p) == ' ') ++p;
+  if (p > e.max_len) {
+    e.cursor = 1 + LastNonBlank(e);
+    SoundBeep();
+  } else {
+    e.cursor = p;
+    SoundClick();
+  }
+}
+
+void WordLeft(Editor& e) {
+  int p = e.cursor - 1;
+  while (p >= 1 && e.At(p) == ' ') --p;
+  if (p < 1) {
+    e.cursor = 1;
+    SoundBeep();
+    return;
+  }
+  if (IsDigit(e.At(p))) {
+    while (p > 1 && IsDigit(e.At(p - 1))) --p;
+  } else if (IsWordLetter(e.At(p))) {
+    while (p > 1 && IsWordLetter(e.At(p - 1))) --p;
+  }
+  e.cursor = p;
+  SoundClick();
+}
+
+// The word under or before the cursor and the blanks after it. The deletion
+// starts where the word starts, even when the cursor stood among blanks.
+void DeleteWord(Editor& e) {
+  if (e.cursor > 1 && e.At(e.cursor - 1) != ' ') WordLeft(e);
+  const int a = e.cursor;
+  WordRight(e);
+  const int b = e.cursor;
+  e.cursor = a;
+  for (int i = 0; i < b - a; ++i) DeleteChar(e, i == 0);
+}
+
+void Copy(const Editor& e) {
+  if (HasSelection(e)) {
+    const int low = std::min(e.anchor, e.sel_end);
+    const int high = std::max(e.anchor, e.sel_end);
+    CopyToClipboard(e.text.substr(static_cast<size_t>(low - 1), static_cast<size_t>(high - low)));
+  } else {
+    CopyToClipboard(Trimmed(e) + "\r\n");
+  }
+}
+
+void Paste(Editor& e) {
+  std::string buffer(static_cast<size_t>(e.max_len) + 1, '\0');
+  PasteFromClipboard(buffer.data(), buffer.size());
+  std::string pasted(buffer.c_str());
+  pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
+  FirstKeyRule(e, true);
+  if (!HasSelection(e)) e.anchor = e.sel_end = e.cursor;
+  const int low = std::min(e.anchor, e.sel_end);
+  const int high = std::max(e.anchor, e.sel_end);
+  std::string rebuilt = e.text.substr(0, static_cast<size_t>(low - 1)) + pasted +
+                        e.text.substr(static_cast<size_t>(high - 1));
+  rebuilt.resize(static_cast<size_t>(e.max_len), ' ');
+  e.text = std::move(rebuilt);
+  e.cursor = low;
+  e.anchor = low;
+  e.sel_end = std::min(low + static_cast<int>(pasted.size()), e.max_len + 1);
+}
+
+void OpenWordAtCursor(const Editor& e) {
+  int start = std::min(e.cursor, e.max_len + 1);
+  while (start > 1 && e.At(start - 1) != ' ') --start;
+  int end = start;
+  while (end <= e.max_len && e.At(end) != ' ') ++end;
+  std::string_view word = std::string_view(e.text).substr(static_cast<size_t>(start - 1),
+                                                          static_cast<size_t>(end - start));
+  while (!word.empty() && kOpenTrim.find(word.front()) != std::string_view::npos)
+    word.remove_prefix(1);
+  while (!word.empty() && kOpenTrim.find(word.back()) != std::string_view::npos)
+    word.remove_suffix(1);
+  if (word.empty())
+    SoundBeep();
+  else
+    OpenTarget(word);
+}
+
+void ChangeSpeed() {
+  PlayRecordedMessage("_VELOC");
+  uint8_t key = ReadKeyAndSpeak();
+  while (KeyAvailable()) key = ReadKeyAndSpeak();
+  if (key == kKeyEsc || key == kKeyEnter) return;
+  const std::string directory = MessagesDirectory();
+  SpeechStop();
+  SpeechStart(key - '0', directory);
+}
+
+void SayTextWhenQuiet(const Editor& e) {
+  while (SpeechBusy()) WaitMessage();
+  SpeakText(Trimmed(e));
+}
+
+constexpr int kGoOn = -1;
+
+// A one-byte key: kGoOn, or the result that ends the input.
+int OneByteKey(Editor& e, uint8_t key) {
+  switch (key) {
+    case kKeyCopy:
+      Copy(e);
+      break;
+    case kKeyBlankToEnd:
+      for (int p = e.cursor; p <= e.max_len; ++p) e.Set(p, ' ');
+      PlayRecordedMessage("_APFCPO");
+      break;
+    case kKeyBackspace:
+      if (e.cursor == 1) {
+        SoundBeep();
+      } else {
+        --e.cursor;
+        DeleteChar(e, true);
+      }
+      break;
+    case kKeyTab:
+    case kKeyCtrlEnter:
+    case kKeyEnter:
+    case kKeyEsc:
+      return key;
+    case kKeySayPosition:
+      SpeakText(std::to_string(e.cursor));
+      break;
+    case kKeyDeleteBefore:
+      e.text.erase(0, static_cast<size_t>(std::min(e.cursor, e.max_len + 1) - 1));
+      PadField(e);
+      e.cursor = 1;
+      PlayRecordedMessage("_APICPO");
+      break;
+    case kKeyRestore:
+      e.text = e.initial;
+      e.cursor = 1;
+      SoundBeep();
+      SoundBeep();
+      SoundBeep();
+      break;
+    case kKeyPaste:
+      Paste(e);
+      break;
+    case kKeyBlankAll:
+      e.text.assign(static_cast<size_t>(e.max_len), ' ');
+      PlayRecordedMessage("_CPOAPA");
+      e.cursor = 1;
+      break;
+    case kKeyTones:
+      PlayDtmfTones(e.text);
+      break;
+    case kKeyDeleteWord:
+      DeleteWord(e);
+      break;
+    case kKeySayText:
+      SayTextWhenQuiet(e);
+      break;
+    case kKeyNothing:
+      break;
+    default:
+      if (key >= 32) {
+        FirstKeyRule(e, true);
+        InsertChar(e, static_cast<char>(key));
+      } else {
+        FirstKeyRule(e, false);
+      }
+      break;
+  }
+  return kGoOn;
+}
+
+// The second byte of a two-byte key: kGoOn, or the result that ends the
+// input.
+int TwoByteKey(Editor& e, uint8_t code) {
+  switch (code) {
+    case kCodeF1:
+      if (AltHeld()) return kCodeAltF1Result;
+      SpeakWord(e);
+      break;
+    case kCodeF4:
+      SetKeyEcho(!KeyEcho());
+      PlayRecordedMessage(KeyEcho() ? "_FALACI" : "_FALDLG");
+      break;
+    case kCodeF8:
+      SpeakCurrentTime();
+      break;
+    case kCodeF12:
+      OpenWordAtCursor(e);
+      break;
+    case kCodeHome:
+      e.cursor = 1;
+      break;
+    case kCodeLeft:
+      if (e.cursor == 1) {
+        SoundBeep();
+      } else {
+        --e.cursor;
+        SpeakChar(static_cast<uint8_t>(e.At(e.cursor)));
+      }
+      break;
+    case kCodeRight:
+      if (e.cursor > e.max_len) {
+        SoundBeep();
+      } else {
+        const char c = e.At(e.cursor);
+        if (IsAsciiLetter(c) && AltHeld())
+          PlayRecordedMessage("_FON" + std::to_string(static_cast<unsigned char>(c)));
+        else
+          SpeakChar(static_cast<uint8_t>(c));
+        ++e.cursor;
+      }
+      break;
+    case kCodeEnd:
+      e.cursor = 1 + LastNonBlank(e);
+      break;
+    case kCodeDelete:
+      if (HasSelection(e)) {
+        const int low = std::min(e.anchor, e.sel_end);
+        const int count = std::max(e.anchor, e.sel_end) - low;
+        e.cursor = low;
+        PlayRecordedMessage("_DEL");
+        for (int i = 0; i < count; ++i) DeleteChar(e, false);
+        e.sel_end = e.anchor;
+      } else {
+        DeleteChar(e, true);
+      }
+      break;
+    case kCodeCtrlF1:
+      SpeakText(Trimmed(e));
+      break;
+    case kCodeCtrlF4:
+      ChangeSpeed();
+      break;
+    case kCodeCtrlF8:
+      SpeakCurrentDate();
+      break;
+    case kCodeCtrlF9:
+      if (!AltHeld()) return code;
+      ScreenReview();
+      break;
+    case kCodeCtrlLeft:
+      WordLeft(e);
+      break;
+    case kCodeCtrlRight:
+      WordRight(e);
+      break;
+    case kCodeShiftInsert:
+      Paste(e);
+      break;
+    case kCodeCtrlInsert:
+      Copy(e);
+      break;
+    default:
+      if (code >= kCodeAlt1 && code <= kCodeAlt0) break;
+      return code;
+  }
+  return kGoOn;
+}
+
+// The field as it stands from its first character, the console cursor at
+// its start, and the answer without its trailing blanks.
+uint8_t Finish(Editor& e, uint8_t result, std::string& answer) {
+  MoveCursor(e.x, e.y);
+  WriteBytes(std::string_view(e.text).substr(0, static_cast<size_t>(e.width)));
+  MoveCursor(e.x, e.y);
+  answer = Trimmed(e);
+  return result;
+}
+
+}  // namespace
+
+uint8_t ReadLineEdited(std::string& text, int x, int y, int max_len) {
+  Editor e;
+  e.max_len = std::clamp(max_len, 1, kLongestField);
+  e.x = std::clamp(x, 1, ScreenColumns);
+  e.y = std::clamp(y, 1, ScreenRows);
+  const TextWindowBounds window = TextWindow();
+  // A field that starts in the last columns still shows one character.
+  e.width = std::clamp(window.right - e.x - window.left, 1, e.max_len);
+  e.text = text.substr(0, static_cast<size_t>(e.max_len));
+  PadField(e);
+  e.initial = e.text;
+
+  for (;;) {
+    Scroll(e);
+    Draw(e);
+    uint8_t key = WaitKey();
+    SilenceSpeech();
+    int result = kGoOn;
+    bool two_byte = false;
+    uint8_t code = 0;
+    if (key == 0) {
+      code = WaitKey();
+      two_byte = true;
+      // Alt+Q, Alt+W and Alt+E lead a key of their own; a two-byte key after
+      // them ends the input with the leading code.
+      if (code >= kCodeAltQ && code <= kCodeAltE) {
+        const uint8_t next = WaitKey();
+        if (next == 0) return Finish(e, code, text);
+        key = next;
+        two_byte = false;
+      }
+    }
+    if (two_byte) {
+      const bool shift = ShiftHeld();
+      if (!shift && code != kCodeShiftInsert && code != kCodeCtrlInsert) DropSelection(e);
+      if (shift && !HasSelection(e)) e.anchor = e.cursor;
+      result = TwoByteKey(e, code);
+      if (shift) e.sel_end = e.cursor;
+    } else {
+      if (key != kKeyCopy && key != kKeyPaste && key != kKeySayText && key != kKeyNothing)
+        DropSelection(e);
+      result = OneByteKey(e, key);
+    }
+    if (result != kGoOn) return Finish(e, static_cast<uint8_t>(result), text);
+    e.first_key = false;
+  }
+}
+
+void ReadNumber(int& value) {
+  std::string answer;
+  ReadLineEdited(answer, CursorColumn(), CursorRow(), 255);
+  size_t begin = 0, end = answer.size();
+  while (begin < end && static_cast<unsigned char>(answer[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(answer[end - 1]) <= ' ') --end;
+  if (begin < end) {
+    size_t i = begin;
+    bool negative = false;
+    if (answer[i] == '+' || answer[i] == '-') negative = answer[i++] == '-';
+    // Too many digits give the largest number of that sign rather than a
+    // wrapped-around one.
+    long long n = 0;
+    while (i < end && IsDigit(answer[i])) {
+      n = std::min<long long>(n * 10 + (answer[i++] - '0'), static_cast<long long>(INT_MAX) + 1);
+    }
+    if (negative) n = -n;
+    value = static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
+  }
+  StdOutLineEnd();
+}
