@@ -53,6 +53,9 @@ constexpr uint8_t kAltDigitCodes[10] = {129, 120, 121, 122, 123, 124, 125, 126, 
 
 constexpr int kQueueSize = 64;
 uint8_t g_queue[kQueueSize];
+// The modifiers held when each queued byte arrived: keys typed ahead keep
+// their own Shift and Alt, whatever is held when they are read.
+unsigned g_queue_mods[kQueueSize];
 int g_count = 0;
 
 const ConsoleBackend* g_backend = nullptr;
@@ -62,6 +65,7 @@ bool g_reading = false;
 bool g_check_break = true;
 WaveDoneHandler g_wave_done = nullptr;
 unsigned g_last_mods = 0;
+unsigned g_taken_mods = 0;
 
 struct Posted {
   unsigned message;
@@ -70,8 +74,9 @@ struct Posted {
 std::mutex g_posted_lock;
 std::deque<Posted> g_posted;
 
-bool Append(uint8_t b) {
+bool Append(uint8_t b, unsigned mods = g_last_mods) {
   if (g_count >= kQueueSize) return false;
+  g_queue_mods[g_count] = mods;
   g_queue[g_count++] = b;
   return true;
 }
@@ -179,7 +184,9 @@ uint8_t WaitKey() {
     g_reading = false;
   }
   const uint8_t b = g_queue[0];
+  g_taken_mods = g_queue_mods[0];
   std::memmove(g_queue, g_queue + 1, static_cast<size_t>(--g_count));
+  std::memmove(g_queue_mods, g_queue_mods + 1, static_cast<size_t>(g_count) * sizeof(unsigned));
   return b;
 }
 
@@ -275,11 +282,11 @@ void ConsoleKeyDown(int vk, unsigned mods) {
 void ConsoleKeyUp(int, unsigned) {}
 
 int KeyQueueCount() { return g_count; }
-unsigned LastKeyMods() { return g_last_mods; }
+unsigned LastKeyMods() { return g_taken_mods; }
 
 bool QueueKeyBytes(const uint8_t* bytes, int count) {
   if (g_count + count > kQueueSize) return false;
-  for (int i = 0; i < count; ++i) Append(bytes[i]);
+  for (int i = 0; i < count; ++i) Append(bytes[i], 0);
   return true;
 }
 

@@ -47,8 +47,8 @@ void ConsoleCharacter(uint8_t byte, unsigned mods);
 
 // The queue itself, for the Braille entry and for tests.
 int KeyQueueCount();
-// The modifiers (platform::KeyMods) held with the last key reported, for
-// keys whose meaning changes with Alt held.
+// The modifiers (platform::KeyMods) held when the byte that WaitKey returned
+// last was typed, for keys whose meaning changes with Shift or Alt held.
 unsigned LastKeyMods();
 bool QueueKeyBytes(const uint8_t* bytes, int count);
 
