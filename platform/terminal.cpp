@@ -305,10 +305,15 @@ void SetTitle(const std::string& cp1252) {
 
 void Close() {
   if (g_out < 0) return;
-  // Leave the final screen in place and the shell's prompt below it.
+  // Leave the final screen in place, and the shell's prompt on the line
+  // after the last text rather than at the bottom or over the text.
   Put(Cap("sgr0"));
-  MoveTo(0, g_too_small ? 2 : kRows - 1);
-  g_buf += "\r\n";
+  if (g_too_small) {
+    g_buf += "\r\n";
+  } else {
+    MoveTo(0, g_cur_y);
+    if (g_cur_x > 0) g_buf += "\r\n";
+  }
   Put(Cap("cnorm"));
   Put(Cap("rmkx"));
   Flush();
