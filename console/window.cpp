@@ -66,6 +66,7 @@ bool g_check_break = true;
 WaveDoneHandler g_wave_done = nullptr;
 unsigned g_last_mods = 0;
 unsigned g_taken_mods = 0;
+KeyWaitHook g_key_wait_hook = nullptr;
 
 struct Posted {
   unsigned message;
@@ -176,6 +177,7 @@ void WaitMessage() {
 }
 
 uint8_t WaitKey() {
+  if (g_key_wait_hook && !KeyAvailable()) g_key_wait_hook();
   if (!KeyAvailable()) {
     g_reading = true;
     if (g_focused) g_backend->set_caret(true);
@@ -282,6 +284,7 @@ void ConsoleKeyDown(int vk, unsigned mods) {
 void ConsoleKeyUp(int, unsigned) {}
 
 int KeyQueueCount() { return g_count; }
+void SetKeyWaitHook(KeyWaitHook hook) { g_key_wait_hook = hook; }
 unsigned LastKeyMods() { return g_taken_mods; }
 
 bool QueueKeyBytes(const uint8_t* bytes, int count) {

@@ -51,6 +51,10 @@ int KeyQueueCount();
 // last was typed, for keys whose meaning changes with Shift or Alt held.
 unsigned LastKeyMods();
 bool QueueKeyBytes(const uint8_t* bytes, int count);
+// Called by WaitKey when the queue is empty, before it waits: tests type
+// their next key from it, as a user types while the program waits.
+using KeyWaitHook = void (*)();
+void SetKeyWaitHook(KeyWaitHook hook);
 
 // Called by every way out of the program; restores the terminal or window.
 void ConsoleAtExit();
