@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Start-up, the title line, a missing file and the file-name question, in a
+# real terminal.
+FOLIANTE=$1
+. "$(dirname "$0")/terminal_lib.sh"
+
+# A missing file: the title on blue, the two messages, an orderly end.
+start_foliante /nao/existe.txt
+wait_screen "Programa cancelado"
+[ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
+screen_text | sed -n 1p | grep -qx "Programa de impressão formatada - v2.7" || fail "title line"
+# Background colour 1 is blue: ANSI background 4 in the terminal's order.
+screen_escapes | sed -n 1p | grep -q $'\e\\[[0-9;]*44m\\?Programa de impress' \
+  || screen_escapes | sed -n 1p | grep -q $'44m' || fail "title line not on blue"
+screen_text | grep -qx "Arquivo não foi achado" || fail "missing-file message"
+[ "$(trace_keys)" = "IMINIC IMARQNAO IMPROCAN" ] || fail "trace keys: $(trace_keys)"
+grep -q '^speak 2.7$' "$TRACE" || fail "the version is not spoken"
+# A first run made the system directory and its AUDIRA.INI.
+[ -f "$SYSDIR/AUDIRA.INI" ] || fail "no AUDIRA.INI created"
+tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
+
+# An argument of blanks asks for the name and echoes what is typed.
+start_foliante "   "
+wait_screen "Digite o nome do arquivo a imprimir: "
+send_keys "nada.txt"
+wait_screen "Digite o nome do arquivo a imprimir: nada.txt"
+send_keys Enter
+wait_screen "Programa cancelado"
+[ "$(wait_exit)" = 0 ] || fail "exit code"
+[ "$(trace_keys)" = "IMINIC IMNOMARQ IMARQNAO IMPROCAN" ] || fail "trace keys: $(trace_keys)"
+tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
+
+# A directory given as the file is a file that cannot be opened.
+mkdir -p "$WORK/pasta"
+start_foliante "$WORK/pasta"
+wait_screen "Arquivo não foi achado"
+wait_screen "Programa cancelado"
+tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
+
+# A terminal smaller than 80 x 25 is told so instead of a garbled screen.
+tmux -L "$SOCKET" -f /dev/null new-session -d -x 60 -y 20 \
+  "env TERM=tmux-256color HOME=$WORK/home AUDIRA_SYSDIR=$SYSDIR AUDIRA_CONSOLE=terminal \
+   SDL_AUDIODRIVER=dummy $FOLIANTE '   '; sleep 600"
+wait_screen "precisa de um terminal de 80 colunas por 25 linhas"
+tmux -L "$SOCKET" resize-window -x 80 -y 25 2>/dev/null || tmux -L "$SOCKET" resize-pane -x 80 -y 25
+wait_screen "Digite o nome do arquivo a imprimir: "
+echo "foundation: all passed"

@@ -1,0 +1,68 @@
+# Helpers for end-to-end tests that run FOLIANTE in a real terminal: a
+# private tmux server at 80 x 25, a private system directory and trace, no
+# sound device. Source it, then call start_foliante ARGS...
+#
+#   FOLIANTE   the binary (first argument of the test script)
+#   WORK       a fresh directory, removed at exit
+#   TRACE      the trace file; SYSDIR the private AUDIRA_SYSDIR
+
+set -u
+FOLIANTE=${FOLIANTE:?set FOLIANTE to the binary}
+WORK=$(mktemp -d /tmp/foliante-e2e.XXXXXX)
+SYSDIR=$WORK/sys
+TRACE=$WORK/trace
+SOCKET=foliante-$$-$RANDOM
+mkdir -p "$SYSDIR" "$WORK/home"
+cleanup() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"; }
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; echo "--- screen:"; screen_text; echo "--- trace:"; cat "$TRACE" 2>/dev/null; exit 1; }
+
+# Starts the program in a detached 80 x 25 pane; its exit code lands in
+# $WORK/exit when it ends. Extra environment: FOLIANTE_ENV="K=V ...".
+start_foliante() {
+  local args="" a
+  for a in "$@"; do args+=" $(printf '%q' "$a")"; done
+  tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
+    "cd $(printf '%q' "$WORK") && env -u DISPLAY -u WAYLAND_DISPLAY TERM=tmux-256color \
+     HOME=$WORK/home AUDIRA_SYSDIR=$SYSDIR AUDIRA_TRACE=$TRACE AUDIRA_CONSOLE=terminal \
+     SDL_AUDIODRIVER=dummy ${FOLIANTE_ENV:-} $(printf '%q' "$FOLIANTE")$args; \
+     echo \$? > $WORK/exit; sleep 600"
+  tmux -L "$SOCKET" set-option -g remain-on-exit on >/dev/null
+}
+
+screen_text() { tmux -L "$SOCKET" capture-pane -p -J 2>/dev/null; }
+screen_escapes() { tmux -L "$SOCKET" capture-pane -p -e 2>/dev/null; }
+send_keys() { tmux -L "$SOCKET" send-keys "$@"; }
+
+# Waits up to $2 seconds (default 20) for the screen to show text $1.
+wait_screen() {
+  local i
+  for ((i = 0; i < ${2:-20} * 10; i++)); do
+    screen_text | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
+# Waits for a trace line matching the extended regex $1.
+wait_trace() {
+  local i
+  for ((i = 0; i < ${2:-20} * 10; i++)); do
+    grep -qE -- "$1" "$TRACE" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "the trace never showed: $1"
+}
+
+wait_exit() {
+  local i
+  for ((i = 0; i < ${1:-20} * 10; i++)); do
+    [ -s "$WORK/exit" ] && { cat "$WORK/exit"; return 0; }
+    sleep 0.1
+  done
+  fail "the program did not end"
+}
+
+# The message keys of the trace, in order, on one line.
+trace_keys() { sed -n 's/^message \([A-Z_]*\) .*/\1/p' "$TRACE" | tr '\n' ' ' | sed 's/ $//'; }
