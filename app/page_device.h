@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,12 +17,58 @@ constexpr StyleValue kStyleSuperscript = 8;
 constexpr StyleValue kStyleSubscript = 16;
 constexpr StyleValue kStyleFootnote = 32;
 
+// The page geometry in device units, valid between PrinterStart and
+// PrinterEnd. The formatter reads all of it and moves Y (to end a page
+// early, to place footnotes); the rest changes only here.
+struct PageMetricsRecord {
+  int TextLineHeight = 0;      // height + external leading, plain text font
+  int FootnoteLineHeight = 0;  // the same for the plain footnote font
+  int CharWidth = 0;           // average width of the plain text font
+  int TopY = 0;                // y of a page's first line
+  int LeftX = 0;               // x of every line's start
+  int X = 0;
+  int Y = 0;
+  int BottomY = 0;  // y of the last line that may hold text
+  int BaselineShift = 0;
+};
+extern PageMetricsRecord PageMetrics;
+
+// Opens the default printer (IMPRESSORA of FOLIANTE, else CUPS's default,
+// else "Arquivo PDF"), starts the one document of the run and its first
+// page, and creates the rough copy. False after a spoken reason when the
+// printer or the document cannot be opened.
 bool PrinterStart(const std::string& document_name);
 // The only output: "\r", "\n", "\r\n", "\f" or a run of text in the current
 // style (at most 255 characters).
 void Emit(std::string_view piece);
 void SelectStyle(StyleValue style);
-void PrinterEnd();
+// Ends the last page and the document and hands it over (one CUPS job, or
+// the PDF file, whose name is then said). False, after a spoken reason, when
+// the printing system did not take the document; the rough copy is complete
+// either way.
+bool PrinterEnd();
 
 bool PrintingOn();
 void SetPrintingOn(bool on);
+
+// BottomY from LastLine and Spacing of the print settings; the format
+// commands that change them call it.
+void RecomputeBottomY();
+// How far a line end moves Y with the current Spacing.
+int LineAdvance();
+
+// For tests of whatever emits: every piece given to Emit, with the style,
+// the position it started at and whether printing was on. The observer sees
+// pieces whatever the destination; an empty function removes it.
+struct EmitRecord {
+  std::string_view piece;
+  StyleValue style;
+  int x, y;
+  bool printing;
+};
+void SetEmitObserver(std::function<void(const EmitRecord&)> observer);
+
+// For tests: with `on`, PrinterStart opens no printer at all. The geometry
+// and fonts are those of the PDF destination (A4, 600 dots per inch), the
+// rough copy is written as usual, and nothing is drawn, sent or saved.
+void SetNullPrinter(bool on);

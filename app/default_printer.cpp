@@ -1,0 +1,36 @@
+// The default printer choice over the printing system's destinations. The
+// choice is the suite's own (key IMPRESSORA of FOLIANTE), so choosing here
+// never changes what other programs print on.
+#include "app/default_printer.h"
+
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "input/line_editor.h"
+#include "platform/print.h"
+#include "platform/profile.h"
+#include "speech/speak.h"
+
+bool ChooseDefaultPrinter() {
+  const std::vector<std::string> names = platform::ListPrintDestinations();
+  if (names.empty()) {
+    Announce("IMSEMIMP", 1);
+    return false;
+  }
+  Announce("IMIMEX", 1);
+  for (size_t i = 0; i < names.size(); ++i) {
+    WriteLineAndSpeak(std::to_string(i + 1) + " " + names[i]);
+  }
+  Announce("IMQUDEPA", 0);
+  int answer = 0;
+  ReadNumber(answer);
+  if (answer == 0) {
+    Announce("IMMAIMAT", 1);
+    return true;
+  }
+  if (answer < 1 || answer > static_cast<int>(names.size())) answer = 1;
+  platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", "IMPRESSORA", names[answer - 1]);
+  Announce("IMIMPAAL", 1);
+  return true;
+}

@@ -1,0 +1,608 @@
+// The printing layer: one PDF document per run, drawn with cairo in the
+// destination's device units and either handed to CUPS as one job or kept as
+// a PDF file. Stands on libcups, cairo (PDF surface), fontconfig and FreeType.
+#include "platform/print.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include <unistd.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "platform/dirs.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+// When a destination says nothing of its paper or resolution: A4 at 600 dots
+// per inch, with the sixth of an inch that laser printers cannot reach on
+// every side, so that a PDF lays the text where paper would.
+constexpr int kDefaultDpi = 600;
+constexpr int kA4Width = 21000, kA4Length = 29700;  // hundredths of a millimetre
+constexpr int kDefaultMargin = 423;
+constexpr size_t kJobNameChars = 200;
+constexpr size_t kIppNameOctets = 255;
+// A file name must leave room for a "-NNN.pdf" suffix and a temporary's.
+constexpr size_t kPdfStemOctets = 200;
+
+// ---- fonts ---------------------------------------------------------------
+
+// One font file as loaded once for the whole process; cairo draws with the
+// same FreeType face whose tables we measure, so glyph numbers agree.
+struct LoadedFace {
+  FT_Face ft = nullptr;
+  cairo_font_face_t* cairo = nullptr;
+};
+
+FT_Library Freetype() {
+  static FT_Library library = [] {
+    FT_Library lib = nullptr;
+    return FT_Init_FreeType(&lib) == 0 ? lib : nullptr;
+  }();
+  return library;
+}
+
+// Fontconfig chooses the file; a style the family lacks is synthesised by
+// cairo, as the system's own font service would.
+LoadedFace* ResolveFace(const std::string& face, bool bold, bool italic) {
+  static std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<LoadedFace>> cache;
+  auto key = std::make_tuple(face, bold, italic);
+  if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+  if (!Freetype() || !FcInit()) return nullptr;
+
+  const std::string family = Cp1252ToUtf8(face);
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return nullptr;
+
+  FcChar8* file = nullptr;
+  int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+  FcPatternGetString(match, FC_FILE, 0, &file);
+  FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+  FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+  FT_Face ft = nullptr;
+  const bool loaded =
+      file && FT_New_Face(Freetype(), reinterpret_cast<const char*>(file), index, &ft) == 0;
+  FcPatternDestroy(match);
+  if (!loaded) return nullptr;
+
+  auto loaded_face = std::make_unique<LoadedFace>();
+  loaded_face->ft = ft;
+  loaded_face->cairo = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING);
+  unsigned synth = 0;
+  if (bold && weight < FC_WEIGHT_DEMIBOLD) synth |= CAIRO_FT_SYNTHESIZE_BOLD;
+  if (italic && slant == FC_SLANT_ROMAN) synth |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
+  if (synth) cairo_ft_font_face_set_synthesize(loaded_face->cairo, synth);
+  LoadedFace* raw = loaded_face.get();
+  cache.emplace(key, std::move(loaded_face));
+  return raw;
+}
+
+// value × em / units, rounded half away from zero, as a rasteriser scales a
+// font unit to whole device units.
+int Scale(long value, int em, int units) {
+  const long long n = static_cast<long long>(value) * em * 2;
+  const long long d = 2LL * units;
+  return static_cast<int>(n >= 0 ? (n + units) / d : -((-n + units) / d));
+}
+
+// The text metrics of a TrueType font asked for by its em height: ascent and
+// descent from the OS/2 table's Windows values (hhea when they are absent),
+// the external leading being whatever of hhea's line gap the Windows values
+// do not already cover, the average width from OS/2.
+bool ComputeMetrics(FT_Face ft, int em, FontMetrics& m) {
+  const int units = ft->units_per_EM;
+  if (units <= 0 || em <= 0) return false;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
+  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST));
+  long asc = hhea ? hhea->Ascender : ft->ascender;
+  long desc = hhea ? -hhea->Descender : -ft->descender;
+  long gap = hhea ? hhea->Line_Gap : 0;
+  if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+    const long win = os2->usWinAscent + os2->usWinDescent;
+    gap -= win - (asc + desc);
+    asc = os2->usWinAscent;
+    desc = os2->usWinDescent;
+  }
+  m.ascent = Scale(asc, em, units);
+  m.descent = Scale(desc, em, units);
+  m.height = m.ascent + m.descent;
+  m.internal_leading = m.height - Scale(units, em, units);
+  m.external_leading = gap > 0 ? Scale(gap, em, units) : 0;
+  long avg = os2 && os2->version != 0xFFFF ? os2->xAvgCharWidth : 0;
+  if (avg <= 0) avg = ft->max_advance_width;
+  m.average_width = Scale(avg, em, units);
+  const long under_pos = post && post->underlineThickness ? post->underlinePosition : -units / 10;
+  const long under_thick = post && post->underlineThickness ? post->underlineThickness : units / 20;
+  m.underline_thickness = std::max(1, Scale(under_thick, em, units));
+  m.underline_offset = Scale(-under_pos, em, units) - m.underline_thickness / 2;
+  return true;
+}
+
+// ---- the document --------------------------------------------------------
+
+struct Sink {
+  int fd = -1;
+  bool failed = false;
+};
+
+cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
+  auto* sink = static_cast<Sink*>(closure);
+  while (length > 0 && !sink->failed) {
+    const ssize_t n = write(sink->fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      sink->failed = true;
+      break;
+    }
+    data += n;
+    length -= static_cast<unsigned>(n);
+  }
+  return sink->failed ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+}
+
+struct Font {
+  LoadedFace* face = nullptr;
+  int em = 0;
+  bool underline = false;
+  FontMetrics metrics;
+  cairo_scaled_font_t* scaled = nullptr;
+  // Per CP1252 byte: the glyph and its whole-dot advance.
+  std::vector<unsigned> glyph;
+  std::vector<int> advance;
+};
+
+void FillGlyphTable(Font& font) {
+  FT_Face ft = font.face->ft;
+  font.glyph.resize(256);
+  font.advance.resize(256);
+  for (int b = 0; b < 256; ++b) {
+    const unsigned g = FT_Get_Char_Index(ft, Cp1252ToCodePoint(static_cast<unsigned char>(b)));
+    FT_Fixed units = 0;
+    FT_Get_Advance(ft, g, FT_LOAD_NO_SCALE, &units);
+    font.glyph[b] = g;
+    font.advance[b] = Scale(static_cast<long>(units), font.em, ft->units_per_EM);
+  }
+}
+
+struct Document {
+  bool open = false;
+  bool to_pdf_file = false;
+  std::string title;      // UTF-8, for the job and the PDF's metadata
+  std::string pdf_stem;   // UTF-8 directory and name without ".pdf"
+  std::string temp_path;  // the PDF's temporary name, for kPdfDestination
+  int dpi = kDefaultDpi;
+  int width = 0, height = 0;  // printable area, dots
+  Sink sink;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  cups_dest_t* dest = nullptr;
+  cups_dinfo_t* info = nullptr;
+  http_t* http = nullptr;
+  std::string media;
+  std::vector<Font> fonts;
+  int selected = -1;
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string utf8;
+};
+
+Document g_doc;
+const FontMetrics kNoMetrics;
+
+std::string CupsName(const cups_dest_t* d) {
+  std::string name = d->name;
+  if (d->instance) name += std::string("/") + d->instance;
+  return Utf8ToCp1252(name);
+}
+
+cups_dest_t* FindDest(const std::string& cp1252) {
+  const std::string name = Cp1252ToUtf8(cp1252);
+  const size_t slash = name.find('/');
+  const std::string queue = name.substr(0, slash);
+  const std::string instance = slash == std::string::npos ? "" : name.substr(slash + 1);
+  return cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(),
+                          instance.empty() ? nullptr : instance.c_str());
+}
+
+// The first `chars` characters of CP1252 `text` as UTF-8 of at most `octets`
+// bytes, cut between characters.
+std::string Utf8Prefix(std::string_view cp1252, size_t chars, size_t octets) {
+  std::string out;
+  for (size_t i = 0; i < cp1252.size() && i < chars; ++i) {
+    const std::string c = Cp1252ToUtf8(cp1252.substr(i, 1));
+    if (out.size() + c.size() > octets) break;
+    out += c;
+  }
+  return out;
+}
+
+// The paper and resolution the destination prints with. cupsGetDestMediaDefault
+// is not asked: it answers Letter on an A4 queue unless the destination has
+// a media option of its own.
+void ReadDestinationGeometry(cups_size_t& size) {
+  size = cups_size_t{};
+  size.width = kA4Width;
+  size.length = kA4Length;
+  size.left = size.right = size.top = size.bottom = kDefaultMargin;
+  if (!g_doc.dest) return;
+  if (g_doc.info) {
+    if (ipp_attribute_t* a =
+            cupsFindDestDefault(g_doc.http, g_doc.dest, g_doc.info, "printer-resolution")) {
+      ipp_res_t units = IPP_RES_PER_INCH;
+      int yres = 0;
+      ippGetResolution(a, 0, &yres, &units);
+      if (units == IPP_RES_PER_CM) yres = (yres * 254 + 50) / 100;
+      if (yres > 0) g_doc.dpi = yres;
+    }
+  }
+  const char* media = cupsGetOption(CUPS_MEDIA, g_doc.dest->num_options, g_doc.dest->options);
+  if (!media && g_doc.info) {
+    if (ipp_attribute_t* a = cupsFindDestDefault(g_doc.http, g_doc.dest, g_doc.info, CUPS_MEDIA))
+      media = ippGetString(a, 0, nullptr);
+  }
+  cups_size_t found;
+  if (media && g_doc.info &&
+      cupsGetDestMediaByName(g_doc.http, g_doc.dest, g_doc.info, media, CUPS_MEDIA_FLAGS_DEFAULT,
+                             &found) &&
+      found.width > found.left + found.right && found.length > found.top + found.bottom) {
+    size = found;
+    g_doc.media = found.media;
+  }
+}
+
+bool MakeTempFile(const std::string& directory, std::string& path) {
+  std::string templ = directory + "/.foliante-XXXXXX";
+  std::vector<char> buffer(templ.begin(), templ.end());
+  buffer.push_back('\0');
+  const int fd = mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  g_doc.sink.fd = fd;
+  path = buffer.data();
+  return true;
+}
+
+// The PDF lands beside the printed text under the text's name with ".pdf",
+// or in the home directory when that folder takes no new file.
+bool OpenPdfFile(const std::string& document_name) {
+  const std::string path = Cp1252ToUtf8(document_name);
+  const size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  if (dir.empty()) dir = "/";
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  if (name.empty()) name = "documento";
+  const std::string stem = Utf8Prefix(Utf8ToCp1252(name), SIZE_MAX, kPdfStemOctets);
+  if (MakeTempFile(dir, g_doc.temp_path)) {
+    g_doc.pdf_stem = dir + "/" + stem;
+    return true;
+  }
+  const std::string home = HomeDirectory();
+  if (MakeTempFile(home, g_doc.temp_path)) {
+    g_doc.pdf_stem = home + "/" + stem;
+    return true;
+  }
+  return false;
+}
+
+// A job's document waits in an unnamed file until it is handed to CUPS.
+bool OpenJobFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path;
+  if (!MakeTempFile(tmp && *tmp ? tmp : "/tmp", path)) return false;
+  unlink(path.c_str());
+  return true;
+}
+
+void ReleaseDocument() {
+  for (Font& f : g_doc.fonts) {
+    if (f.scaled) cairo_scaled_font_destroy(f.scaled);
+  }
+  if (g_doc.cr) cairo_destroy(g_doc.cr);
+  if (g_doc.surface) cairo_surface_destroy(g_doc.surface);
+  if (g_doc.sink.fd >= 0) close(g_doc.sink.fd);
+  if (!g_doc.temp_path.empty()) unlink(g_doc.temp_path.c_str());
+  if (g_doc.info) cupsFreeDestInfo(g_doc.info);
+  if (g_doc.http) httpClose(g_doc.http);
+  if (g_doc.dest) cupsFreeDests(1, g_doc.dest);
+  g_doc = Document{};
+}
+
+// Links the finished temporary under the first free name: "stem.pdf", then
+// "stem-1.pdf", "stem-2.pdf" and so on. link() never replaces a file.
+bool PublishPdf(std::string& published) {
+  for (int n = 0; n < 10000; ++n) {
+    std::string candidate = g_doc.pdf_stem + (n ? "-" + std::to_string(n) : "") + ".pdf";
+    if (link(g_doc.temp_path.c_str(), candidate.c_str()) == 0) {
+      published = candidate;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+PrintError SendJob(std::string& detail) {
+  int job_id = 0;
+  cups_option_t* options = nullptr;
+  int num_options = 0;
+  if (!g_doc.media.empty())
+    num_options = cupsAddOption(CUPS_MEDIA, g_doc.media.c_str(), num_options, &options);
+  ipp_status_t status = cupsCreateDestJob(g_doc.http, g_doc.dest, g_doc.info, &job_id,
+                                          g_doc.title.c_str(), num_options, options);
+  PrintError error = PrintError::kNone;
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE || job_id <= 0) {
+    error = PrintError::kJobRefused;
+  } else if (cupsStartDestDocument(g_doc.http, g_doc.dest, g_doc.info, job_id, g_doc.title.c_str(),
+                                   CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
+    error = PrintError::kJobRefused;
+  } else {
+    char buffer[65536];
+    lseek(g_doc.sink.fd, 0, SEEK_SET);
+    for (;;) {
+      const ssize_t n = read(g_doc.sink.fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) error = PrintError::kWriteFailed;
+      if (n <= 0) break;
+      if (cupsWriteRequestData(g_doc.http, buffer, static_cast<size_t>(n)) !=
+          HTTP_STATUS_CONTINUE) {
+        error = PrintError::kJobRefused;
+        break;
+      }
+    }
+    status = cupsFinishDestDocument(g_doc.http, g_doc.dest, g_doc.info);
+    if (error == PrintError::kNone && status > IPP_STATUS_OK_EVENTS_COMPLETE)
+      error = PrintError::kJobRefused;
+  }
+  if (error != PrintError::kNone) {
+    detail = cupsLastErrorString() ? cupsLastErrorString() : "";
+    if (job_id > 0) cupsCancelDestJob(g_doc.http, g_doc.dest, job_id);
+  }
+  cupsFreeOptions(num_options, options);
+  return error;
+}
+
+}  // namespace
+
+std::vector<std::string> ListPrintDestinations() {
+  std::vector<std::string> names;
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  for (int i = 0; i < count; ++i) names.push_back(CupsName(&dests[i]));
+  cupsFreeDests(count, dests);
+  names.emplace_back(kPdfDestination);
+  return names;
+}
+
+std::string DefaultPrintDestination() {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!dest) return "";
+  std::string name = CupsName(dest);
+  cupsFreeDests(1, dest);
+  return name;
+}
+
+bool MeasureFont(const FontRequest& request, FontMetrics& metrics) {
+  LoadedFace* face = ResolveFace(request.face, request.bold, request.italic);
+  return face && ComputeMetrics(face->ft, request.em_height, metrics);
+}
+
+bool PrintOpen(const std::string& destination, const std::string& document_name, bool null_output,
+               PrintError& error) {
+  if (g_doc.open) ReleaseDocument();
+  error = PrintError::kNone;
+  g_doc.title = Utf8Prefix(document_name, kJobNameChars, kIppNameOctets);
+  const bool pdf = destination == kPdfDestination;
+  if (!null_output && !pdf) {
+    g_doc.dest = FindDest(destination);
+    if (!g_doc.dest) {
+      error = PrintError::kNoDestination;
+      return false;
+    }
+    const char* accepting =
+        cupsGetOption("printer-is-accepting-jobs", g_doc.dest->num_options, g_doc.dest->options);
+    if (accepting && std::string_view(accepting) == "false") {
+      error = PrintError::kNotAccepting;
+      ReleaseDocument();
+      return false;
+    }
+    char resource[1024];
+    g_doc.http = cupsConnectDest(g_doc.dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, resource,
+                                 sizeof resource, nullptr, nullptr);
+    if (!g_doc.http) {
+      error = PrintError::kNoDestination;
+      ReleaseDocument();
+      return false;
+    }
+    g_doc.info = cupsCopyDestInfo(g_doc.http, g_doc.dest);
+  }
+  cups_size_t size;
+  ReadDestinationGeometry(size);
+  const double dpi = g_doc.dpi;
+  g_doc.width = static_cast<int>((size.width - size.left - size.right) * dpi / 2540.0);
+  g_doc.height = static_cast<int>((size.length - size.top - size.bottom) * dpi / 2540.0);
+  g_doc.open = true;
+  if (null_output) return true;
+
+  g_doc.to_pdf_file = pdf;
+  if (!(pdf ? OpenPdfFile(document_name) : OpenJobFile())) {
+    error = PrintError::kCannotCreate;
+    ReleaseDocument();
+    return false;
+  }
+  constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
+  g_doc.surface = cairo_pdf_surface_create_for_stream(WriteChunk, &g_doc.sink,
+                                                      size.width * kPointsPerHundredthMm,
+                                                      size.length * kPointsPerHundredthMm);
+  cairo_pdf_surface_set_metadata(g_doc.surface, CAIRO_PDF_METADATA_TITLE, g_doc.title.c_str());
+  cairo_pdf_surface_set_metadata(g_doc.surface, CAIRO_PDF_METADATA_CREATOR, "FOLIANTE");
+  g_doc.cr = cairo_create(g_doc.surface);
+  if (cairo_status(g_doc.cr) != CAIRO_STATUS_SUCCESS) {
+    error = PrintError::kCannotCreate;
+    ReleaseDocument();
+    return false;
+  }
+  cairo_translate(g_doc.cr, size.left * kPointsPerHundredthMm, size.top * kPointsPerHundredthMm);
+  cairo_scale(g_doc.cr, 72.0 / dpi, 72.0 / dpi);
+  return true;
+}
+
+int PrintResolution() {
+  return g_doc.dpi;
+}
+int PrintableWidth() {
+  return g_doc.width;
+}
+int PrintableHeight() {
+  return g_doc.height;
+}
+
+void PrintStartPage() {}
+
+void PrintEndPage() {
+  if (g_doc.cr) cairo_show_page(g_doc.cr);
+}
+
+int PrintCreateFont(const FontRequest& request) {
+  if (!g_doc.open || request.em_height <= 0) return -1;
+  Font font;
+  font.face = ResolveFace(request.face, request.bold, request.italic);
+  if (!font.face || !ComputeMetrics(font.face->ft, request.em_height, font.metrics)) return -1;
+  font.em = request.em_height;
+  font.underline = request.underline;
+  FillGlyphTable(font);
+  if (g_doc.cr) {
+    cairo_matrix_t matrix, ctm;
+    cairo_matrix_init_scale(&matrix, font.em, font.em);
+    cairo_get_matrix(g_doc.cr, &ctm);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    font.scaled = cairo_scaled_font_create(font.face->cairo, &matrix, &ctm, options);
+    cairo_font_options_destroy(options);
+    if (cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) {
+      cairo_scaled_font_destroy(font.scaled);
+      return -1;
+    }
+  }
+  for (size_t i = 0; i < g_doc.fonts.size(); ++i) {
+    if (!g_doc.fonts[i].face) {
+      g_doc.fonts[i] = font;
+      return static_cast<int>(i);
+    }
+  }
+  g_doc.fonts.push_back(font);
+  return static_cast<int>(g_doc.fonts.size() - 1);
+}
+
+const FontMetrics& PrintFontMetrics(int font) {
+  if (font < 0 || font >= static_cast<int>(g_doc.fonts.size()) || !g_doc.fonts[font].face)
+    return kNoMetrics;
+  return g_doc.fonts[font].metrics;
+}
+
+void PrintSelectFont(int font) {
+  if (font < 0 || font >= static_cast<int>(g_doc.fonts.size()) || !g_doc.fonts[font].face) return;
+  g_doc.selected = font;
+  if (g_doc.cr) cairo_set_scaled_font(g_doc.cr, g_doc.fonts[font].scaled);
+}
+
+void PrintDeleteFont(int font) {
+  if (font < 0 || font >= static_cast<int>(g_doc.fonts.size())) return;
+  Font& f = g_doc.fonts[font];
+  if (f.scaled) cairo_scaled_font_destroy(f.scaled);
+  f = Font{};
+  if (g_doc.selected == font) g_doc.selected = -1;
+}
+
+void PrintSetTextColour(uint8_t red, uint8_t green, uint8_t blue) {
+  if (g_doc.cr) cairo_set_source_rgb(g_doc.cr, red / 255.0, green / 255.0, blue / 255.0);
+}
+
+void PrintText(int x, int y, std::string_view text) {
+  if (!g_doc.cr || g_doc.selected < 0 || text.empty()) return;
+  const Font& font = g_doc.fonts[g_doc.selected];
+  const double baseline = y + font.metrics.ascent;
+  // Every character is its own cluster, so the PDF's text reads back as the
+  // characters printed while the glyphs sit on our fixed advances.
+  g_doc.glyphs.resize(text.size());
+  g_doc.clusters.resize(text.size());
+  g_doc.utf8.clear();
+  int pen = x;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t before = g_doc.utf8.size();
+    g_doc.utf8 += Cp1252ToUtf8(text.substr(i, 1));
+    g_doc.glyphs[i].index = font.glyph[b];
+    g_doc.glyphs[i].x = pen;
+    g_doc.glyphs[i].y = baseline;
+    pen += font.advance[b];
+    g_doc.clusters[i].num_bytes = static_cast<int>(g_doc.utf8.size() - before);
+    g_doc.clusters[i].num_glyphs = 1;
+  }
+  cairo_show_text_glyphs(g_doc.cr, g_doc.utf8.data(), static_cast<int>(g_doc.utf8.size()),
+                         g_doc.glyphs.data(), static_cast<int>(text.size()), g_doc.clusters.data(),
+                         static_cast<int>(text.size()), cairo_text_cluster_flags_t{});
+  if (font.underline) {
+    cairo_rectangle(g_doc.cr, x, baseline + font.metrics.underline_offset, pen - x,
+                    font.metrics.underline_thickness);
+    cairo_fill(g_doc.cr);
+  }
+}
+
+PrintOutcome PrintClose() {
+  PrintOutcome outcome;
+  if (!g_doc.open) return outcome;
+  if (g_doc.surface) {
+    cairo_destroy(g_doc.cr);
+    g_doc.cr = nullptr;
+    cairo_surface_finish(g_doc.surface);
+    const bool drawn = cairo_surface_status(g_doc.surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(g_doc.surface);
+    g_doc.surface = nullptr;
+    // A full disk may show only when the data is forced out.
+    if (!drawn || g_doc.sink.failed || fsync(g_doc.sink.fd) != 0) {
+      outcome.error = PrintError::kWriteFailed;
+    } else if (g_doc.to_pdf_file) {
+      if (!PublishPdf(outcome.pdf_path)) outcome.error = PrintError::kWriteFailed;
+    } else {
+      outcome.error = SendJob(outcome.detail);
+    }
+  }
+  ReleaseDocument();
+  return outcome;
+}
+
+void PrintAbort() {
+  ReleaseDocument();
+}
+
+}  // namespace platform
