@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/window.h"
+#include "diphone/synth.h"
 #include "platform/trace.h"
-#include "speech/settings.h"
 #include "speech/sound_files.h"
 #include "speech/speak.h"
 
@@ -176,7 +176,7 @@ void SpeakNumberWords(const std::string& words, bool feminine) {
   std::vector<uint8_t> samples;
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string name = NumberWordFileName(list[i], feminine && i + 1 == list.size());
-    const std::string path = ExistingSoundFile(LettersDirectory() + name + ".wav");
+    const std::string path = ExistingSoundFile(SynthLettersDirectory() + name + ".wav");
     if (path.empty() || !ReadWordSamples(path, samples)) continue;
     platform::Trace("play", path);
     if (gathering.samples() + samples.size() > kGatherCapacity) gathering.Play();

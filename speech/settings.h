@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "diphone/synth.h"
+
 // One key of AUDIRA.INI (section "AUDIRA" when `section` is empty), with the
 // program-directory marker expanded. The file is the one in the system
 // directory when it exists there, else the one in the start directory.
@@ -16,8 +18,19 @@ std::string ReadSuiteSetting(const std::string& section, const std::string& key)
 // the characters before the first bad one (0 for an empty text).
 bool ConvertInteger(std::string_view text, int& value);
 
-// Reads the nine SINTETIZADOR keys of one speed level and hands them to the
-// synthesiser and the player.
+// The nine SINTETIZADOR keys of one speed level, converted.
+struct SpeechSpeedSettings {
+  SynthSpeedSettings synth;
+  bool period_cut = false;
+  bool rate_boost = false;
+  int pause_full_stop = 250;
+  int pause_comma = 150;
+  int pause_colon = 200;
+};
+SpeechSpeedSettings ReadSpeedSettings(int level);
+
+// Reads the settings of one speed level and hands them to the synthesiser
+// and the player.
 void LoadSpeedSettings(int level);
 
 // Speed 0 or less takes VELOCIDADE of TRADUTOR. Ends the program when the
