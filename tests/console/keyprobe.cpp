@@ -1,0 +1,138 @@
+// Key probe for the end-to-end tests: opens the console as the program does
+// and writes every byte taken from the key queue, one decimal number a line,
+// to the file named by --saida (standard output without it).
+//
+//   --segura FILE   reads no key until FILE exists, so that keys pile up in
+//                   the queue as they do while the program is busy
+//   --copia TEXT    F2 puts TEXT (UTF-8 on the command line) on the
+//                   clipboard; F3 pastes and writes "colado" and the bytes
+//   --eventos       skips the queue and writes what the window backend
+//                   reports: "desce VK MODS", "sobe VK MODS", "car BYTE MODS"
+//
+// The probe ends as the program does: by the close box, Ctrl+Break or a
+// hang-up.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/display_settings.h"
+#include "console/screen.h"
+#include "console/window.h"
+#include "platform/console_backend.h"
+#include "platform/text.h"
+
+namespace {
+
+FILE* g_out = stdout;
+
+void Line(const std::string& text) {
+  std::fprintf(g_out, "%s\n", text.c_str());
+  std::fflush(g_out);
+}
+
+void Show(const std::string& text) {
+  ConsoleWrite(text.data(), text.size());
+}
+
+void EventPressed(int vk, unsigned mods) {
+  Line("desce " + std::to_string(vk) + " " + std::to_string(mods));
+}
+void EventReleased(int vk, unsigned mods) {
+  Line("sobe " + std::to_string(vk) + " " + std::to_string(mods));
+}
+void EventCharacter(unsigned char byte, unsigned mods) {
+  Line("car " + std::to_string(byte) + " " + std::to_string(mods));
+}
+bool g_closed = false;
+void EventClose() {
+  g_closed = true;
+}
+void EventRepaint(int, int, int, int) {}
+void EventFocus(bool) {}
+void EventCancel() {
+  g_closed = true;
+}
+
+// The window backend by itself, to see the order of key-downs and key-ups
+// that the queue does not keep.
+int RunEvents() {
+  LoadDisplaySettings();
+  const platform::ConsoleBackend* window = platform::WindowBackend();
+  const platform::ConsoleEvents events = {EventPressed, EventReleased, EventCharacter, EventClose,
+                                          EventRepaint, EventFocus,    EventCancel};
+  if (!window || !window->open(events, "SONDA DE EVENTOS")) {
+    std::fprintf(stderr, "keyprobe: sem janela\n");
+    return 1;
+  }
+  const unsigned char text[] = "SONDA DE EVENTOS";
+  window->draw_run(0, 0, text, sizeof text - 1, 15, 1);
+  window->present(0, 1);
+  Line("pronto");
+  while (!g_closed) window->pump(true);
+  Line("fechado");
+  window->close();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string hold, copy_text;
+  bool events = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--saida" && i + 1 < argc) {
+      g_out = std::fopen(argv[++i], "w");
+      if (!g_out) {
+        std::perror(argv[i]);
+        return 2;
+      }
+    } else if (arg == "--segura" && i + 1 < argc) {
+      hold = argv[++i];
+    } else if (arg == "--copia" && i + 1 < argc) {
+      copy_text = platform::Utf8ToCp1252(argv[++i]);
+    } else if (arg == "--eventos") {
+      events = true;
+    } else {
+      std::fprintf(stderr, "keyprobe: argumento desconhecido: %s\n", argv[i]);
+      return 2;
+    }
+  }
+  if (events) return RunEvents();
+
+  ClearScreen();
+  SetConsoleTitle("SONDA DE TECLAS");
+  SetBackColour(1);
+  Show("SONDA DE TECLAS");
+  SetBackColour(0);
+  Show("\r\n");
+  if (!hold.empty()) {
+    Line("segurando");
+    while (access(hold.c_str(), F_OK) != 0) PauseMs(20);
+    Line("na fila " + std::to_string(KeyQueueCount()));
+  }
+  Line("pronto");
+
+  bool extended = false;
+  for (;;) {
+    const uint8_t k = WaitKey();
+    Line(std::to_string(k));
+    Show(std::to_string(k) + " ");
+    if (extended && k == 60 && !copy_text.empty()) {
+      CopyToClipboard(copy_text);
+      Line("copiado");
+    } else if (extended && k == 61) {
+      char buffer[256];
+      std::memset(buffer, 'x', sizeof buffer);
+      PasteFromClipboard(buffer, sizeof buffer);
+      std::string bytes;
+      for (size_t i = 0; i < sizeof buffer && buffer[i]; ++i) {
+        bytes += " " + std::to_string(static_cast<uint8_t>(buffer[i]));
+      }
+      Line("colado" + bytes);
+    }
+    extended = !extended && k == 0;
+  }
+}
