@@ -2,18 +2,34 @@
 // device with four rotating buffers, stopped by a waiting key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-// 0 played (or stopped by a key), -1 not a playable WAVE file, else the
-// device's error code.
+#include "audio/wav_data.h"
+
+// Plays the file and waits until it has been played or cut. 0 played (or
+// stopped by a key), -1 not a playable WAVE file, else the device's error
+// code.
 int PlayWavFile(const std::string& path);
-void PlayWavImage(const uint8_t* image);
+// Starts the image's data and returns without waiting. The image must be
+// well formed unless its size is given; nothing plays when it does not
+// start with "RIFF" and "fmt ".
+void PlayWavImage(const uint8_t* image, size_t size = kUnboundedImage);
+// Queues the samples; returns when the last piece is queued or a key cut
+// the sound. 0, or the device's error code.
 int PlayPcm(const uint8_t* samples, uint32_t length, uint32_t rate, int bits, int channels);
+// True while buffers are in flight; closes the device when none are, and
+// cuts the sound when a key is waiting (the key stays queued).
 bool AudioBusy();
+// Cuts the sound at once and closes the device.
 void StopPlayback();
 
-// Per-speed player settings handed over by the speech settings.
-void SetRateBoost(bool on);
-void SetPeriodCut(bool on);
+// The player's settings. RateBoost plays at 1.5 times the rate; PeriodCut
+// shortens mono sound by half its pitch periods (and makes it 8-bit).
+bool StopOnKey();
 void SetStopOnKey(bool on);
+bool RateBoost();
+void SetRateBoost(bool on);
+bool PeriodCut();
+void SetPeriodCut(bool on);

@@ -1,0 +1,129 @@
+// WAVE data: the header walk shared by files and memory images, piece
+// sizes, and pitch-period shortening.
+#include "audio/wav_data.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint16_t Le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+bool TagIs(const uint8_t* p, const char* tag) {
+  for (int i = 0; i < 4; ++i) {
+    uint8_t c = p[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
+    if (c != static_cast<uint8_t>(tag[i])) return false;
+  }
+  return true;
+}
+
+bool ReadAll(const WavSource& source, uint8_t* into, size_t count) {
+  return source.read(source.context, into, count) == count;
+}
+
+size_t MemoryRead(void* context, uint8_t* into, size_t count) {
+  auto* m = static_cast<WavMemory*>(context);
+  size_t n = std::min(count, m->size - m->offset);
+  std::memcpy(into, m->data + m->offset, n);
+  m->offset += n;
+  return n;
+}
+
+bool MemorySkip(void* context, uint64_t count) {
+  auto* m = static_cast<WavMemory*>(context);
+  if (count > m->size - m->offset) {
+    m->offset = m->size;
+    return false;
+  }
+  m->offset += static_cast<size_t>(count);
+  return true;
+}
+
+// Position of the largest sample in first..last, the first of equal ones;
+// -1 when none is above 0.
+int LargestSample(const uint8_t* samples, int first, int last) {
+  int position = -1;
+  uint8_t largest = 0;
+  for (int i = first; i <= last; ++i) {
+    if (samples[i] > largest) {
+      largest = samples[i];
+      position = i;
+    }
+  }
+  return position;
+}
+
+}  // namespace
+
+bool ReadWavHeader(const WavSource& source, WavFormat& format, uint32_t& data_size) {
+  uint8_t head[12];
+  if (!ReadAll(source, head, 12) || !TagIs(head, "riff")) return false;
+  if (!ReadAll(source, head, 8) || !TagIs(head, "fmt ")) return false;
+  uint32_t format_length = Le32(head + 4);
+  // Fewer than 16 bytes would leave the rate or the bits unwritten.
+  if (format_length > kWavPieceMax || format_length < 16) return false;
+  uint8_t fields[16];
+  if (!ReadAll(source, fields, 16) || !source.skip(source.context, format_length - 16))
+    return false;
+  format.channels = Le16(fields + 2);
+  format.rate = Le32(fields + 4);
+  format.bits = Le16(fields + 14);
+  for (;;) {
+    if (!ReadAll(source, head, 8)) return false;
+    if (TagIs(head, "data")) {
+      data_size = Le32(head + 4);
+      return true;
+    }
+    // An odd length is passed over as it stands, with no pad byte.
+    if (!source.skip(source.context, Le32(head + 4))) return false;
+  }
+}
+
+WavSource MemorySource(WavMemory& memory) {
+  return {&memory, MemoryRead, MemorySkip};
+}
+
+uint32_t NextPieceSize(uint32_t remaining) {
+  if (remaining <= kWavPieceMax) return remaining;
+  if (remaining <= kWavPieceMax + 256 - 1) return kWavPieceMax - 256;
+  return kWavPieceMax;
+}
+
+uint32_t CutPitchPeriods(uint8_t* samples, uint32_t length, int bits, uint32_t rate) {
+  if (bits == 16) {
+    for (uint32_t i = 0; i < length / 2; ++i) samples[i] = samples[2 * i + 1] ^ 128;
+    length /= 2;
+  }
+  if (length < 1000) return length;
+  const int n = static_cast<int>(length);
+  const int s = rate == 11025 ? 200 : 800;
+  const int g = rate == 11025 ? 80 : 320;
+  const int w_size = rate == 11025 ? 50 : 200;
+  // Between two peaks lies one pitch period; of every two periods the first
+  // is dropped. A window with no sample above 0 holds no peak: the cutting
+  // ends there rather than go back over what it has already kept.
+  int p = LargestSample(samples, s, std::min(s + g + w_size, n - 1));
+  if (p < 0) p = 0;
+  int w = p;
+  while (p < n - 2 * (g + w_size)) {
+    int a = LargestSample(samples, p + g, p + g + w_size);
+    if (a < 0) break;
+    int b = LargestSample(samples, a + g, a + g + w_size);
+    if (b < 0) break;
+    std::memmove(samples + w, samples + a, static_cast<size_t>(b - a + 1));
+    w += b - a + 1;
+    p = b;
+  }
+  // Carry on to the next quiet sample so the cut does not end in a click.
+  while (p < n && std::abs(samples[w] - 128) > 20) samples[w++] = samples[p++];
+  return static_cast<uint32_t>(w);
+}

@@ -1,0 +1,61 @@
+// Sound output service: the player's device, opened for one format at a time
+// and fed from queued buffers, and a second output for tones and beeps.
+// Stands on SDL2 audio; with no usable device it falls back to SDL's dummy
+// driver, which keeps the pace of real playback without making a sound.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Result codes, numbered as the player reports them to its callers.
+enum SoundResult : int {
+  kSoundOk = 0,
+  kSoundError = 1,
+  kSoundAllocated = 4,  // the device is held by another program
+  kSoundInvalidHandle = 5,
+  kSoundNoMemory = 7,
+  kSoundInvalidParameter = 11,
+  kSoundBadFormat = 32,
+  kSoundStillPlaying = 33,
+  kSoundUnprepared = 34,
+};
+
+// One buffer handed to the device. The caller owns it and its data and
+// leaves both alone from SoundWrite until the buffer's done notice.
+struct SoundBuffer {
+  const uint8_t* data;
+  uint32_t length;
+  uintptr_t user;
+  uint32_t flags;  // the service's own; zero it before SoundPrepare
+};
+
+// Runs on the device's own thread, once for every buffer written, after its
+// last sample has gone out or SoundReset has taken it back. `buffer` is the
+// SoundBuffer's address.
+using SoundDoneNotice = void (*)(uintptr_t device, uintptr_t buffer);
+
+// Opens the player's device for 8- or 16-bit PCM; kSoundOk, or a code above.
+int SoundOpen(uint32_t rate, int bits, int channels, SoundDoneNotice notice);
+bool SoundIsOpen();
+// The format the open device plays; false when it is closed.
+bool SoundDeviceFormat(uint32_t& rate, int& bits, int& channels);
+int SoundPrepare(SoundBuffer* buffer);
+// Appends the buffer to what the device plays, in order, without gaps.
+int SoundWrite(SoundBuffer* buffer);
+// kSoundStillPlaying while the buffer is queued.
+int SoundUnprepare(SoundBuffer* buffer);
+// Stops at once; every queued buffer gets its done notice before the return.
+void SoundReset();
+// Closes the device; call SoundReset first when buffers are queued.
+void SoundClose();
+
+// The tone output, independent of the player's device: plays one sound from
+// its own copy of the samples, once or in a loop, replacing what it played.
+// False when no output could be opened for the format.
+bool ToneOutputPlay(const uint8_t* samples, uint32_t length, uint32_t rate, int bits, int channels,
+                    bool loop);
+// Silences and closes the tone output.
+void ToneOutputStop();
+
+}  // namespace platform

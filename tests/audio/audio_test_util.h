@@ -1,0 +1,130 @@
+// Helpers for the sound tests: WAVE files built byte by byte, and captures
+// of what SDL's disk driver was given to play.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace audiotest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void Put16(Bytes& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void PutTag(Bytes& b, const char* tag) {
+  b.insert(b.end(), tag, tag + 4);
+}
+
+struct WavSpec {
+  uint32_t rate = 11025;
+  int bits = 8;
+  int channels = 1;
+  const char* riff = "RIFF";
+  const char* fmt = "fmt ";
+  const char* data = "data";
+  uint32_t format_length = 16;
+  Bytes between;             // raw chunks between the format chunk and the data chunk
+  int64_t data_length = -1;  // the length written in the data chunk; -1: the real one
+};
+
+inline Bytes MakeWav(const WavSpec& s, const Bytes& samples) {
+  Bytes b;
+  PutTag(b, s.riff);
+  Put32(b, 0);
+  PutTag(b, "WAVE");
+  PutTag(b, s.fmt);
+  Put32(b, s.format_length);
+  Put16(b, 1);
+  Put16(b, static_cast<uint16_t>(s.channels));
+  Put32(b, s.rate);
+  Put32(b, s.rate * static_cast<uint32_t>(s.bits / 8 * s.channels));
+  Put16(b, static_cast<uint16_t>(s.bits / 8 * s.channels));
+  Put16(b, static_cast<uint16_t>(s.bits));
+  for (uint32_t i = 16; i < s.format_length; ++i) b.push_back(0);
+  b.insert(b.end(), s.between.begin(), s.between.end());
+  PutTag(b, s.data);
+  Put32(b, s.data_length < 0 ? static_cast<uint32_t>(samples.size())
+                             : static_cast<uint32_t>(s.data_length));
+  b.insert(b.end(), samples.begin(), samples.end());
+  uint32_t riff_length = static_cast<uint32_t>(b.size() - 8);
+  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(riff_length >> (8 * i));
+  return b;
+}
+
+inline Bytes Chunk(const char* tag, const Bytes& body) {
+  Bytes b;
+  PutTag(b, tag);
+  Put32(b, static_cast<uint32_t>(body.size()));
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+// 8-bit samples that never rest on the silence value, so where a sound
+// starts in a capture is plain.
+inline Bytes Ramp8(size_t n, uint8_t seed = 0) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t v = static_cast<uint8_t>((i * 7 + seed) % 251);
+    b[i] = v == 128 ? 129 : v;
+  }
+  return b;
+}
+
+inline void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A private directory per test, and SDL's disk driver writing into it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "foliante-audio-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline void CaptureInto(const std::string& path) {
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+}
+
+inline void UseDiskAudio() {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("AUDIRA_CONSOLE", "nenhum", 0);
+}
+
+// True when every byte from `from` on is `silence`.
+inline bool SilentFrom(const Bytes& capture, size_t from, uint8_t silence) {
+  for (size_t i = from; i < capture.size(); ++i)
+    if (capture[i] != silence) return false;
+  return true;
+}
+
+}  // namespace audiotest
