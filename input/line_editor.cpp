@@ -442,7 +442,9 @@ int TwoByteKey(Editor& e, uint8_t code) {
         e.cursor = low;
         PlayRecordedMessage("_DEL");
         for (int i = 0; i < count; ++i) DeleteChar(e, false);
-        e.sel_end = e.anchor;
+        // Both bounds move, so that the selection stays empty when Shift,
+        // which alone keeps a selection through Delete, sets its end.
+        e.anchor = e.sel_end = e.cursor;
       } else {
         DeleteChar(e, true);
       }
