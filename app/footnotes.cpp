@@ -1,0 +1,149 @@
+// The footnote store: a ring of slots, the oldest waiting line first, and
+// the block of rule and lines placed so that it ends half a footnote line
+// above the bottom of the page.
+#include "app/footnotes.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/line_filling.h"
+#include "app/page_device.h"
+#include "app/pages.h"
+#include "app/print_settings.h"
+#include "app/text_reader.h"
+
+namespace {
+
+struct Slot {
+  std::string text;
+  std::array<StyleValue, kLineCapacity> styles{};
+};
+
+std::array<Slot, kFootnoteSlots> g_slots;
+int g_first = 0;
+int g_count = 0;
+// A block ends its page; a second one on the same page would be drawn over
+// the first (possible only with a footnote font far smaller than the text).
+bool g_block_on_page = false;
+
+Slot& OpenSlot() {
+  return g_slots[static_cast<size_t>((g_first + g_count) % kFootnoteSlots)];
+}
+
+int FootnoteHeight() {
+  return std::max(PageMetrics.FootnoteLineHeight, 1);
+}
+int Room() {
+  return PageMetrics.BottomY + PageMetrics.TextLineHeight - PageMetrics.Y;
+}
+bool RuleAndLineFit() {
+  const int flh = FootnoteHeight();
+  return 2 * flh + flh / 2 <= Room();
+}
+
+// The block of the rule and n - 1 waiting lines.
+void PrintBlock(int n) {
+  PageMetricsRecord& m = PageMetrics;
+  const int flh = FootnoteHeight();
+  m.Y = m.BottomY + m.TextLineHeight - n * flh - flh / 2;
+  SelectStyle(0);
+  EmitText(MarginText());
+  SelectStyle(kStyleFootnote);
+  Emit("_____");
+  m.Y += flh / 2;
+  for (int i = 1; i < n; ++i) {
+    m.X = m.LeftX;
+    m.Y += flh;
+    Slot& slot = g_slots[static_cast<size_t>(g_first)];
+    if (!slot.text.empty()) {
+      SelectStyle(0);
+      EmitText(MarginText());
+      SelectStyle(kStyleFootnote);
+      EmitRuns(slot.text, slot.styles.data(), kStyleFootnote);
+    }
+    slot.text.clear();
+    --g_count;
+    g_first = (g_first + 1) % kFootnoteSlots;
+  }
+  m.Y = m.BottomY + 1;
+  g_block_on_page = true;
+}
+
+int LinesThatFit() {
+  const int flh = FootnoteHeight();
+  return std::min((Room() - flh / 2) / flh, g_count + 1);
+}
+
+// Every slot but the open one holds a waiting line: print some now. Each
+// turn ends a page, and from the second turn on the page is a fresh one,
+// where at least one line is printed, so this always ends.
+void MakeRoom() {
+  bool fresh_page = false;
+  while (g_count >= kFootnoteSlots - 1) {
+    if (fresh_page || (!g_block_on_page && RuleAndLineFit())) {
+      PrintFootnotesNow();
+    } else {
+      PageMetrics.Y = PageMetrics.BottomY + 1;
+    }
+    PageCheck();
+    fresh_page = true;
+  }
+}
+
+}  // namespace
+
+void ResetFootnotes() {
+  for (Slot& slot : g_slots) slot.text.clear();
+  g_first = 0;
+  g_count = 0;
+  g_block_on_page = false;
+}
+
+void StoreFootnoteLine() {
+  if (g_count >= kFootnoteSlots - 1) MakeRoom();
+  Slot& slot = OpenSlot();
+  const std::string_view line = LineText();
+  const StyleValue* styles = LineStyles();
+  for (size_t i = 0; i < line.size() && slot.text.size() < slot.styles.size(); ++i) {
+    slot.styles[slot.text.size()] = static_cast<StyleValue>(styles[i] | kStyleFootnote);
+    slot.text += line[i];
+  }
+  ClearLine();
+  ++g_count;
+  OpenSlot().text.clear();
+}
+
+int FootnoteCount() {
+  return g_count;
+}
+
+bool FootnotesDue() {
+  const PageMetricsRecord& m = PageMetrics;
+  const int flh = FootnoteHeight();
+  const int need = (g_count + 1) * flh + flh / 2;
+  const int room = Room();
+  if (need > room) return 2 * flh + flh / 2 <= room;
+  const int next = m.Y + LineAdvance();
+  return need > m.BottomY + m.TextLineHeight - next;
+}
+
+void PrintFootnotes() {
+  if (g_count == 0 || g_block_on_page || !FootnotesDue()) return;
+  PrintBlock(LinesThatFit());
+}
+
+void PrintFootnotesNow() {
+  if (g_count == 0) return;
+  PrintBlock(std::max(LinesThatFit(), 2));
+}
+
+void DiscardFootnotes() {
+  for (Slot& slot : g_slots) slot.text.clear();
+  g_first = 0;
+  g_count = 0;
+}
+
+void FootnotesNewPage() {
+  g_block_on_page = false;
+}

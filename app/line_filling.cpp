@@ -1,0 +1,243 @@
+// Line filling, hyphenation and justification.
+//
+// A line is only tested for its width at blank runs, so a word may take it
+// past the width until the next blank run. The capacity of a line is kept
+// without losing text: a word (or a blank run) that reaches kLineCapacity
+// characters finishes the line there, exactly as the next blank run would
+// have (the cut never looks beyond column width + 1, which is always
+// present), and the rest of the word goes on on the next line. Blanks that
+// would pass the capacity are dropped, as the cut drops them anyway. While a
+// line is being rebuilt from the cut-off rest (indent plus carry) it may
+// briefly hold up to twice the capacity; the buffers are sized for that.
+#include "app/line_filling.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/footnotes.h"
+#include "app/pages.h"
+#include "app/print_settings.h"
+#include "app/text_reader.h"
+
+namespace {
+
+constexpr int kBufferSize = 2 * kLineCapacity + 2;
+
+// Positions are 1-based: g_text[p - 1] is the character at p and
+// g_styles[p] its style; g_styles[0] is always 0.
+std::string g_text;
+std::array<StyleValue, kBufferSize + 1> g_styles{};
+bool g_line_started = false;  // NextColumn != 0
+std::string g_carry;
+std::array<StyleValue, kBufferSize + 1> g_carry_styles{};  // 1-based like g_styles
+
+// The character sets of the syllable rule, in code page 1252.
+constexpr std::string_view kMayEndSyllable =
+    "AEINORSUaeinorsu\xC0\xC1\xC2\xC3\xC9\xCA\xCD\xD3\xD4\xD5\xDA"
+    "\xE0\xE1\xE2\xE3\xE9\xEA\xED\xF3\xF4\xF5\xFA";
+constexpr std::string_view kMayBeginSyllable = "BCDFGHJLMNPQRSTVXZbcdfgjlmnpqrstvxz\xC7\xE7";
+constexpr std::string_view kVowel =
+    "AEIOUaeiou\xC0\xC1\xC2\xC3\xC9\xCA\xCD\xD3\xD4\xD5\xDA"
+    "\xE0\xE1\xE2\xE3\xE9\xEA\xED\xF3\xF4\xF5\xFA";
+
+bool InSet(std::string_view set, char c) {
+  return set.find(c) != std::string_view::npos;
+}
+
+int Length() {
+  return static_cast<int>(g_text.size());
+}
+char At(int p) {
+  return g_text[static_cast<size_t>(p - 1)];
+}
+
+void Push(char c, StyleValue style) {
+  if (Length() >= kBufferSize) return;
+  g_text += c;
+  g_styles[g_text.size()] = style;
+}
+
+void Insert(int p, int count, char c, StyleValue style) {
+  count = std::min(count, kBufferSize - Length());
+  if (count <= 0) return;
+  const int length = Length();
+  std::copy_backward(g_styles.begin() + p, g_styles.begin() + length + 1,
+                     g_styles.begin() + length + 1 + count);
+  std::fill(g_styles.begin() + p, g_styles.begin() + p + count, style);
+  g_text.insert(static_cast<size_t>(p - 1), static_cast<size_t>(count), c);
+}
+
+void Erase(int p, int count) {
+  const int length = Length();
+  std::copy(g_styles.begin() + p + count, g_styles.begin() + length + 1, g_styles.begin() + p);
+  g_text.erase(static_cast<size_t>(p - 1), static_cast<size_t>(count));
+}
+
+void DropTrailingBlanks() {
+  while (!g_text.empty() && g_text.back() == ' ') g_text.pop_back();
+}
+
+// The line with the indent and text, without the capacity check.
+void PlaceLine(std::string_view text) {
+  g_styles.fill(0);
+  const int indent = LineIndent() - 1;
+  g_text.assign(static_cast<size_t>(indent), ' ');
+  for (size_t i = 0; i < text.size(); ++i) Push(text[i], g_carry_styles[i + 1]);
+  g_line_started = true;
+}
+
+void PutOutLine() {
+  if (FormatterState.FootnoteMode) {
+    StoreFootnoteLine();
+  } else {
+    PrintLine();
+  }
+}
+
+// Steps that end a full line in the middle of a paragraph.
+void FinishLine() {
+  BreakLine();
+  if (FormatterState.CentreParagraph) {
+    CentreLine();
+  } else if (PrintSettings.Justify) {
+    JustifyLine();
+  }
+  PutOutLine();
+  PlaceLine(g_carry);
+}
+
+void KeepCapacity() {
+  while (Length() > kLineCapacity) FinishLine();
+}
+
+void AppendRun(std::string_view token, bool blanks) {
+  if (!g_line_started) StartLine("");
+  const StyleValue style = FormatterState.CurrentStyle;
+  for (char c : token) {
+    if (Length() >= kLineCapacity) {
+      if (blanks) break;
+      while (Length() >= kLineCapacity) FinishLine();
+    }
+    Push(c, style);
+  }
+}
+
+}  // namespace
+
+int LineWidth() {
+  return std::clamp(FormatterState.RightMargin, 1, kLineCapacity - 1);
+}
+int LineIndent() {
+  return std::clamp(FormatterState.LeftMargin, 1, LineWidth());
+}
+
+void ResetLineFilling() {
+  g_text.clear();
+  g_text.reserve(kBufferSize);
+  g_carry.clear();
+  g_carry.reserve(kBufferSize);
+  g_styles.fill(0);
+  g_carry_styles.fill(0);
+  g_line_started = false;
+}
+
+void StartLine(std::string_view text) {
+  PlaceLine(text);
+  KeepCapacity();
+}
+
+void AppendWord(std::string_view token) {
+  AppendRun(token, false);
+}
+
+void AppendBlanks(std::string_view token) {
+  AppendRun(token, true);
+  if (Length() + 1 <= LineWidth()) return;
+  FinishLine();
+}
+
+void BreakLine() {
+  g_carry.clear();
+  const int w = LineWidth();
+  const int length = Length();
+  if (length <= w) return;
+  const bool syllables = PrintSettings.Hyphenate && PrintSettings.Justify;
+  int p = w + 1;
+  for (int q = w + 1; q >= 2; --q) {
+    if (At(q) == ' ' || (syllables && q < w && InSet(kMayEndSyllable, At(q - 1)) &&
+                         InSet(kMayBeginSyllable, At(q)) && InSet(kVowel, At(q + 1)))) {
+      p = q;
+      break;
+    }
+  }
+  int e = p - 1;
+  while (e > 0 && At(e) == ' ') --e;
+  if (e == 0) e = w;
+  int q = e + 1;
+  while (q <= length && At(q) == ' ') ++q;
+  if (q <= length) {
+    g_carry.assign(g_text, static_cast<size_t>(q - 1));
+    std::copy(g_styles.begin() + q, g_styles.begin() + length + 1, g_carry_styles.begin() + 1);
+  }
+  const char c = At(e + 1);
+  const StyleValue c_style = g_styles[e + 1];
+  g_text.resize(static_cast<size_t>(e));
+  if (At(e) == ' ') {
+    g_text.pop_back();
+  } else if (InSet(kMayBeginSyllable, c)) {
+    Push('-', c_style);
+  }
+}
+
+void JustifyLine() {
+  DropTrailingBlanks();
+  if (g_text.empty()) return;
+  const int w = LineWidth();
+  const int s = static_cast<int>(g_text.find_first_not_of(' ')) + 1;
+  if (g_text.find(' ', static_cast<size_t>(s)) == std::string::npos) return;
+  while (Length() < w) {
+    for (int q = Length() - 1; q > s && Length() < w; --q) {
+      if (At(q) == ' ') Insert(q, 1, ' ', g_styles[q]);
+    }
+  }
+}
+
+void CentreLine() {
+  DropTrailingBlanks();
+  if (g_text.empty()) return;
+  Erase(1, static_cast<int>(g_text.find_first_not_of(' ')));
+  const int length = Length();
+  int n = (LineWidth() - LineIndent() + 1 - length) / 2 + LineIndent() - 1;
+  n = std::min(n, kLineCapacity - length);
+  if (n > 0) Insert(1, n, ' ', 0);
+}
+
+void EndParagraph() {
+  // The carry only starts the loop here; BreakLine refills it from the line.
+  g_carry = g_line_started ? g_text : std::string(" ");
+  while (!g_carry.empty()) {
+    BreakLine();
+    if (FormatterState.CentreParagraph) {
+      CentreLine();
+    } else if (!g_carry.empty() && PrintSettings.Justify) {
+      JustifyLine();
+    }
+    PutOutLine();
+    PlaceLine(g_carry);
+  }
+  g_line_started = false;
+  g_text.clear();
+  FormatterState.AtParagraphStart = true;
+  FormatterState.CentreParagraph = false;
+}
+
+std::string_view LineText() {
+  return g_text;
+}
+const StyleValue* LineStyles() {
+  return g_styles.data() + 1;
+}
+void ClearLine() {
+  g_text.clear();
+}

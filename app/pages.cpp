@@ -1,0 +1,179 @@
+// Pages and their tops, the page range and the "P" command. Every printed
+// line passes PageCheck before and after it, so a page ends (and the next
+// one begins, with its top lines and header) as soon as a line fills it.
+#include "app/pages.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/footnotes.h"
+#include "app/line_filling.h"
+#include "app/messages.h"
+#include "app/print_settings.h"
+#include "app/text_reader.h"
+
+namespace {
+
+int g_page_count = 0;
+int g_lines_on_page = 0;  // 0: the next printed line begins a new page
+std::string g_margin;
+StyleValue g_run_style = 0;
+// The run stopped at the end of the page range with its last page printed
+// and not yet ejected.
+bool g_sheet_pending = false;
+
+// Blank counts from the settings, kept within what a line can hold.
+std::string Blanks(int count) {
+  return std::string(static_cast<size_t>(std::clamp(count, 0, kLineCapacity)), ' ');
+}
+
+// The empty lines above a page's first line. Once they have passed the
+// bottom of the page no line fits on it anyway, so a first line far below
+// the last one costs no more than that.
+void EmitTopLines(int count) {
+  for (int i = 0; i < count && PageMetrics.Y <= PageMetrics.BottomY; ++i) Emit("\r\n");
+}
+
+// Only whether the count is 0 matters; a huge FirstLine must not overflow it.
+int LinesAbove(long long lines) {
+  return static_cast<int>(std::min(lines, 1LL << 30));
+}
+
+void PageTop() {
+  const PrintSettingsRecord& settings = PrintSettings;
+  const FormatterStateRecord& state = FormatterState;
+  SelectStyle(0);
+  ++g_page_count;
+  FootnotesNewPage();
+  if (!PrintingOn() && g_page_count >= settings.FirstPage) {
+    Announce("IMIMPR", 1);
+    SetPrintingOn(true);
+  }
+  if (state.TitleOn) {
+    const std::string number =
+        std::to_string(static_cast<long long>(g_page_count) + settings.FirstPageNumber - 1);
+    const int title = static_cast<int>(state.Title.size());
+    const int avail =
+        settings.LastColumn - settings.FirstColumn + 1 - static_cast<int>(number.size());
+    const int lead = (avail - title) / 2;
+    const int trail = avail - lead - title;
+    EmitTopLines(settings.FirstLine - 1);
+    EmitText(Blanks(settings.FirstColumn - 1) + Blanks(lead) + state.Title + Blanks(trail) +
+             number);
+    Emit("\r\n");
+    Emit("\r\n");
+    g_lines_on_page = LinesAbove(settings.FirstLine + 2LL);
+  } else {
+    EmitTopLines(settings.FirstLine - 1);
+    g_lines_on_page = LinesAbove(settings.FirstLine - 1LL);
+  }
+}
+
+}  // namespace
+
+void ResetPages() {
+  g_page_count = 0;
+  g_lines_on_page = 0;
+  g_margin = Blanks(PrintSettings.FirstColumn - 1);
+  g_run_style = 0;
+}
+
+void EjectPreviousCopySheet() {
+  if (g_sheet_pending && !PrintingOn()) {
+    SetPrintingOn(true);
+    Emit("\f");
+  }
+  g_sheet_pending = false;
+}
+
+int PageCount() {
+  return g_page_count;
+}
+
+std::string_view MarginText() {
+  return g_margin;
+}
+
+void EmitText(std::string_view text) {
+  while (text.size() > static_cast<size_t>(kLineCapacity)) {
+    Emit(text.substr(0, kLineCapacity));
+    text.remove_prefix(kLineCapacity);
+  }
+  if (!text.empty()) Emit(text);
+}
+
+void EmitRuns(std::string_view text, const StyleValue* styles, StyleValue run_style) {
+  g_run_style = run_style;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (styles[i] == g_run_style) continue;
+    if (i > start) EmitText(text.substr(start, i - start));
+    start = i;
+    g_run_style = styles[i];
+    SelectStyle(g_run_style);
+  }
+  if (start < text.size()) EmitText(text.substr(start));
+}
+
+void PrintLine() {
+  PageCheck();
+  g_run_style = 0;
+  SelectStyle(0);
+  const std::string_view line = LineText();
+  if (!line.empty()) {
+    EmitText(g_margin);
+    EmitRuns(line, LineStyles(), 0);
+  }
+  Emit("\r\n");
+  ClearLine();
+  ++g_lines_on_page;
+  PageCheck();
+  if (g_lines_on_page == 0) g_lines_on_page = 1;
+}
+
+void PageCheck() {
+  PrintFootnotes();
+  if (PageMetrics.Y > PageMetrics.BottomY) {
+    g_lines_on_page = 0;
+    if (g_page_count >= PrintSettings.LastPage) {
+      if (PrintingOn()) g_sheet_pending = true;
+      SetPrintingOn(false);
+      FormatterState.Continue = false;
+      DiscardFootnotes();
+      return;
+    }
+    Emit("\f");
+  }
+  if (g_lines_on_page != 0) return;
+  PageTop();
+}
+
+void PageBreakCommand() {
+  EndParagraph();
+  if (FootnoteCount() > 0) {
+    FlushFootnotes();
+  } else if (PageMetrics.Y != PageMetrics.TopY) {
+    PageMetrics.Y = PageMetrics.BottomY + 1;
+  }
+}
+
+// Empty lines move the position down until the waiting footnotes are due.
+// A page too short to take even the rule and one footnote line would make
+// that endless, so when a whole page has gone by without one, a line is
+// printed regardless.
+void FlushFootnotes() {
+  int page = g_page_count;
+  int count_at_page_top = -1;
+  while (FootnoteCount() > 0) {
+    PrintFootnotes();
+    if (FootnoteCount() == 0) break;
+    PageCheck();
+    if (g_page_count != page) {
+      if (FootnoteCount() == count_at_page_top) PrintFootnotesNow();
+      page = g_page_count;
+      count_at_page_top = FootnoteCount();
+    }
+    Emit("\r\n");
+    ++g_lines_on_page;
+  }
+}

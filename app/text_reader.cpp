@@ -1,0 +1,310 @@
+// The text reader and the format command language. The text arrives one
+// byte at a time; one byte of push-back is enough for every decision, so
+// nothing of the text is held beyond the token being built.
+#include "app/text_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/input_file.h"
+#include "app/line_filling.h"
+#include "app/messages.h"
+#include "app/pages.h"
+#include "app/print_settings.h"
+#include "console/screen.h"
+#include "speech/speak.h"
+
+FormatterStateRecord FormatterState;
+
+namespace {
+
+bool g_has_pending = false;
+CharPair g_pending{' ', CharClass::EndOfText};
+// Once the end (or a read error) has been met, the file is not asked again:
+// a read error is announced once, however often the end is looked at.
+bool g_ended = false;
+
+void Append(std::string& token, char c) {
+  if (token.size() < kTokenCapacity) token += c;
+}
+
+void Normalise(std::string& token) {
+  const size_t first = token.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    token.clear();
+    return;
+  }
+  token.erase(0, first);
+  token.erase(token.find_last_not_of(' ') + 1);
+  const size_t equals = token.find('=');
+  const size_t name_end = equals == std::string::npos ? token.size() : equals;
+  for (size_t i = 0; i < name_end; ++i) {
+    if (token[i] >= 'a' && token[i] <= 'z') token[i] = static_cast<char>(token[i] - 'a' + 'A');
+  }
+}
+
+void ReportBadCommand(std::string_view token) {
+  Announce("IMFORINV", 1);
+  StdOutWrite(token);
+  StdOutLineEnd();
+  SpellText(token);
+}
+
+// Nearest integer, halves to the even neighbour; kept far inside int so
+// that absurd font sizes cannot overflow it.
+int ScaleMargin(int margin, double factor) {
+  return static_cast<int>(std::clamp(std::nearbyint(factor * margin), -1e6, 1e6));
+}
+
+void BeginFootnote() {
+  FormatterStateRecord& s = FormatterState;
+  if (!s.AtParagraphStart) EndParagraph();
+  s.FootnoteMode = true;
+  s.SavedRightMargin = s.RightMargin;
+  s.SavedLeftMargin = s.LeftMargin;
+  s.SavedStyle = s.CurrentStyle;
+  // A footnote font size of 0 (or less) has no ratio to the text font: the
+  // margins then stay as they are rather than dividing by zero.
+  const double f =
+      PrintSettings.FootnoteFontSize > 0
+          ? static_cast<double>(PrintSettings.FontSize) / PrintSettings.FootnoteFontSize
+          : 1.0;
+  s.LeftMargin = ScaleMargin(s.LeftMargin, f);
+  s.RightMargin = ScaleMargin(s.RightMargin, f);
+  s.CurrentStyle = 0;
+  StartLine("");
+}
+
+void EndFootnote() {
+  FormatterStateRecord& s = FormatterState;
+  EndParagraph();
+  s.FootnoteMode = false;
+  s.LeftMargin = s.SavedLeftMargin;
+  s.RightMargin = s.SavedRightMargin;
+  s.CurrentStyle = s.SavedStyle;
+  StartLine("");
+}
+
+void SetStyleBit(StyleValue bit, bool on) {
+  StyleValue& style = FormatterState.CurrentStyle;
+  style = static_cast<StyleValue>(on ? style | bit : style & ~bit);
+}
+
+// The title of "TIT": from the fourth character on, without the blanks
+// before and after the "=".
+std::string TitleOf(std::string_view token) {
+  std::string_view rest = token.size() > 3 ? token.substr(3) : std::string_view{};
+  auto skip_blanks = [&rest] {
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  };
+  skip_blanks();
+  if (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
+  skip_blanks();
+  return std::string(rest);
+}
+
+}  // namespace
+
+void ResetTextReader() {
+  g_has_pending = false;
+  g_ended = false;
+}
+
+CharPair NextChar() {
+  if (g_has_pending) {
+    g_has_pending = false;
+    return g_pending;
+  }
+  for (;;) {
+    if (g_ended) return {' ', CharClass::EndOfText};
+    const int b = ReadInputByte();
+    if (b < 0) {
+      g_ended = true;
+      if (InputFileFailed()) Announce("IMERRLEI", 1);
+      return {' ', CharClass::EndOfText};
+    }
+    const char c = static_cast<char>(b);
+    switch (b) {
+      case 13:
+        continue;
+      case 10:
+        return {c, CharClass::LineEnd};
+      case ' ':
+        return {c, CharClass::Blank};
+      case '<':
+        return {c, CharClass::CommandStart};
+      default:
+        return {c, CharClass::WordChar};
+    }
+  }
+}
+
+void PushBack(CharPair pair) {
+  g_pending = pair;
+  g_has_pending = true;
+}
+
+Token NextToken() {
+  FormatterStateRecord& s = FormatterState;
+  for (;;) {
+    CharPair p = NextChar();
+    if (p.k != CharClass::LineEnd) s.LastWasParagraphEnd = false;
+    Token token{std::string(), TokenKind::End};
+    switch (p.k) {
+      case CharClass::Blank:
+      case CharClass::WordChar: {
+        const CharClass run = p.k;
+        token.kind = run == CharClass::Blank ? TokenKind::Blanks : TokenKind::Word;
+        token.text += p.c;
+        for (;;) {
+          p = NextChar();
+          if (p.k != run) break;
+          // A word may go on in the next token; a blank run longer than a
+          // line is as good as one exactly that long.
+          if (run == CharClass::WordChar && token.text.size() == kTokenCapacity) break;
+          Append(token.text, p.c);
+        }
+        PushBack(p);
+        s.AtParagraphStart = false;
+        return token;
+      }
+      case CharClass::CommandStart: {
+        p = NextChar();
+        if (p.k == CharClass::CommandStart) {
+          // "<<" prints one "<": a word that has been added to the paragraph.
+          token.text = "<";
+          token.kind = TokenKind::Word;
+          s.AtParagraphStart = false;
+          return token;
+        }
+        token.kind = TokenKind::Command;
+        if (p.k == CharClass::EndOfText) {
+          PushBack(p);
+        } else {
+          token.text += p.c;
+          for (;;) {
+            p = NextChar();
+            if (p.k == CharClass::LineEnd || p.k == CharClass::EndOfText || p.c == '>') break;
+            Append(token.text, p.c);
+          }
+          if (p.k == CharClass::EndOfText) PushBack(p);
+        }
+        Normalise(token.text);
+        if (token.text == "NL") {
+          p = NextChar();
+          if (p.k != CharClass::LineEnd) PushBack(p);
+        }
+        return token;
+      }
+      case CharClass::LineEnd: {
+        token.text = "NL";
+        token.kind = TokenKind::Command;
+        if (s.LastWasParagraphEnd || !PrintSettings.AutoFormat) return token;
+        p = NextChar();
+        if (p.k == CharClass::WordChar) {
+          PushBack(p);
+          token.text = s.AtParagraphStart ? "" : " ";
+          token.kind = TokenKind::Blanks;
+          return token;
+        }
+        if (p.k == CharClass::CommandStart) {
+          PushBack(p);
+          continue;
+        }
+        s.LastWasParagraphEnd = true;
+        // One blank of the next line's indentation is lost with the line end.
+        if (p.k != CharClass::Blank) PushBack(p);
+        return token;
+      }
+      case CharClass::EndOfText:
+        s.Continue = false;
+        return token;
+    }
+  }
+}
+
+int CommandValue(std::string_view token) {
+  const size_t equals = token.find('=');
+  if (equals == std::string_view::npos) {
+    ReportBadCommand(token);
+    return 1;
+  }
+  std::string_view number = token.substr(equals + 1);
+  size_t i = 0;
+  while (i < number.size() && number[i] == ' ') ++i;
+  bool negative = false;
+  if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+  long long value = 0;
+  bool digits = false;
+  bool bad = false;
+  for (; i < number.size(); ++i) {
+    const char c = number[i];
+    if (c < '0' || c > '9' || value > (std::numeric_limits<int>::max() - (c - '0')) / 10) {
+      bad = true;
+      break;
+    }
+    value = value * 10 + (c - '0');
+    digits = true;
+  }
+  if (bad || !digits) ReportBadCommand(token);
+  if (negative) value = -value;
+  return value > 0 ? static_cast<int>(value) : 1;
+}
+
+void ExecuteCommand(std::string_view token) {
+  FormatterStateRecord& s = FormatterState;
+  PrintSettingsRecord& settings = PrintSettings;
+  std::string_view name = token.substr(0, std::min(token.find('='), token.size()));
+  if (name.size() > 4) name = name.substr(0, 4);
+  if (name.empty()) return;
+
+  if (name.size() == 3 && name[0] == 'C' && name[1] == 'E' && name[2] >= '0' && name[2] <= '7') {
+    s.CurrentStyle = static_cast<StyleValue>((s.CurrentStyle & 0x00FF) | ((name[2] - '0') << 8));
+  } else if (name == "MS") {
+    settings.FirstLine = CommandValue(token);
+  } else if (name == "MI") {
+    settings.LastLine = CommandValue(token);
+    RecomputeBottomY();
+  } else if (name == "ME") {
+    s.LeftMargin = CommandValue(token);
+  } else if (name == "MD") {
+    s.RightMargin = CommandValue(token);
+  } else if (name == "EL") {
+    settings.Spacing = CommandValue(token);
+    RecomputeBottomY();
+  } else if (name == "TIT") {
+    s.Title = TitleOf(token);
+    s.TitleOn = true;
+  } else if (name == "NTIT") {
+    s.TitleOn = false;
+  } else if (name == "AL" || name == "NAL") {
+    settings.Justify = name == "AL";
+  } else if (name == "SS" || name == "NSS") {
+    settings.Hyphenate = name == "SS";
+  } else if (name == "AF" || name == "NAF") {
+    settings.AutoFormat = name == "AF";
+  } else if (name == "C") {
+    s.CentreParagraph = true;
+  } else if (name == "IN" || name == "FN") {
+    SetStyleBit(kStyleBold, name == "IN");
+  } else if (name == "II" || name == "FI") {
+    SetStyleBit(kStyleItalic, name == "II");
+  } else if (name == "IS" || name == "FS") {
+    SetStyleBit(kStyleUnderline, name == "IS");
+  } else if (name == "ISO" || name == "FSO") {
+    SetStyleBit(kStyleSuperscript, name == "ISO");
+  } else if (name == "ISU" || name == "FSU") {
+    SetStyleBit(kStyleSubscript, name == "ISU");
+  } else if (name == "NL") {
+    EndParagraph();
+  } else if (name == "P") {
+    PageBreakCommand();
+  } else if (name == "IROD" && !s.FootnoteMode) {
+    BeginFootnote();
+  } else if (name == "FROD" && s.FootnoteMode) {
+    EndFootnote();
+  } else {
+    ReportBadCommand(token);
+  }
+}

@@ -1,0 +1,275 @@
+// The text reader: tokens and line ends, and every format command with its
+// reports.
+#include "app/text_reader.h"
+
+#include "app/footnotes.h"
+#include "app/line_filling.h"
+#include "console/screen.h"
+#include "format_test_support.h"
+
+namespace {
+
+using formatting::FormatTest;
+
+class TextReaderTest : public FormatTest {
+ protected:
+  // The tokens of `text` up to the end, written compactly: W(word),
+  // B(number of blanks), C(command), E. Commands are carried out, since
+  // paragraph ends change how the next line end reads.
+  std::string Tokens(const std::string& text) {
+    Start();
+    Open(text);
+    ResetTextReader();
+    FormatterState = FormatterStateRecord{};
+    ResetLineFilling();
+    ResetFootnotes();
+    std::string out;
+    for (int i = 0; i < 1000; ++i) {
+      const Token t = NextToken();
+      if (!out.empty()) out += ' ';
+      switch (t.kind) {
+        case TokenKind::Word:
+          out += "W(" + t.text + ")";
+          break;
+        case TokenKind::Blanks:
+          out += "B(" + std::to_string(t.text.size()) + ")";
+          EXPECT_EQ(t.text, std::string(t.text.size(), ' '));
+          break;
+        case TokenKind::Command:
+          out += "C(" + t.text + ")";
+          ExecuteCommand(t.text);
+          break;
+        case TokenKind::End:
+          return out + "E";
+      }
+    }
+    return out + " (no end)";
+  }
+};
+
+TEST_F(TextReaderTest, TokensAndLineEnds) {
+  struct Case {
+    const char* text;
+    bool auto_format;
+    const char* tokens;
+  } cases[] = {
+      {"ab cd\nef", true, "W(ab) B(1) W(cd) B(1) W(ef) E"},
+      {"ab\r\ncd\r\n", true, "W(ab) B(1) W(cd) C(NL) E"},
+      // An indented line ends the paragraph and loses one blank.
+      {"ab\n  cd", true, "W(ab) C(NL) B(1) W(cd) E"},
+      {"ab\n cd", true, "W(ab) C(NL) W(cd) E"},
+      // One NL for the paragraph end, one more for every empty line.
+      {"ab\n\ncd", true, "W(ab) C(NL) C(NL) W(cd) E"},
+      {"ab\n\n\ncd", true, "W(ab) C(NL) C(NL) C(NL) W(cd) E"},
+      // A line that begins with a command continues the line before.
+      {"ab\n<IN>cd", true, "W(ab) C(IN) W(cd) E"},
+      {"ab\n<in>\ncd", true, "W(ab) C(IN) B(1) W(cd) E"},
+      // Nothing added yet: the joining blank is empty.
+      {"\nab", true, "B(0) W(ab) E"},
+      {"<in>\nab", true, "C(IN) B(0) W(ab) E"},
+      {"ab\n", true, "W(ab) C(NL) E"},
+      {"ab\ncd\n\n", false, "W(ab) C(NL) W(cd) C(NL) C(NL) E"},
+      // "NL" swallows the line end right after it, and only that.
+      {"ab<nl>\ncd", true, "W(ab) C(NL) W(cd) E"},
+      {"ab<NL>cd", true, "W(ab) C(NL) W(cd) E"},
+      {"ab<NL>\n\ncd", true, "W(ab) C(NL) B(0) W(cd) E"},
+      {"ab<NL>\n\n\ncd", true, "W(ab) C(NL) C(NL) C(NL) W(cd) E"},
+      {"a<<b", true, "W(a) W(<) W(b) E"},
+      {"a\tb\x0C"
+       "c\xE9",
+       true,
+       "W(a\tb\x0C"
+       "c\xE9) E"},
+      // Normalised: outer blanks go, the name is upper case, the value keeps
+      // its case; an unclosed command ends at its line end or the text end.
+      {"< ms = 5 >", true, "C(MS = 5) E"},
+      {"<tit=  Meu T\xEDtulo>", true, "C(TIT=  Meu T\xEDtulo) E"},
+      {"<in\nab", true, "C(IN) W(ab) E"},
+      {"x<fn", true, "W(x) C(FN) E"},
+      {"x<", true, "W(x) C() E"},
+      {"<>a>", true, "C(>A) E"},
+  };
+  for (const Case& c : cases) {
+    PrintSettings.AutoFormat = c.auto_format;
+    EXPECT_EQ(Tokens(c.text), c.tokens) << c.text;
+  }
+}
+
+TEST_F(TextReaderTest, LongRunsComeInPiecesOfOneLine) {
+  const std::string word(600, 'x');
+  EXPECT_EQ(Tokens(word + " y"), "W(" + std::string(255, 'x') + ") W(" + std::string(255, 'x') +
+                                     ") W(" + std::string(90, 'x') + ") B(1) W(y) E");
+  EXPECT_EQ(Tokens("a" + std::string(1000, ' ') + "b"), "W(a) B(255) W(b) E");
+  const std::string title = "<TIT=" + std::string(400, 't') + ">x";
+  EXPECT_EQ(Tokens(title), "C(TIT=" + std::string(251, 't') + ") W(x) E");
+}
+
+// What the screen shows, row by row.
+std::string ScreenText() {
+  std::string text;
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column) text += char(ScreenChar(column, row));
+    text += '\n';
+  }
+  return text;
+}
+
+struct CommandCase {
+  const char* text;
+  bool reported;
+  // Checked after the run; returns a description of what is wrong.
+  std::string (*check)();
+};
+
+std::string Expect(bool ok, const char* what) {
+  return ok ? "" : what;
+}
+
+TEST_F(TextReaderTest, CommandTable) {
+  const CommandCase cases[] = {
+      {"<ms=5>", false, [] { return Expect(PrintSettings.FirstLine == 5, "FirstLine 5"); }},
+      {"<MS=0>", false, [] { return Expect(PrintSettings.FirstLine == 1, "FirstLine 1"); }},
+      {"<MS=-3>", false, [] { return Expect(PrintSettings.FirstLine == 1, "FirstLine 1"); }},
+      {"<MS=3x>", true, [] { return Expect(PrintSettings.FirstLine == 3, "FirstLine 3"); }},
+      {"<MS= +7>", false, [] { return Expect(PrintSettings.FirstLine == 7, "FirstLine 7"); }},
+      {"<MS>", true, [] { return Expect(PrintSettings.FirstLine == 1, "FirstLine 1"); }},
+      {"<MS=>", true, [] { return Expect(PrintSettings.FirstLine == 1, "FirstLine 1"); }},
+      {"<MS =5>", true, [] { return Expect(PrintSettings.FirstLine == 2, "FirstLine unchanged"); }},
+      {"<MS=99999999999>", true,
+       [] { return Expect(PrintSettings.FirstLine == 999999999, "digits that fit"); }},
+      {"<mi=10>", false,
+       [] {
+         return Expect(PrintSettings.LastLine == 10 &&
+                           PageMetrics.BottomY == 9 * PageMetrics.TextLineHeight + PageMetrics.TopY,
+                       "LastLine 10 and BottomY");
+       }},
+      {"<el=2>", false,
+       [] {
+         return Expect(
+             PrintSettings.Spacing == 2 &&
+                 PageMetrics.BottomY == 55 * PageMetrics.TextLineHeight * 3 / 2 + PageMetrics.TopY,
+             "Spacing 2 and BottomY");
+       }},
+      {"<EL=7>", false, [] { return Expect(PrintSettings.Spacing == 7, "Spacing 7"); }},
+      {"<me=5><md=30>", false,
+       [] {
+         return Expect(FormatterState.LeftMargin == 5 && FormatterState.RightMargin == 30,
+                       "margins 5 and 30");
+       }},
+      {"<tit=  Meu T\xEDtulo>", false,
+       [] {
+         return Expect(FormatterState.Title == "Meu T\xEDtulo" && FormatterState.TitleOn,
+                       "title without blanks, case kept");
+       }},
+      {"<TIT>", false,
+       [] {
+         return Expect(FormatterState.Title.empty() && FormatterState.TitleOn, "empty title");
+       }},
+      {"<TIT Meu>", true, [] { return Expect(!FormatterState.TitleOn, "no title"); }},
+      {"<TIT=a><NTIT>", false, [] { return Expect(!FormatterState.TitleOn, "title off"); }},
+      {"<nal><nss><naf>", false,
+       [] {
+         return Expect(
+             !PrintSettings.Justify && !PrintSettings.Hyphenate && !PrintSettings.AutoFormat,
+             "all off");
+       }},
+      {"<nal><nss><naf><al><ss><af>", false,
+       [] {
+         return Expect(PrintSettings.Justify && PrintSettings.Hyphenate && PrintSettings.AutoFormat,
+                       "all on again");
+       }},
+      {"<in><ii><is><iso><isu>", false,
+       [] { return Expect(FormatterState.CurrentStyle == 31, "all five bits"); }},
+      {"<in><ii><is><iso><isu><fn><fs><fsu>", false,
+       [] { return Expect(FormatterState.CurrentStyle == (2 | 8), "italic and superscript"); }},
+      {"<in><ce4>", false,
+       [] { return Expect(FormatterState.CurrentStyle == 0x0401, "colour 4, bold kept"); }},
+      {"<ce4><ce0>", false, [] { return Expect(FormatterState.CurrentStyle == 0, "colour 0"); }},
+      {"<ce8>", true, [] { return Expect(FormatterState.CurrentStyle == 0, "no colour"); }},
+      {"<ce>", true, [] { return Expect(FormatterState.CurrentStyle == 0, "no colour"); }},
+      {"<frod>", true, [] { return Expect(!FormatterState.FootnoteMode, "no footnote"); }},
+      {"<irod><irod>", true, [] { return Expect(FormatterState.FootnoteMode, "in a footnote"); }},
+      {"<xyz>", true, [] { return std::string(); }},
+      {"<  >", false, [] { return std::string(); }},
+      {"<=5>", false, [] { return std::string(); }},
+  };
+  for (const CommandCase& c : cases) {
+    PrintSettings = PrintSettingsRecord{};
+    const size_t trace_before = Trace().size();
+    ASSERT_TRUE(Format(c.text)) << c.text;
+    const std::string trace = Trace().substr(trace_before);
+    EXPECT_EQ(trace.find("message IMFORINV") != std::string::npos, c.reported) << c.text << trace;
+    EXPECT_EQ(c.check(), "") << c.text;
+  }
+}
+
+TEST_F(TextReaderTest, WrongCommandIsWrittenAndSpelled) {
+  ClearScreen();
+  const size_t trace_before = Trace().size();
+  ASSERT_TRUE(Format("a<Tit Meu>b"));
+  const std::string trace = Trace().substr(trace_before);
+  EXPECT_NE(trace.find("message IMFORINV Comando de formato errado: "), std::string::npos);
+  // The token as normalised, spelled one character at a time.
+  EXPECT_NE(trace.find("char T\nchar I\nchar T\nchar  \nchar M\nchar E\nchar U\n"),
+            std::string::npos)
+      << trace;
+  const std::string screen = ScreenText();
+  EXPECT_NE(screen.find("Comando de formato errado: "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("TIT MEU"), std::string::npos) << screen;
+  // Formatting goes on: both letters are printed.
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"ab"}));
+}
+
+TEST_F(TextReaderTest, FootnoteMarginsScaleWithTheFontSizes) {
+  struct Case {
+    int font, footnote_font, left, right;
+    int scaled_left, scaled_right;
+  } cases[] = {
+      {12, 10, 5, 70, 6, 84},
+      // Halves go to the even neighbour.
+      {12, 8, 3, 7, 4, 10},
+      {12, 8, 5, 9, 8, 14},
+      // No ratio to a footnote size of 0: the margins stay.
+      {12, 0, 5, 70, 5, 70},
+  };
+  for (const Case& c : cases) {
+    PrintSettings.FontSize = c.font;
+    PrintSettings.FootnoteFontSize = c.footnote_font;
+    Start();
+    ResetTextReader();
+    FormatterState = FormatterStateRecord{};
+    ResetLineFilling();
+    ResetFootnotes();
+    Open("<me=" + std::to_string(c.left) + "><md=" + std::to_string(c.right) + ">ab<irod>");
+    ExecuteCommand(NextToken().text);
+    ExecuteCommand(NextToken().text);
+    AppendWord(NextToken().text);
+    ExecuteCommand(NextToken().text);
+    EXPECT_TRUE(FormatterState.FootnoteMode);
+    EXPECT_EQ(FormatterState.LeftMargin, c.scaled_left) << c.footnote_font;
+    EXPECT_EQ(FormatterState.RightMargin, c.scaled_right) << c.footnote_font;
+    EXPECT_EQ(FormatterState.SavedLeftMargin, c.left);
+    EXPECT_EQ(FormatterState.SavedRightMargin, c.right);
+    ExecuteCommand("FROD");
+    EXPECT_EQ(FormatterState.LeftMargin, c.left);
+    EXPECT_EQ(FormatterState.RightMargin, c.right);
+  }
+}
+
+TEST_F(TextReaderTest, FootnoteKeepsAndRestoresTheBodyStyle) {
+  Start();
+  Open("");
+  ResetTextReader();
+  FormatterState = FormatterStateRecord{};
+  ResetLineFilling();
+  ResetFootnotes();
+  ExecuteCommand("IN");
+  ExecuteCommand("CE2");
+  ExecuteCommand("IROD");
+  EXPECT_EQ(FormatterState.CurrentStyle, 0);
+  ExecuteCommand("II");
+  ExecuteCommand("FROD");
+  EXPECT_EQ(FormatterState.CurrentStyle, 0x0201);
+}
+
+}  // namespace
