@@ -34,10 +34,18 @@ bool MatchFont(const FontRequest& request, FontFile& font) {
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
+  // The best of the sorted fonts, not FcFontMatch's answer: that one merges
+  // the request into the font, so a proportional face asked for as
+  // monospaced would claim to be monospaced.
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
   FcPatternDestroy(pattern);
-  if (!match) return false;
+  if (!sorted) return false;
+  FcPattern* match = sorted->nfont > 0 ? sorted->fonts[0] : nullptr;
+  if (!match) {
+    FcFontSetDestroy(sorted);
+    return false;
+  }
 
   FcChar8* file = nullptr;
   FcChar8* name = nullptr;
@@ -60,7 +68,7 @@ bool MatchFont(const FontRequest& request, FontFile& font) {
     font.bold = weight >= FC_WEIGHT_DEMIBOLD;
     font.italic = slant != FC_SLANT_ROMAN;
   }
-  FcPatternDestroy(match);
+  FcFontSetDestroy(sorted);
   return found;
 }
 
