@@ -22,6 +22,18 @@ struct PrintSettingsRecord {
 // One record for the whole run, read by the page device and the formatter.
 extern PrintSettingsRecord PrintSettings;
 
+// Fills PrintSettings from AUDIRA.INI; a missing key is written back at
+// once with its default.
 void LoadPrintSettings();
 // The whole dialogue; false when the program must give up.
 bool AskPrintSettings();
+// The physical questions and, when the user says so, their saving.
+void AskPhysicalSettings();
+
+// Writes and says " (sugiro n): " after a question.
+void Suggest(int n);
+// The suggestions for the page lines and columns of a font size and a
+// spacing; a size of 0 or less is taken as the default size.
+int SuggestedLastLine(int font_size, int spacing);
+int SuggestedFirstColumn(int font_size);
+int SuggestedLastColumn(int font_size);

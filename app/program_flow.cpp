@@ -12,6 +12,7 @@
 #include "app/print_settings.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "input/file_name.h"
 #include "platform/text.h"
 #include "speech/settings.h"
 #include "speech/speak.h"
@@ -42,8 +43,9 @@ bool SettleFile(int argc, char** argv) {
   }
   if (g_file_to_print.empty()) {
     Announce("IMNOMARQ", 0);
-    g_file_to_print = std::string(StdInReadLine());
+    g_file_to_print = ReadFileName(10);
     if (g_file_to_print.empty()) return false;
+    StdOutLineEnd();
   }
   if (!OpenInputFile(platform::Cp1252ToUtf8(g_file_to_print))) {
     Announce("IMARQNAO", 1);
