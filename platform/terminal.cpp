@@ -125,9 +125,9 @@ void ReadSize() {
 void ShowTooSmall() {
   Put(Cap("sgr0"));
   Put(Cap("clear"));
-  g_buf += Cp1252ToUtf8("O FOLIANTE precisa de um terminal de 80 colunas por 25 linhas.");
-  g_buf += "\r\n";
-  g_buf += Cp1252ToUtf8("Este tem " + std::to_string(g_term_cols) + " colunas e " +
+  // Short lines, so that even a narrow terminal shows them whole.
+  g_buf += Cp1252ToUtf8("O FOLIANTE precisa de um terminal\r\nde 80 colunas por 25 linhas.\r\n");
+  g_buf += Cp1252ToUtf8("Este tem " + std::to_string(g_term_cols) + " colunas e\r\n" +
                         std::to_string(g_term_rows) + " linhas. Aumente a janela.");
   Flush();
   g_shown_valid = false;

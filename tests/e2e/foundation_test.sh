@@ -21,7 +21,7 @@ tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 
 # An argument of blanks asks for the name and echoes what is typed.
 start_foliante "   "
-wait_screen "Digite o nome do arquivo a imprimir: "
+wait_screen "Digite o nome do arquivo a imprimir:"
 send_keys "nada.txt"
 wait_screen "Digite o nome do arquivo a imprimir: nada.txt"
 send_keys Enter
@@ -41,7 +41,7 @@ tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 tmux -L "$SOCKET" -f /dev/null new-session -d -x 60 -y 20 \
   "env TERM=tmux-256color HOME=$WORK/home AUDIRA_SYSDIR=$SYSDIR AUDIRA_CONSOLE=terminal \
    SDL_AUDIODRIVER=dummy $FOLIANTE '   '; sleep 600"
-wait_screen "precisa de um terminal de 80 colunas por 25 linhas"
+wait_screen "de 80 colunas por 25 linhas."
 tmux -L "$SOCKET" resize-window -x 80 -y 25 2>/dev/null || tmux -L "$SOCKET" resize-pane -x 80 -y 25
-wait_screen "Digite o nome do arquivo a imprimir: "
+wait_screen "Digite o nome do arquivo a imprimir:"
 echo "foundation: all passed"

@@ -31,7 +31,7 @@ start_foliante() {
   tmux -L "$SOCKET" set-option -g remain-on-exit on >/dev/null
 }
 
-screen_text() { tmux -L "$SOCKET" capture-pane -p -J 2>/dev/null; }
+screen_text() { tmux -L "$SOCKET" capture-pane -p 2>/dev/null | sed 's/ *$//'; }
 screen_escapes() { tmux -L "$SOCKET" capture-pane -p -e 2>/dev/null; }
 send_keys() { tmux -L "$SOCKET" send-keys "$@"; }
 
