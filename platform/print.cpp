@@ -41,6 +41,10 @@ constexpr size_t kJobNameChars = 200;
 constexpr size_t kIppNameOctets = 255;
 // A file name must leave room for a "-NNN.pdf" suffix and a temporary's.
 constexpr size_t kPdfStemOctets = 200;
+// The queues are the configured server's: we talk to it, not to the address
+// a queue advertises, which names the standard port whatever port the
+// server listens on.
+http_t* const kServer = CUPS_HTTP_DEFAULT;
 
 // ---- fonts ---------------------------------------------------------------
 
@@ -205,7 +209,6 @@ struct Document {
   cairo_t* cr = nullptr;
   cups_dest_t* dest = nullptr;
   cups_dinfo_t* info = nullptr;
-  http_t* http = nullptr;
   std::string media;
   std::vector<Font> fonts;
   int selected = -1;
@@ -255,7 +258,7 @@ void ReadDestinationGeometry(cups_size_t& size) {
   if (!g_doc.dest) return;
   if (g_doc.info) {
     if (ipp_attribute_t* a =
-            cupsFindDestDefault(g_doc.http, g_doc.dest, g_doc.info, "printer-resolution")) {
+            cupsFindDestDefault(kServer, g_doc.dest, g_doc.info, "printer-resolution")) {
       ipp_res_t units = IPP_RES_PER_INCH;
       int yres = 0;
       ippGetResolution(a, 0, &yres, &units);
@@ -265,12 +268,12 @@ void ReadDestinationGeometry(cups_size_t& size) {
   }
   const char* media = cupsGetOption(CUPS_MEDIA, g_doc.dest->num_options, g_doc.dest->options);
   if (!media && g_doc.info) {
-    if (ipp_attribute_t* a = cupsFindDestDefault(g_doc.http, g_doc.dest, g_doc.info, CUPS_MEDIA))
+    if (ipp_attribute_t* a = cupsFindDestDefault(kServer, g_doc.dest, g_doc.info, CUPS_MEDIA))
       media = ippGetString(a, 0, nullptr);
   }
   cups_size_t found;
   if (media && g_doc.info &&
-      cupsGetDestMediaByName(g_doc.http, g_doc.dest, g_doc.info, media, CUPS_MEDIA_FLAGS_DEFAULT,
+      cupsGetDestMediaByName(kServer, g_doc.dest, g_doc.info, media, CUPS_MEDIA_FLAGS_DEFAULT,
                              &found) &&
       found.width > found.left + found.right && found.length > found.top + found.bottom) {
     size = found;
@@ -331,7 +334,6 @@ void ReleaseDocument() {
   if (g_doc.sink.fd >= 0) close(g_doc.sink.fd);
   if (!g_doc.temp_path.empty()) unlink(g_doc.temp_path.c_str());
   if (g_doc.info) cupsFreeDestInfo(g_doc.info);
-  if (g_doc.http) httpClose(g_doc.http);
   if (g_doc.dest) cupsFreeDests(1, g_doc.dest);
   g_doc = Document{};
 }
@@ -356,12 +358,12 @@ PrintError SendJob(std::string& detail) {
   int num_options = 0;
   if (!g_doc.media.empty())
     num_options = cupsAddOption(CUPS_MEDIA, g_doc.media.c_str(), num_options, &options);
-  ipp_status_t status = cupsCreateDestJob(g_doc.http, g_doc.dest, g_doc.info, &job_id,
+  ipp_status_t status = cupsCreateDestJob(kServer, g_doc.dest, g_doc.info, &job_id,
                                           g_doc.title.c_str(), num_options, options);
   PrintError error = PrintError::kNone;
   if (status > IPP_STATUS_OK_EVENTS_COMPLETE || job_id <= 0) {
     error = PrintError::kJobRefused;
-  } else if (cupsStartDestDocument(g_doc.http, g_doc.dest, g_doc.info, job_id, g_doc.title.c_str(),
+  } else if (cupsStartDestDocument(kServer, g_doc.dest, g_doc.info, job_id, g_doc.title.c_str(),
                                    CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
     error = PrintError::kJobRefused;
   } else {
@@ -372,19 +374,18 @@ PrintError SendJob(std::string& detail) {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) error = PrintError::kWriteFailed;
       if (n <= 0) break;
-      if (cupsWriteRequestData(g_doc.http, buffer, static_cast<size_t>(n)) !=
-          HTTP_STATUS_CONTINUE) {
+      if (cupsWriteRequestData(kServer, buffer, static_cast<size_t>(n)) != HTTP_STATUS_CONTINUE) {
         error = PrintError::kJobRefused;
         break;
       }
     }
-    status = cupsFinishDestDocument(g_doc.http, g_doc.dest, g_doc.info);
+    status = cupsFinishDestDocument(kServer, g_doc.dest, g_doc.info);
     if (error == PrintError::kNone && status > IPP_STATUS_OK_EVENTS_COMPLETE)
       error = PrintError::kJobRefused;
   }
   if (error != PrintError::kNone) {
     detail = cupsLastErrorString() ? cupsLastErrorString() : "";
-    if (job_id > 0) cupsCancelDestJob(g_doc.http, g_doc.dest, job_id);
+    if (job_id > 0) cupsCancelDestJob(kServer, g_doc.dest, job_id);
   }
   cupsFreeOptions(num_options, options);
   return error;
@@ -434,15 +435,7 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
       ReleaseDocument();
       return false;
     }
-    char resource[1024];
-    g_doc.http = cupsConnectDest(g_doc.dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, resource,
-                                 sizeof resource, nullptr, nullptr);
-    if (!g_doc.http) {
-      error = PrintError::kNoDestination;
-      ReleaseDocument();
-      return false;
-    }
-    g_doc.info = cupsCopyDestInfo(g_doc.http, g_doc.dest);
+    g_doc.info = cupsCopyDestInfo(kServer, g_doc.dest);
   }
   cups_size_t size;
   ReadDestinationGeometry(size);

@@ -53,6 +53,9 @@ class PageDevice : public ::testing::Test {
     mark_ = keys::TraceMark();
   }
 
+  void TearDown() override { printing::RemoveTree(dir_); }
+  static void TearDownTestSuite() { printing::RemoveTree(root_); }
+
   static void Set(const std::string& key, const std::string& value) {
     ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", key, value));
   }
@@ -86,6 +89,7 @@ class Geometry : public PageDevice {
   void TearDown() override {
     PrinterEnd();
     SetNullPrinter(false);
+    PageDevice::TearDown();
   }
 };
 

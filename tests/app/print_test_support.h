@@ -51,6 +51,10 @@ inline std::string MakeTempDir(const char* tag) {
   return mkdtemp(buffer.data()) ? buffer.data() : "";
 }
 
+inline void RemoveTree(const std::string& dir) {
+  if (dir.rfind("/tmp/foliante-", 0) == 0) std::system(("rm -rf " + Quote(dir)).c_str());
+}
+
 // The directory's entries, hidden ones included.
 inline std::vector<std::string> ListDir(const std::string& dir) {
   std::vector<std::string> names;
@@ -145,7 +149,9 @@ class PrivateCups {
     return true;
   }
   void Stop() {
-    if (!dir_.empty()) std::system((Script() + " stop " + Quote(dir_)).c_str());
+    if (dir_.empty()) return;
+    std::system((Script() + " stop " + Quote(dir_)).c_str());
+    RemoveTree(dir_);
   }
   bool WaitJobs() { return std::system((Script() + " wait-jobs " + Quote(dir_)).c_str()) == 0; }
   std::string Lp(const std::string& args) const {

@@ -107,6 +107,7 @@ WebInterface No
 DefaultAuthType None
 DefaultShared No
 JobRetryLimit 0
+DirtyCleanInterval 0
 MaxJobs 0
 PreserveJobHistory Yes
 PreserveJobFiles No

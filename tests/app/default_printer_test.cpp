@@ -1,0 +1,129 @@
+// The default printer choice against a private cupsd with three queues: the
+// spoken numbered list, the answers, and the choice kept for later runs.
+#include "app/default_printer.h"
+
+#include <gtest/gtest.h>
+
+#include "app/page_device.h"
+#include "app/print_settings.h"
+#include "platform/profile.h"
+#include "tests/app/print_test_support.h"
+#include "tests/input/key_script.h"
+
+namespace {
+
+class DefaultPrinter : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    keys::TracePath();
+    root_ = printing::MakeTempDir("choice");
+    setenv("AUDIRA_SYSDIR", (root_ + "/sys").c_str(), 1);
+    setenv("HOME", (root_ + "/home").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::system(("mkdir -p " + root_ + "/sys " + root_ + "/home").c_str());
+    cups_ = new printing::PrivateCups;
+    started_ = cups_->Start({"laser", "tinta", "tres"});
+  }
+  static void TearDownTestSuite() {
+    cups_->Stop();
+    delete cups_;
+    printing::RemoveTree(root_);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(started_) << "the private cupsd did not start";
+    ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", "IMPRESSORA", "tres"));
+    mark_ = keys::TraceMark();
+  }
+  void TearDown() override { keys::DrainQueue(); }
+
+  static std::string Chosen() {
+    return platform::GetProfileString("AUDIRA.INI", "FOLIANTE", "IMPRESSORA", "(none)");
+  }
+
+  // What was said, in order: messages by their key, anything else spoken
+  // as its text.
+  std::vector<std::string> Said() const {
+    std::vector<std::string> said;
+    std::string message_text;
+    for (const std::string& line : keys::TraceSince(mark_)) {
+      if (line.rfind("message ", 0) == 0) {
+        const size_t blank = line.find(' ', 8);
+        said.push_back(line.substr(8, blank - 8));
+        message_text = blank == std::string::npos ? "" : line.substr(blank + 1);
+      } else if (line.rfind("speak ", 0) == 0 && line.substr(6) != message_text) {
+        said.push_back(line.substr(6));
+      }
+    }
+    return said;
+  }
+
+  static std::string root_;
+  static printing::PrivateCups* cups_;
+  static bool started_;
+  size_t mark_ = 0;
+};
+std::string DefaultPrinter::root_;
+printing::PrivateCups* DefaultPrinter::cups_ = nullptr;
+bool DefaultPrinter::started_ = false;
+
+TEST_F(DefaultPrinter, ListsTheQueuesThenThePdfDestination) {
+  keys::TypeLazily(keys::Script("2") + keys::kEnter);
+  ASSERT_TRUE(ChooseDefaultPrinter());
+  std::vector<std::string> said = Said();
+  // The speech of the typed answer's characters is left out.
+  said.erase(
+      std::remove_if(said.begin(), said.end(), [](const std::string& s) { return s == "2"; }),
+      said.end());
+  const std::vector<std::string> expected = {
+      "IMIMEX", "1 laser", "2 tinta", "3 tres", "4 Arquivo PDF", "IMQUDEPA", "IMIMPAAL",
+  };
+  EXPECT_EQ(said, expected);
+}
+
+TEST_F(DefaultPrinter, Answers) {
+  const struct {
+    const char* typed;
+    const char* chosen;
+    const char* said;
+  } cases[] = {
+      {"2", "tinta", "IMIMPAAL"},  {"4", "Arquivo PDF", "IMIMPAAL"},
+      {"7", "laser", "IMIMPAAL"},   // out of range: the first
+      {"-3", "laser", "IMIMPAAL"},  // negative: the first
+      {"", "tres", "IMMAIMAT"},     // Enter alone keeps the current one
+      {"0", "tres", "IMMAIMAT"},   {"   ", "tres", "IMMAIMAT"},
+      {"3x", "tres", "IMIMPAAL"},  {"abc", "tres", "IMMAIMAT"},  // no digits: 0
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+    ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", "IMPRESSORA", "tres"));
+    mark_ = keys::TraceMark();
+    keys::TypeLazily(keys::Script(c.typed) + keys::kEnter);
+    EXPECT_TRUE(ChooseDefaultPrinter());
+    EXPECT_EQ(keys::KeysLeft(), 0u);
+    EXPECT_EQ(Chosen(), c.chosen);
+    EXPECT_EQ(Said().back(), c.said);
+  }
+}
+
+TEST_F(DefaultPrinter, TheChoiceIsWhatThePageDeviceOpens) {
+  keys::TypeLazily(keys::Script("2") + keys::kEnter);
+  ASSERT_TRUE(ChooseDefaultPrinter());
+  PrintSettings = PrintSettingsRecord{};
+  const std::string dir = printing::MakeTempDir("choicedoc");
+  ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", "RASCUNHO", dir + "/r"));
+  ASSERT_TRUE(PrinterStart(dir + "/nota.txt"));
+  Emit("na tinta");
+  ASSERT_TRUE(PrinterEnd());
+  ASSERT_TRUE(cups_->WaitJobs());
+  bool started_on_tinta = false;
+  for (const std::string& line : keys::TraceSince(mark_))
+    started_on_tinta |= line == "printer-start tinta";
+  EXPECT_TRUE(started_on_tinta);
+  EXPECT_NE(
+      printing::Run("pdftotext " + printing::Quote(cups_->Output("tinta")) + " -").find("na tinta"),
+      std::string::npos);
+  printing::RemoveTree(dir);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The page device printing through a private cupsd: what arrives at the
+// queue's file device, one job per document, the destination's paper and
+// resolution, and the printer that is gone or refuses the job.
+#include <gtest/gtest.h>
+
+#include "app/page_device.h"
+#include "app/print_settings.h"
+#include "platform/profile.h"
+#include "tests/app/print_test_support.h"
+#include "tests/input/key_script.h"
+
+namespace {
+
+using printing::Quote;
+using printing::ReadFile;
+
+class CupsPrinting : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    keys::TracePath();
+    root_ = printing::MakeTempDir("cupsprint");
+    setenv("AUDIRA_SYSDIR", (root_ + "/sys").c_str(), 1);
+    setenv("HOME", (root_ + "/home").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::system(("mkdir -p " + root_ + "/sys " + root_ + "/home").c_str());
+    cups_ = new printing::PrivateCups;
+    started_ = cups_->Start({"laser", "tinta=Letter,300dpi", "tres"});
+  }
+  static void TearDownTestSuite() {
+    cups_->Stop();
+    delete cups_;
+    printing::RemoveTree(root_);
+  }
+  void TearDown() override { printing::RemoveTree(dir_); }
+
+  void SetUp() override {
+    ASSERT_TRUE(started_) << "the private cupsd did not start";
+    PrintSettings = PrintSettingsRecord{};
+    dir_ = printing::MakeTempDir("cupsdoc");
+    rough_ = dir_ + "/rascunho";
+    Set("IMPRESSORA", "");
+    Set("RASCUNHO", rough_);
+    document_ = dir_ + "/relatorio.txt";
+    std::ofstream(document_) << "x\n";
+    mark_ = keys::TraceMark();
+    jobs_before_ = cups_->CompletedJobs().size();
+  }
+
+  static void Set(const std::string& key, const std::string& value) {
+    ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", key, value));
+  }
+
+  std::string TraceLine(const std::string& prefix) const {
+    for (const std::string& line : keys::TraceSince(mark_))
+      if (line.rfind(prefix, 0) == 0) return line;
+    return "";
+  }
+
+  void Line(const std::string& text) {
+    Emit(text);
+    Emit("\r\n");
+  }
+
+  size_t NewJobs() const { return cups_->CompletedJobs().size() - jobs_before_; }
+
+  // The job's name as the scheduler keeps it in the job's control file.
+  std::string ControlFile(int job) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "/c%05d", job);
+    return ReadFile(cups_->dir() + "/spool" + name);
+  }
+
+  static std::string root_;
+  static printing::PrivateCups* cups_;
+  static bool started_;
+  std::string dir_, rough_, document_;
+  size_t mark_ = 0, jobs_before_ = 0;
+};
+std::string CupsPrinting::root_;
+printing::PrivateCups* CupsPrinting::cups_ = nullptr;
+bool CupsPrinting::started_ = false;
+
+TEST_F(CupsPrinting, CupsDefaultQueueGetsTheWholeDocumentAsOneJob) {
+  ASSERT_TRUE(PrinterStart(document_));
+  EXPECT_EQ(TraceLine("printer-start"), "printer-start laser");
+  EXPECT_EQ(PageMetrics.TextLineHeight, 113);
+  for (int page = 1; page <= 3; ++page) {
+    Line("pagina " + std::to_string(page));
+    Emit(std::string(9, ' '));
+    Line("recuo");
+    if (page < 3) Emit("\f");
+  }
+  ASSERT_TRUE(PrinterEnd());
+  EXPECT_EQ(TraceLine("job-end"), "job-end laser");
+  ASSERT_TRUE(cups_->WaitJobs());
+  EXPECT_EQ(NewJobs(), 1u);
+
+  const std::string pdf = cups_->Output("laser");
+  EXPECT_EQ(printing::PdfPages(pdf), 3);
+  EXPECT_EQ(printing::PdfPageSize(pdf), "595 x 842");
+  EXPECT_NE(printing::Run("pdffonts " + Quote(pdf)).find("LiberationMono"), std::string::npos);
+  const auto words = printing::PdfWords(pdf, 2);
+  const printing::Word* page = printing::FindWord(words, "pagina");
+  const printing::Word* indent = printing::FindWord(words, "recuo");
+  ASSERT_TRUE(page && indent) << printing::Run("pdftotext " + Quote(pdf) + " -");
+  // The queue's printable area starts 12 points in; 60 dots are 7.2 points.
+  EXPECT_NEAR(page->x_min, 12, 0.1);
+  EXPECT_NEAR(indent->x_min - page->x_min, 9 * 7.2, 0.05);
+  EXPECT_NEAR(indent->y_max - page->y_max, 113 * 0.12, 0.05);
+  EXPECT_NE(printing::Run("pdftotext -f 2 -l 2 " + Quote(pdf) + " -").find("pagina 2"),
+            std::string::npos);
+  // The job is named after the printed file.
+  const std::string id = TraceLine("job-end").empty() ? "" : cups_->CompletedJobs().back();
+  const int job = std::atoi(id.substr(id.find('-') + 1).c_str());
+  EXPECT_NE(ControlFile(job).find(document_), std::string::npos);
+}
+
+TEST_F(CupsPrinting, TheChosenQueueGivesItsPaperAndResolution) {
+  Set("IMPRESSORA", "tinta");
+  ASSERT_TRUE(PrinterStart(document_));
+  EXPECT_EQ(TraceLine("printer-start"), "printer-start tinta");
+  // 300 dpi: size 12 is an em of 50, Courier New's height 57, width 30.
+  EXPECT_EQ(PageMetrics.TextLineHeight, 57);
+  EXPECT_EQ(PageMetrics.CharWidth, 30);
+  EXPECT_EQ(PageMetrics.TopY, 7);
+  Emit(std::string(10, ' '));
+  Line("carta");
+  ASSERT_TRUE(PrinterEnd());
+  ASSERT_TRUE(cups_->WaitJobs());
+  EXPECT_EQ(NewJobs(), 1u);
+  const std::string pdf = cups_->Output("tinta");
+  EXPECT_EQ(printing::PdfPageSize(pdf), "612 x 792");
+  const auto words = printing::PdfWords(pdf);
+  const printing::Word* w = printing::FindWord(words, "carta");
+  ASSERT_TRUE(w);
+  EXPECT_NEAR(w->x_min, 12 + 10 * 30 * 72.0 / 300, 0.1);
+}
+
+TEST_F(CupsPrinting, APrinterThatIsGoneStopsTheStart) {
+  Set("IMPRESSORA", "fantasma");
+  std::ofstream(rough_) << "anterior";
+  EXPECT_FALSE(PrinterStart(document_));
+  EXPECT_EQ(TraceLine("speak A impressora"), "speak A impressora não foi encontrada: fantasma");
+  EXPECT_EQ(ReadFile(rough_), "anterior");
+}
+
+TEST_F(CupsPrinting, AQueueThatRejectsJobsStopsTheStart) {
+  cups_->Lp("cupsreject tres");
+  Set("IMPRESSORA", "tres");
+  EXPECT_FALSE(PrinterStart(document_));
+  cups_->Lp("cupsaccept tres");
+  EXPECT_EQ(TraceLine("speak A impressora"),
+            "speak A impressora não está aceitando trabalhos: tres");
+}
+
+TEST_F(CupsPrinting, AJobRefusedAtTheEndIsSaidAndTheRoughCopyIsWhole) {
+  Set("IMPRESSORA", "tres");
+  ASSERT_TRUE(PrinterStart(document_));
+  Line("recusado");
+  Emit("\f");
+  Line("fim");
+  cups_->Lp("cupsreject tres");
+  EXPECT_FALSE(PrinterEnd());
+  cups_->Lp("cupsaccept tres");
+  EXPECT_EQ(TraceLine("speak A impressora"), "speak A impressora recusou o trabalho");
+  EXPECT_EQ(ReadFile(rough_), "recusado\r\n\ffim\r\n");
+  EXPECT_EQ(NewJobs(), 0u);
+}
+
+TEST_F(CupsPrinting, CopiesAreOneJob) {
+  ASSERT_TRUE(PrinterStart(document_));
+  for (int copy = 1; copy <= 3; ++copy) {
+    Line("copia " + std::to_string(copy));
+    if (copy < 3) Emit("\f");
+  }
+  ASSERT_TRUE(PrinterEnd());
+  ASSERT_TRUE(cups_->WaitJobs());
+  EXPECT_EQ(NewJobs(), 1u);
+  EXPECT_EQ(printing::PdfPages(cups_->Output("laser")), 3);
+}
+
+}  // namespace
