@@ -6,7 +6,8 @@
 // characters finishes the line there, exactly as the next blank run would
 // have (the cut never looks beyond column width + 1, which is always
 // present), and the rest of the word goes on on the next line. Blanks that
-// would pass the capacity are dropped, as the cut drops them anyway. While a
+// would pass the capacity by more than one are dropped, as the cut drops
+// them anyway; the blank run then finishes the line at once. While a
 // line is being rebuilt from the cut-off rest (indent plus carry) it may
 // briefly hold up to twice the capacity; the buffers are sized for that.
 #include "app/line_filling.h"
@@ -115,8 +116,11 @@ void AppendRun(std::string_view token, bool blanks) {
   if (!g_line_started) StartLine("");
   const StyleValue style = FormatterState.CurrentStyle;
   for (char c : token) {
-    if (Length() >= kLineCapacity) {
-      if (blanks) break;
+    if (blanks) {
+      // One blank past the capacity is kept: it separates the word at the
+      // end of the line from the next one when that word is carried over.
+      if (Length() > kLineCapacity) break;
+    } else {
       while (Length() >= kLineCapacity) FinishLine();
     }
     Push(c, style);

@@ -1,0 +1,221 @@
+// Line filling: cuts, syllable division, justification, centring, styles
+// that move with their characters, and lines that would pass the capacity.
+#include "app/line_filling.h"
+
+#include <set>
+
+#include "format_test_support.h"
+
+namespace {
+
+using formatting::FormatTest;
+using TextLines = std::vector<std::string>;
+
+class LineFillingTest : public FormatTest {
+ public:
+  // TextLines of `text` formatted `width` columns wide, no margin.
+  TextLines Fill(const std::string& text, int width, bool justify = true, bool hyphenate = false) {
+    PrintSettings.LastColumn = width;
+    PrintSettings.Justify = justify;
+    PrintSettings.Hyphenate = hyphenate;
+    pieces_.clear();
+    EXPECT_TRUE(Format(text));
+    return this->Lines();
+  }
+};
+
+TEST_F(LineFillingTest, CutsJustifiesAndCentres) {
+  struct Case {
+    const char* text;
+    int width;
+    bool justify, hyphenate;
+    TextLines lines;
+  } cases[] = {
+      // Cut after the first word; one word alone is not widened.
+      {"abcd efghijk x", 10, true, false, {"abcd", "efghijk x"}},
+      // With syllables: "formada" divided before its "m", the line widened.
+      {"sala formada x", 10, true, true, {"sala  for-", "mada x"}},
+      {"sala formada x", 10, false, true, {"sala", "formada x"}},
+      // Gaps widened from the right: 2 on the left, 3 on the right.
+      {"aaa bbb ccc dddd", 14, true, false, {"aaa  bbb   ccc", "dddd"}},
+      {"aaa bbb ccc dddd", 14, false, false, {"aaa bbb ccc", "dddd"}},
+      {"a b c d e f g h i j k l m", 9, true, false, {"a b c d e", "f g h i j", "k l m"}},
+      {"a b c d ef g h i j", 9, true, false, {"a b  c  d", "ef g h  i", "j"}},
+      // A line that ends at the width with its blank is not cut; it is
+      // justified back to the width and the next line starts empty.
+      {"abc def x", 8, true, false, {"abc  def", "x"}},
+      // A word longer than the width is cut at the width, with a hyphen
+      // when the next letter is a consonant that may begin a syllable.
+      {"abcdefgh x", 5, true, false, {"abcde-", "fgh x"}},
+      {"abcdeaaa x", 5, true, false, {"abcde", "aaa x"}},
+      // The indent of a paragraph is kept and never widened.
+      {"ab cd\n   ef gh ij kl", 8, true, false, {"ab cd", "  ef  gh", "ij kl"}},
+      // Centred: the extra blank is on the right; every line, the last too.
+      {"<c>abc", 11, true, false, {"    abc"}},
+      {"<c>abc", 10, true, false, {"   abc"}},
+      {"<me=3><c>abc", 11, true, false, {"     abc"}},
+      {"<c>aaa bbb ccc ddd\nxx", 9, true, false, {" aaa bbb", " ccc ddd", "   xx"}},
+      // The paragraph end clears centring.
+      {"<c>ab<nl>cd", 10, true, false, {"    ab", "cd"}},
+      // A paragraph end with nothing pending prints an empty line.
+      {"a<nl><nl>b", 10, true, false, {"a", "", "b"}},
+      {"a\n\nb", 10, true, false, {"a", "", "b"}},
+      // "NL" at the end of a line joined to the next: one line end.
+      {"ab<nl>\ncd", 10, true, false, {"ab", "cd"}},
+      // With the lines joined, three words of two lines with single blanks.
+      {"um dois\ntres", 40, true, false, {"um dois tres"}},
+      {"um dois\n  tres", 40, true, false, {"um dois", " tres"}},
+      {"fim<in>\n<fn>mais", 40, true, false, {"fimmais"}},
+      {"fim\n<in>\nmais", 40, true, false, {"fim mais"}},
+      {"a<<b", 40, true, false, {"a<b"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Fill(c.text, c.width, c.justify, c.hyphenate), c.lines) << c.text;
+  }
+}
+
+// Every division the syllable rule allows in `word`: the first lines that
+// are shorter than the width, over all widths. A "." keeps the word from
+// being followed by a blank, which would always be the better cut.
+std::set<std::string> Divisions(LineFillingTest& test, const std::string& word, bool justify) {
+  std::set<std::string> found;
+  for (int width = 2; width <= static_cast<int>(word.size()); ++width) {
+    PrintSettings.LastColumn = width;
+    PrintSettings.Justify = justify;
+    PrintSettings.Hyphenate = true;
+    const TextLines lines = test.Fill(word + ".", width, justify, true);
+    if (!lines.empty() && static_cast<int>(lines[0].size()) < width) found.insert(lines[0]);
+  }
+  return found;
+}
+
+TEST_F(LineFillingTest, SyllableDivision) {
+  struct Case {
+    const char* word;
+    std::set<std::string> divisions;
+  } cases[] = {
+      {"formatada", {"for-", "forma-", "formata-"}},
+      // Between the two "s", before the last "r", never before the first "s".
+      {"impressora", {"impres-", "impresso-"}},
+      // A lower-case "h" never begins a syllable; an upper-case one does.
+      {"Tamanho", {"Ta-"}},
+      {"TAMANHO", {"TA-", "TAMAN-"}},
+      {"cora\xE7\xE3o", {"co-", "cora-"}},
+      {"kiwi", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Divisions(*this, c.word, true), c.divisions) << c.word;
+    EXPECT_EQ(Divisions(*this, c.word, false), std::set<std::string>{}) << c.word;
+  }
+}
+
+TEST_F(LineFillingTest, StylesMoveWithTheirCharacters) {
+  struct Run {
+    std::string text;
+    StyleValue style;
+    bool operator==(const Run&) const = default;
+  };
+  auto runs = [this] {
+    std::vector<Run> out;
+    for (const auto& p : TextPieces()) out.push_back({p.text, p.style});
+    return out;
+  };
+  Fill("aa <in>bb<fn> cc dddddd", 10);
+  EXPECT_EQ(runs(), (std::vector<Run>{{"aa  ", 0}, {"bb", 1}, {"  cc", 0}, {"dddddd", 0}}));
+  Fill("<c><ii>ab", 10);
+  EXPECT_EQ(runs(), (std::vector<Run>{{"    ", 0}, {"ab", 2}}));
+  // The hyphen takes the style of the letter it stands for.
+  Fill("<ce4><is>formatada.", 7, true, true);
+  EXPECT_EQ(runs(), (std::vector<Run>{{"forma-", 0x0404}, {"tada.", 0x0404}}));
+  // A new run where only the colour changes.
+  Fill("a<ce1>b<ce0>c", 10);
+  EXPECT_EQ(runs(), (std::vector<Run>{{"a", 0}, {"b", 0x0100}, {"c", 0}}));
+}
+
+// Letters of the text in order, hyphens of divided words left out.
+std::string Letters(const TextLines& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    for (char c : line)
+      if (c != ' ') out += c;
+    if (!line.empty() && line.back() == '-') out.pop_back();
+  }
+  return out;
+}
+
+TEST_F(LineFillingTest, LinesNeverPassTheCapacityNorLoseText) {
+  const std::string word(1000, 'a');
+  struct Case {
+    std::string text;
+    int width;
+    size_t longest;
+  } cases[] = {
+      // A word far longer than the line, at an ordinary width and at one
+      // beyond the capacity.
+      {word + " b", 70, 70},
+      {"<md=400>" + word + " b", 70, 254},
+      {"<md=400>" + std::string(200, 'c') + " " + word, 70, 254},
+      // Words of a paragraph wider than a line can be.
+      {"<md=300><nal>" +
+           [] {
+             std::string t;
+             for (int i = 0; i < 200; ++i) t += "palavra ";
+             return t;
+           }(),
+       70, 247},
+      // A left margin beyond the right one leaves one column for text.
+      // (a word cut at the width gets its hyphen one column further).
+      {"x<nl><me=50><md=40>abc de", 70, 41},
+      {"x<nl><me=300>abc de", 70, 71},
+      // A margin set in the middle of a long line.
+      {std::string(250, 'e') + "<me=200><md=210> fgh ij", 70, 210},
+  };
+  for (const Case& c : cases) {
+    const TextLines lines = Fill(c.text, c.width, true, true);
+    size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    EXPECT_EQ(longest, c.longest) << c.text.substr(0, 40);
+    std::string expected;
+    for (size_t i = 0; i < c.text.size(); ++i) {
+      if (c.text[i] == '<')
+        i = c.text.find('>', i);
+      else if (c.text[i] != ' ')
+        expected += c.text[i];
+    }
+    EXPECT_EQ(Letters(lines), expected) << c.text.substr(0, 40);
+  }
+}
+
+TEST_F(LineFillingTest, WordsStaySeparatedAtTheCapacity) {
+  struct Case {
+    const char* commands;
+    std::string blanks;
+  } cases[] = {
+      {"<md=300><nal>", " "},
+      {"<md=300>", " "},
+      {"<md=300><nal>", std::string(300, ' ')},
+      {"<md=254>", "  "},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.commands;
+    for (int i = 0; i < 200; ++i) text += "palavra" + c.blanks;
+    int words = 0;
+    for (const std::string& line : Fill(text, 70)) {
+      EXPECT_LE(line.size(), 254u);
+      std::istringstream in(line);
+      for (std::string w; in >> w; ++words) ASSERT_EQ(w, "palavra") << c.commands;
+    }
+    EXPECT_EQ(words, 200) << c.commands;
+  }
+}
+
+TEST_F(LineFillingTest, MarginsComeFromTheCommands) {
+  // The first line of the run exists from its start, with the indent of
+  // that moment; later lines take the new one.
+  EXPECT_EQ(Fill("<me=3><md=12>x<nl>aaa bbb ccc ddd", 40),
+            (TextLines{"x", "  aaa    bbb", "  ccc ddd"}));
+  PrintSettings.FirstColumn = 4;
+  EXPECT_EQ(Fill("aaa bbb ccc", 12), (TextLines{"   aaa   bbb", "   ccc"}));
+}
+
+}  // namespace
