@@ -120,6 +120,16 @@ inline void UseDiskAudio() {
   setenv("AUDIRA_CONSOLE", "nenhum", 0);
 }
 
+// SDL gives the device one period of silence when its thread starts before
+// the device is unpaused; that lead-in is not part of what was played.
+inline Bytes WithoutLeadIn(const Bytes& capture, uint8_t silence) {
+  constexpr size_t kLongestLeadIn = 1024;
+  size_t start = 0;
+  while (start < capture.size() && start < kLongestLeadIn && capture[start] == silence) ++start;
+  if (start == capture.size() || start == kLongestLeadIn) return capture;
+  return Bytes(capture.begin() + static_cast<long>(start), capture.end());
+}
+
 // True when every byte from `from` on is `silence`.
 inline bool SilentFrom(const Bytes& capture, size_t from, uint8_t silence) {
   for (size_t i = from; i < capture.size(); ++i)

@@ -45,9 +45,10 @@ class WavPlayerTest : public ::testing::Test {
   audiotest::ScratchDir dir;
 };
 
-// What the device got must be `expected` from its first byte, then silence
-// only (the device idles a few periods before it is closed).
-void ExpectPlayed(const Bytes& capture, const Bytes& expected, uint8_t silence) {
+// What the device got must be `expected`, then silence only (the device
+// idles a few periods before it is closed).
+void ExpectPlayed(const Bytes& captured, const Bytes& expected, uint8_t silence) {
+  const Bytes capture = audiotest::WithoutLeadIn(captured, silence);
   ASSERT_GE(capture.size(), expected.size());
   Bytes head(capture.begin(), capture.begin() + static_cast<long>(expected.size()));
   EXPECT_EQ(head, expected);
@@ -242,7 +243,7 @@ TEST_F(WavPlayerTest, KeyCutsALongSoundAndStaysQueued) {
   EXPECT_FALSE(AudioBusy());
   EXPECT_FALSE(platform::SoundIsOpen());
   EXPECT_EQ(KeyQueueCount(), 1);
-  const Bytes capture = Capture();
+  const Bytes capture = audiotest::WithoutLeadIn(Capture(), 128);
   // What was heard is the start of the sound, then silence.
   size_t heard = 0;
   while (heard < capture.size() && heard < samples.size() && capture[heard] == samples[heard])
