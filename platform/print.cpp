@@ -299,6 +299,11 @@ bool OpenPdfFile(const std::string& document_name) {
   const size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
   if (dir.empty()) dir = "/";
+  // The name is said at the end: a full one tells where to look.
+  if (char* real = realpath(dir.c_str(), nullptr)) {
+    dir = real;
+    std::free(real);
+  }
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);

@@ -6,7 +6,10 @@
 # Usage:
 #   tests/e2e/cupsd.sh start DIR [QUEUE[=PPD-DEFAULTS]] ...
 #       Starts cupsd under DIR (created if missing) and adds one queue per
-#       QUEUE argument; the first queue becomes CUPS's default. Each queue
+#       QUEUE argument; the first queue becomes CUPS's default. Run as root,
+#       cupsd runs its filters as user lp, so every folder above DIR must
+#       be open to others: a "mktemp -d" of its own in /tmp is right, a
+#       folder inside another mktemp folder is not. Each queue
 #       writes what it prints to DIR/out/QUEUE.pdf (a file: device behind a
 #       small PPD whose filter passes PDF through). PPD-DEFAULTS may give
 #       "media,resolution", e.g. "fila=Letter,300dpi" (A4,600dpi when absent).
@@ -24,7 +27,7 @@
 set -euo pipefail
 
 usage() {
-  sed -n '2,25p' "$0" >&2
+  sed -n '2,/^set -euo/p' "$0" >&2
   exit 2
 }
 
