@@ -2,12 +2,13 @@
 // 8-bit 11025 Hz WAVE images handed to the speech service.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // The per-speed settings the speech service hands over (SINTETIZADOR keys).
 struct SynthSpeedSettings {
-  std::string DatabaseName;
+  std::string DatabaseName;  // at most 8 characters are used
   int DiphoneCut = 0;
   int DiphoneFloor = 0;
   int WordGap = 0;
@@ -15,7 +16,29 @@ struct SynthSpeedSettings {
 void SetSynthSpeedSettings(const SynthSpeedSettings& settings);
 
 // 0 ready; 1 a directory or a database file is missing; 2 the rules or the
-// exceptions file is missing.
+// exceptions file is missing. Reads dirLetras and DIRDIFONES of TRADUTOR
+// from AUDIRA.INI in the system directory.
 int SynthStart();
 void SynthStop();
 void SpeakPhonetic(std::string_view phonetic);
+
+// The letters directory as the synthesiser read it, ending with "/": letter
+// sounds, number words and tones live there.
+const std::string& SynthLettersDirectory();
+
+// Where full output buffers go. The speech service plays them
+// (PlayImageAndWait) and tells when the sound is over (SpeechBusy, waiting
+// with WaitMessage in between); tests and the sample renderer capture them.
+struct SynthOutput {
+  void (*play)(const uint8_t* image);
+  bool (*busy)();
+  void (*wait)();
+};
+// Null members take the speech service's routines.
+void SetSynthOutput(const SynthOutput& output);
+
+// What became of each unit asked for, for the coverage figures: depth 0 is a
+// unit a sound group asked for, deeper ones are its replacements.
+enum class UnitOutcome { kFound, kReplaced, kLeftOut, kNoise };
+using UnitObserver = void (*)(std::string_view name, int depth, UnitOutcome outcome);
+void SetUnitObserver(UnitObserver observer);

@@ -1,0 +1,422 @@
+// Waveform assembly for the built-in synthesiser: phonetic tokens cut into
+// sound groups, units copied from the diphone database (or recorded WAVE
+// files), shortened when unstressed, replaced when missing, and played a
+// buffer at a time.
+#include "diphone/synth.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "console/window.h"
+#include "diphone/translate.h"
+#include "platform/dirs.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "speech/speak.h"
+
+namespace {
+
+constexpr int kBufferSize = 64000;
+constexpr int kHeaderSize = 44;
+constexpr int kMaxSamples = kBufferSize - kHeaderSize;
+constexpr int kRecordSize = 15;
+constexpr int kMaxNameLength = 8;
+constexpr size_t kMaxToken = 40;
+constexpr size_t kMaxGroup = 12;
+constexpr uint8_t kSilence = 128;
+// Paths on this system are far longer than the 80 characters the settings
+// were once limited to; a cut path could only fail to open.
+constexpr size_t kPathCapacity = 4096;
+
+SynthSpeedSettings g_settings;
+std::string g_letters_dir;
+std::string g_diphone_dir;
+std::vector<uint8_t> g_index;
+std::FILE* g_data = nullptr;
+std::vector<uint8_t> g_buffer;
+int g_write = kHeaderSize;
+int g_stress_mode = 1;
+SynthOutput g_output{};
+UnitObserver g_observer = nullptr;
+std::minstd_rand g_noise{20240518u};
+
+void Observe(std::string_view name, int depth, UnitOutcome outcome) {
+  if (g_observer) g_observer(name, depth, outcome);
+}
+
+void Play(const uint8_t* image) {
+  (g_output.play ? g_output.play : PlayImageAndWait)(image);
+}
+bool Busy() {
+  return (g_output.busy ? g_output.busy : SpeechBusy)();
+}
+void Wait() {
+  (g_output.wait ? g_output.wait : WaitMessage)();
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string WithSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+bool IsConsonant(char c) {
+  return c != 0 && std::strchr("bcdfgjklmnpqrstvxz", c) != nullptr;
+}
+bool IsVowelLike(char c) {
+  return c != 0 && std::strchr("aeiouAEIOUwy", c) != nullptr;
+}
+bool IsSemivowel(char c) {
+  return c == 'w' || c == 'y';
+}
+bool IsStressLetter(char c) {
+  return c != 0 && std::strchr("AEIOU", c) != nullptr;
+}
+
+void FlushOutput() {
+  if (g_write <= kHeaderSize) return;
+  MakeWavHeader(g_buffer.data(), g_write - kHeaderSize, 11025, 1, 8);
+  Play(g_buffer.data());
+  g_write = kHeaderSize;
+}
+
+void EnsureRoom(int n) {
+  if (g_write + n < kBufferSize) return;
+  FlushOutput();
+  while (Busy()) Wait();
+}
+
+void Append(const uint8_t* samples, int n) {
+  std::memcpy(g_buffer.data() + g_write, samples, n);
+  g_write += n;
+}
+
+void AddSilence(int n) {
+  static const std::vector<uint8_t> block(100, kSilence);
+  for (int i = 0; i < n / 100; ++i) {
+    EnsureRoom(100);
+    Append(block.data(), 100);
+  }
+}
+
+void AddNoise() {
+  EnsureRoom(300);
+  std::uniform_int_distribution<int> spread(0, 79);
+  for (int i = 0; i < 300; ++i) g_buffer[g_write++] = static_cast<uint8_t>(88 + spread(g_noise));
+}
+
+uint32_t Little(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// Byte order of the index: a name that is the beginning of another comes
+// first.
+int CompareName(const uint8_t* record, const std::string& key) {
+  int length = std::min<int>(record[0], kMaxNameLength);
+  int common = std::min<int>(length, key.size());
+  int c = std::memcmp(record + 1, key.data(), common);
+  if (c != 0) return c;
+  return length - static_cast<int>(key.size());
+}
+
+const uint8_t* FindRecord(const std::string& key) {
+  int low = 0, high = static_cast<int>(g_index.size() / kRecordSize) - 1;
+  while (low <= high) {
+    int mid = low + (high - low) / 2;
+    const uint8_t* record = g_index.data() + mid * kRecordSize;
+    int c = CompareName(record, key);
+    if (c == 0) return record;
+    if (c < 0)
+      low = mid + 1;
+    else
+      high = mid - 1;
+  }
+  return nullptr;
+}
+
+bool CopyDiphone(const std::string& name, int mode, double f) {
+  std::string key = name;
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c -= 32;
+  const uint8_t* record = FindRecord(key);
+  if (!record || !g_data) return false;
+  int length = static_cast<int>(Little(record + 9, 2));
+  uint32_t offset = Little(record + 11, 4);
+  int t = length;
+  if (mode < 2 && name.size() >= 3) {
+    t = length - g_settings.DiphoneCut;
+    if (t < g_settings.DiphoneFloor) t = std::min(length, g_settings.DiphoneFloor);
+  }
+  // Halves go to the even number (the default rounding mode).
+  double scaled = std::nearbyint(t * f);
+  int n = scaled < 0 ? 0 : static_cast<int>(scaled);
+  // A negative cut must not reach into the next unit's samples.
+  n = std::min({n, length, kMaxSamples});
+  EnsureRoom(n);
+  if (n > 0 && std::fseek(g_data, offset, SEEK_SET) == 0) {
+    size_t got = std::fread(g_buffer.data() + g_write, 1, n, g_data);
+    g_write += static_cast<int>(got);
+  }
+  return true;
+}
+
+bool SameTag(const uint8_t* p, const char* tag) {
+  return strncasecmp(reinterpret_cast<const char*>(p), tag, 4) == 0;
+}
+
+bool CopyRecordedUnit(const std::string& name) {
+  std::FILE* f = std::fopen((g_letters_dir + name + ".wav").c_str(), "rb");
+  if (!f) return false;
+  auto fail = [f] {
+    std::fclose(f);
+    return false;
+  };
+  uint8_t head[12];
+  if (std::fread(head, 1, 12, f) != 12 || !SameTag(head, "RIFF")) return fail();
+  uint8_t chunk[8];
+  if (std::fread(chunk, 1, 8, f) != 8 || !SameTag(chunk, "fmt ")) return fail();
+  for (;;) {
+    uint32_t size = Little(chunk + 4, 4);
+    if (SameTag(chunk, "data")) {
+      if (size == 0) return fail();
+      int n = static_cast<int>(std::min<uint32_t>(size, kMaxSamples));
+      EnsureRoom(n);
+      g_write += static_cast<int>(std::fread(g_buffer.data() + g_write, 1, n, f));
+      std::fclose(f);
+      return true;
+    }
+    // RIFF bodies of odd length carry a pad byte.
+    if (std::fseek(f, size + (size & 1), SEEK_CUR) != 0) return fail();
+    if (std::fread(chunk, 1, 8, f) != 8) return fail();
+  }
+}
+
+void SpeakUnit(const std::string& name_in, int mode, double f, int depth) {
+  std::string name = name_in.substr(0, kMaxGroup);
+  bool found = name[0] == '_' ? CopyRecordedUnit(name) : CopyDiphone(name, mode, f);
+  if (found) return Observe(name, depth, UnitOutcome::kFound);
+  size_t n = name.size();
+  if (n <= 2) {
+    Observe(name, depth, UnitOutcome::kNoise);
+    return AddNoise();
+  }
+  auto ends_with = [&name, n](const char* tail) {
+    size_t k = std::strlen(tail);
+    return n >= k && name.compare(n - k, k, tail) == 0;
+  };
+  if (IsVowelLike(name.back())) {
+    Observe(name, depth, UnitOutcome::kReplaced);
+    SpeakUnit(name.substr(0, n - 1), mode, f * 0.9, depth + 1);
+    SpeakUnit(std::string("$") + name.back(), mode, f, depth + 1);
+  } else if (ends_with("CIRC") && n >= 7) {
+    Observe(name, depth, UnitOutcome::kReplaced);
+    SpeakUnit(name.substr(0, n - 5), mode, f * 0.9, depth + 1);
+    SpeakUnit("$" + name.substr(n - 5), mode, f, depth + 1);
+  } else if (ends_with("TIL")) {
+    Observe(name, depth, UnitOutcome::kReplaced);
+    std::string base = name.substr(0, n - 3);
+    char last = base.back();
+    if (last == 'I' || last == 'U' || last == 'i' || last == 'u')
+      SpeakUnit(base, mode, f * 0.9, depth + 1);
+    else
+      SpeakUnit(base + "CIRC", 2, f * 0.9, depth + 1);
+    SpeakUnit("$nn", 1, 0.9, depth + 1);
+  } else {
+    Observe(name, depth, UnitOutcome::kLeftOut);
+  }
+}
+
+void SpeakGroup(std::string s, double f) {
+  if (s.size() > kMaxGroup) s.resize(kMaxGroup);
+  if (s.empty()) return;
+  if (s[0] == '_') {
+    if (s.size() < 2) return;
+    SpeakUnit("_" + std::to_string(static_cast<unsigned char>(s[1])), g_stress_mode, f, 0);
+    return;
+  }
+  std::string unit = "$";
+  bool stressed = false;
+  for (char c : s) {
+    if (IsStressLetter(c)) {
+      stressed = true;
+      g_stress_mode = 2;
+    }
+    if (c == '^') {
+      SpeakUnit(unit + "CIRC", g_stress_mode, f, 0);
+      unit = "$";
+    } else if (c == '~') {
+      SpeakUnit(unit + "TIL", g_stress_mode, f, 0);
+      unit = "$";
+    } else if (unit.size() < kMaxGroup) {
+      unit += c;
+    }
+  }
+  if (unit.size() > 1) SpeakUnit(unit, g_stress_mode, f, 0);
+  if (stressed) g_stress_mode = 0;
+}
+
+void SpeakSegment(const std::string& s, double f) {
+  size_t n = s.size();
+  if (n == 0) return;
+  if (n == 1) return SpeakGroup(s, f);
+  auto begins = [&s](const char* head) { return s.rfind(head, 0) == 0; };
+  if (n > 2 && IsConsonant(s[0]) && IsConsonant(s[1]) && !begins("dj") && !begins("nh") &&
+      !begins("rr") && !begins("ks") && !begins("tch")) {
+    SpeakGroup(s.substr(0, 1), 1.0);
+    return SpeakSegment(s.substr(1), f);
+  }
+  if (n > 2 && s.compare(n - 2, 2, "rr") == 0) {
+    SpeakSegment(s.substr(0, n - 2), f);
+    return SpeakGroup("rr", f);
+  }
+  if (n > 2 && IsConsonant(s[n - 1])) {
+    SpeakSegment(s.substr(0, n - 1), f);
+    return SpeakSegment(s.substr(n - 1), f);
+  }
+  if (IsSemivowel(s[n - 1])) {
+    char before = s[n - 2];
+    if (IsVowelLike(before) && n > 2) {
+      SpeakSegment(s.substr(0, n - 1), 0.6);
+      return SpeakGroup(s.substr(n - 2), f);
+    }
+    if ((before == '^' || before == '~') && n >= 3) {
+      if (n > 3) {
+        if (before == '~')
+          SpeakSegment(s.substr(0, n - 2) + "^", 0.6);
+        else
+          SpeakSegment(s.substr(0, n - 1), 0.6);
+      }
+      return SpeakGroup(std::string{s[n - 3], s[n - 1], s[n - 2]}, f);
+    }
+  }
+  if (s != "_s" && s[n - 1] == 's') {
+    SpeakSegment(s.substr(0, n - 1), 0.7);
+    return SpeakGroup("s", f);
+  }
+  SpeakGroup(s, f);
+}
+
+std::string NextPhoneticToken(std::string_view text, size_t& pos) {
+  if (pos < text.size() && text[pos] == '[') {
+    g_stress_mode = 1;
+    ++pos;
+  }
+  std::string token;
+  while (pos < text.size() && text[pos] != ' ' && text[pos] != ']') {
+    char c = text[pos];
+    if (c == '/') {
+      if (token.size() > 8) break;
+    } else if (c == '_') {
+      ++pos;
+      token += '_';
+      if (pos < text.size()) token += text[pos];
+    } else if (c == '|') {
+      token = "_TRACO";
+    } else if (token.size() < kMaxToken) {
+      token += c;
+    }
+    ++pos;
+  }
+  ++pos;
+  if (token.size() == 2 && token[0] == '_') {
+    int pause = 0;
+    switch (token[1]) {
+      case ',':
+        pause = 4000;
+        break;
+      case '.':
+        pause = 8000;
+        break;
+      case ':':
+        pause = 8000;
+        break;
+      case ';':
+        pause = 6000;
+        break;
+    }
+    if (pause) {
+      token.clear();
+      AddSilence(pause);
+    }
+  }
+  return token;
+}
+
+std::string ReadDirectorySetting(const char* key, const char* folder) {
+  return platform::GetProfileString("AUDIRA.INI", "TRADUTOR", key,
+                                    platform::DataDirectory() + "/som/" + folder, kPathCapacity);
+}
+
+}  // namespace
+
+void SetSynthSpeedSettings(const SynthSpeedSettings& settings) {
+  g_settings = settings;
+  if (g_settings.DatabaseName.size() > kMaxNameLength)
+    g_settings.DatabaseName.resize(kMaxNameLength);
+}
+
+void SetSynthOutput(const SynthOutput& output) {
+  g_output = output;
+}
+void SetUnitObserver(UnitObserver observer) {
+  g_observer = observer;
+}
+const std::string& SynthLettersDirectory() {
+  return g_letters_dir;
+}
+
+int SynthStart() {
+  SynthStop();
+  std::string letters = ReadDirectorySetting("dirLetras", "letras");
+  if (!IsDirectory(letters)) return 1;
+  g_letters_dir = WithSlash(letters);
+  std::string diphones = ReadDirectorySetting("DIRDIFONES", "difones");
+  if (!IsDirectory(diphones)) return 1;
+  g_diphone_dir = WithSlash(diphones);
+  std::string base = g_diphone_dir + g_settings.DatabaseName;
+  std::string index;
+  if (g_settings.DatabaseName.empty() || !platform::ReadWholeFile(base + ".IND", index)) return 1;
+  g_index.assign(index.begin(), index.end());
+  g_data = std::fopen((base + ".DIF").c_str(), "rb");
+  if (!g_data) return 1;
+  if (!LoadRules(g_diphone_dir + "regras.rgr") || !LoadExceptions(g_diphone_dir + "portug.exc"))
+    return 2;
+  g_buffer.assign(kBufferSize, 0);
+  g_write = kHeaderSize;
+  return 0;
+}
+
+void SynthStop() {
+  g_buffer.clear();
+  g_buffer.shrink_to_fit();
+  FreeRules();
+  if (g_data) std::fclose(g_data);
+  g_data = nullptr;
+  g_index.clear();
+}
+
+void SpeakPhonetic(std::string_view text) {
+  if (g_buffer.empty()) return;
+  g_write = kHeaderSize;
+  g_stress_mode = 1;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    std::string token = NextPhoneticToken(text, pos);
+    SpeakSegment(token, 1.0);
+    if (pos < text.size() && text[pos - 1] != ' ') AddSilence(g_settings.WordGap);
+  }
+  FlushOutput();
+}

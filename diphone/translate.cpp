@@ -1,0 +1,496 @@
+// Phonetic translation for the built-in synthesiser: prepared text, words,
+// exceptions, a rule of thumb for stress, and context-sensitive
+// letter-to-sound rules read from the suite's rules file.
+#include "diphone/translate.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace {
+
+struct Rule {
+  std::string left, focus, right, result;
+};
+
+// Rules by the first character of their focus, codes 32..95; the rules
+// files are written in upper case, so no other list is ever consulted.
+constexpr int kFirstListed = 32;
+constexpr int kLastListed = 95;
+std::array<std::vector<Rule>, kLastListed - kFirstListed + 1> g_rules;
+
+struct palavra_alias {
+  std::string palavra, alias;
+};
+constexpr size_t kMaxExceptions = 15000;
+constexpr size_t kMaxExceptionLine = 255;
+std::vector<palavra_alias> g_exceptions;
+
+// Replacements for codes 128..255; nullptr marks a code that becomes a word
+// of its own (the code-1 character) because nothing can be said for it.
+constexpr std::array<const char*, 128> kHighCodes = [] {
+  std::array<const char*, 128> t{};
+  auto set = [&t](const char* text, std::initializer_list<int> codes) {
+    for (int c : codes) t[c - 128] = text;
+  };
+  set("a'", {134, 143, 160, 193, 225});
+  set("a`", {133, 192, 224});
+  set("a^", {131, 194, 226});
+  set("a~", {132, 142, 195, 196, 227, 228});
+  set("a", {197, 229});
+  set("ae", {145, 198, 230});
+  set("ss", {128, 135, 199, 231});
+  set("e'", {130, 144, 201, 233});
+  set("e`", {138, 200, 232});
+  set("e^", {136, 202, 234});
+  set("e\"", {137, 203, 235});
+  set("i'", {161, 205, 237});
+  set("i`", {141, 204, 236});
+  set("i^", {140, 206, 238});
+  set("i\"", {139, 207, 239});
+  set("nh", {164, 165, 209, 241});
+  set("o'", {162, 211, 243});
+  set("o`", {149, 210, 214, 242, 246});
+  set("o^", {147, 212, 244});
+  set("o~", {148, 153, 213, 245});
+  set("u'", {163, 218, 250});
+  set("u`", {151, 217, 249});
+  set("u^", {150, 219, 251});
+  set("u\"", {129, 154});
+  set("u", {220, 252});
+  set("y-", {152});
+  set("-", {146});
+  set("x", {215, 247});
+  set("0", {216, 248});
+  set("?", {168, 191});
+  set("!", {173});
+  set("\"", {174, 175});
+  set("\xA7", {167});
+  set("\xAA", {171});
+  set("\xBA", {187});
+  return t;
+}();
+
+bool IsVowel(unsigned char c) {
+  return std::strchr("aeiouAEIOU", c) != nullptr && c != 0;
+}
+bool IsConsonant(unsigned char c) {
+  return c != 0 && std::strchr("bcdfghjklmnpqrstvwxyzBCDFGHJKLMNPQRSTVWXYZ", c) != nullptr;
+}
+bool IsLetter(unsigned char c) {
+  return IsVowel(c) || IsConsonant(c);
+}
+bool IsAccentMark(unsigned char c) {
+  return c != 0 && std::strchr("\"'^`~", c) != nullptr;
+}
+bool IsPauseMark(unsigned char c) {
+  return c != 0 && std::strchr(" !,.:;?", c) != nullptr;
+}
+unsigned char Upper(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+unsigned char Lower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// One field up to its delimiter; false when the delimiter is missing, which
+// leaves the fields after it empty.
+bool ReadField(const std::string& line, size_t& pos, char delimiter, size_t max,
+               std::string& field) {
+  size_t end = line.find(delimiter, pos);
+  bool found = end != std::string::npos;
+  if (!found) end = line.size();
+  field = line.substr(pos, std::min(end - pos, max));
+  pos = found ? end + 1 : line.size();
+  return found;
+}
+
+// The word being translated: letters in lower case, the stressed vowel in
+// upper case once PlaceStress ran.
+struct Word {
+  std::string text;
+  int vowels = 0;
+  bool written_accent = false;
+};
+
+// Character at a 1-based position, 0 when the position is outside the word.
+unsigned char At(const std::string& w, int p) {
+  return p >= 1 && p <= static_cast<int>(w.size()) ? static_cast<unsigned char>(w[p - 1]) : 0;
+}
+
+bool IsGuQuU(const std::string& w, int p) {
+  unsigned char c = Lower(At(w, p)), before = Lower(At(w, p - 1));
+  return c == 'u' && (before == 'g' || before == 'q');
+}
+
+void MarkStress(Word& word) {
+  std::string& w = word.text;
+  if (word.written_accent) return;
+  bool ends_in_l = !w.empty() && Lower(w.back()) == 'l';
+  if (!(word.vowels >= 2 || (word.vowels == 1 && ends_in_l))) return;
+  auto mark = [&w](int p) {
+    if (p >= 1 && p <= static_cast<int>(w.size())) w[p - 1] = Upper(w[p - 1]);
+  };
+  int state = 0;
+  for (int p = static_cast<int>(w.size()); p >= 1; --p) {
+    unsigned char c = Lower(At(w, p));
+    bool aeo = c == 'a' || c == 'e' || c == 'o';
+    bool iu = c == 'i' || c == 'u';
+    switch (state) {
+      case 0:
+        if (aeo)
+          state = 5;
+        else if (iu)
+          state = 3;
+        else if (c && std::strchr("lnrxz", c))
+          state = 1;
+        else if (c == 'm')
+          state = 2;
+        else if (c == 's')
+          state = 4;
+        break;
+      case 1:
+        if (IsVowel(c)) return mark(p);
+        break;
+      case 2:
+        if (c == 'a' || c == 'e')
+          state = 5;
+        else if (iu)
+          state = 3;
+        else if (c == 'o')
+          return mark(p);
+        break;
+      case 3:
+        return mark(!IsConsonant(c) && !IsGuQuU(w, p) ? p : p + 1);
+      case 4:
+        if (aeo)
+          state = 5;
+        else if (iu)
+          state = 3;
+        break;
+      case 5:
+        if (aeo) return mark(p);
+        if (iu) state = 8;
+        break;
+      case 8: {
+        // A vowel before the i or u makes a falling diphthong that takes the
+        // stress, unless what follows closes the i or u into its own syllable.
+        unsigned char c2 = Lower(At(w, p + 2)), c3 = Lower(At(w, p + 3));
+        bool closes = c2 && std::strchr("lmnrz", c2);
+        bool nh_rr = (c2 == 'n' && c3 == 'h') || (c2 == 'r' && c3 == 'r');
+        bool diphthong = !IsConsonant(c) && !IsGuQuU(w, p) &&
+                         (!closes || (!nh_rr && (!IsConsonant(c3) || c3 == 'h')));
+        return mark(diphthong ? p : p + 1);
+      }
+    }
+  }
+}
+
+bool NextWord(const std::string& text, size_t& pos, Word& word) {
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  if (pos >= text.size()) return false;
+  word = Word{};
+  unsigned char c = text[pos];
+  if (IsLetter(c)) {
+    while (pos < text.size() && (IsLetter(text[pos]) || IsAccentMark(text[pos]))) {
+      unsigned char ch = Lower(text[pos]);
+      if (IsVowel(ch)) ++word.vowels;
+      if (IsAccentMark(ch) && ch != '"') word.written_accent = true;
+      word.text += static_cast<char>(ch);
+      ++pos;
+    }
+  } else {
+    word.text = static_cast<char>(Lower(c));
+    ++pos;
+  }
+  return true;
+}
+
+const palavra_alias* FindException(const std::string& w) {
+  auto it = std::lower_bound(
+      g_exceptions.begin(), g_exceptions.end(), w,
+      [](const palavra_alias& e, const std::string& key) { return e.palavra < key; });
+  return it != g_exceptions.end() && it->palavra == w ? &*it : nullptr;
+}
+
+// A plural or a verb form in m finds the entry of its stem; the ending is
+// put back after the replacement.
+void ApplyExceptions(Word& word) {
+  std::string w = word.text, suffix;
+  while (!w.empty()) {
+    if (const palavra_alias* e = FindException(w)) {
+      w = e->alias;
+      break;
+    }
+    char last = w.back();
+    if (last != 's' && last != 'm') break;
+    suffix.insert(suffix.begin(), last);
+    w.pop_back();
+  }
+  word.text = w + suffix;
+}
+
+bool IsSpelled(const std::string& w) {
+  if (!w.empty() && w[0] == 1) return true;
+  return std::all_of(w.begin(), w.end(),
+                     [](unsigned char c) { return IsConsonant(c) || IsPauseMark(c); });
+}
+
+bool MatchLeft(const std::string& w, const std::string& context, int cursor) {
+  for (int i = static_cast<int>(context.size()) - 1; i >= 0; --i) {
+    unsigned char sym = context[i];
+    unsigned char c = At(w, cursor);
+    bool outside = c == 0;
+    switch (sym) {
+      case '#':
+        if (outside || !(IsVowel(c) || IsAccentMark(c))) return false;
+        while (IsVowel(At(w, cursor)) || IsAccentMark(At(w, cursor))) --cursor;
+        break;
+      case '%':
+        if (!outside) return false;
+        break;
+      case ']': {
+        unsigned char l = Lower(c);
+        if (l == 'a' || l == 'o') {
+          --cursor;
+        } else if (IsAccentMark(c) &&
+                   (Lower(At(w, cursor - 1)) == 'a' || Lower(At(w, cursor - 1)) == 'o')) {
+          cursor -= 2;
+        } else {
+          return false;
+        }
+        break;
+      }
+      case '_':
+        if (outside) break;
+        if (IsVowel(c)) {
+          --cursor;
+        } else if (IsAccentMark(c) && IsVowel(At(w, cursor - 1))) {
+          cursor -= 2;
+        } else {
+          return false;
+        }
+        break;
+      case '|': {
+        unsigned char l = Lower(c);
+        if (l != 'n' && l != 'r' && l != 's') return false;
+        --cursor;
+        break;
+      }
+      default:
+        if (outside || Upper(c) != sym) return false;
+        --cursor;
+    }
+  }
+  return true;
+}
+
+bool MatchRight(const std::string& w, const std::string& context, int cursor) {
+  for (unsigned char sym : context) {
+    unsigned char c = At(w, cursor);
+    bool outside = c == 0;
+    unsigned char l = Lower(c);
+    switch (sym) {
+      case '#':
+        if (outside || !(IsVowel(c) || IsAccentMark(c))) return false;
+        while (IsVowel(At(w, cursor)) || IsAccentMark(At(w, cursor))) ++cursor;
+        break;
+      case '%':
+        if (!outside) return false;
+        break;
+      case '&':
+        if (outside || !std::strchr("lmnrz", l)) return false;
+        ++cursor;
+        break;
+      case '*':
+        if (!IsConsonant(c) || l == 'r' || l == 'l') return false;
+        break;
+      case '+':
+        if (l != 'e' && l != 'i') return false;
+        ++cursor;
+        if (IsAccentMark(At(w, cursor))) ++cursor;
+        break;
+      case '[':
+        if (!outside && !(IsConsonant(c) && l != 'h')) return false;
+        break;
+      case '\\':
+        if (l == 's') ++cursor;
+        break;
+      default:
+        if (outside || Upper(c) != sym) return false;
+        ++cursor;
+    }
+  }
+  return true;
+}
+
+const Rule* FindRule(const std::string& w, int position, unsigned char c) {
+  if (c < kFirstListed || c > kLastListed) return nullptr;
+  for (const Rule& rule : g_rules[c - kFirstListed]) {
+    int n = static_cast<int>(rule.focus.size());
+    bool focus = true;
+    for (int i = 0; i < n && focus; ++i) {
+      unsigned char wc = At(w, position + i);
+      focus = wc != 0 && Upper(wc) == static_cast<unsigned char>(rule.focus[i]);
+    }
+    if (focus && MatchLeft(w, rule.left, position - 1) && MatchRight(w, rule.right, position + n))
+      return &rule;
+  }
+  return nullptr;
+}
+
+void ApplyRules(const std::string& w, std::string& out) {
+  out += '[';
+  int length = static_cast<int>(w.size());
+  int position = 1;
+  while (position <= length) {
+    unsigned char c = Upper(At(w, position));
+    std::string unit = " /_";
+    unit += static_cast<char>(c);
+    const Rule* rule = FindRule(w, position, c);
+    if (rule) unit = rule->result;
+    unsigned char here = At(w, position);
+    if (here >= 'A' && here <= 'Z' && IsVowel(here)) {
+      for (char& u : unit) {
+        if (IsVowel(u)) {
+          u = static_cast<char>(Upper(u));
+          break;
+        }
+      }
+    }
+    out += unit;
+    position += rule ? static_cast<int>(rule->focus.size()) : 1;
+    if (position <= length) out += '/';
+  }
+  out += ']';
+}
+
+void SpellWord(const std::string& w, std::string& out) {
+  for (char c : w) {
+    out += "[ /_";
+    out += c;
+    out += ']';
+  }
+}
+
+}  // namespace
+
+bool LoadRules(const std::string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return false;
+  FreeRules();
+  for (const std::string& line : SplitLines(platform::DecodeText(bytes))) {
+    Rule rule;
+    size_t pos = 0;
+    if (ReadField(line, pos, '(', 5, rule.left) && ReadField(line, pos, ')', 5, rule.focus) &&
+        ReadField(line, pos, '=', 5, rule.right)) {
+      ReadField(line, pos, '|', 11, rule.result);
+    }
+    if (rule.focus.empty()) continue;
+    unsigned char first = rule.focus[0];
+    if (first >= kFirstListed && first <= kLastListed)
+      g_rules[first - kFirstListed].push_back(std::move(rule));
+  }
+  return true;
+}
+
+bool LoadExceptions(const std::string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return false;
+  g_exceptions.clear();
+  for (std::string line : SplitLines(platform::DecodeText(bytes))) {
+    if (g_exceptions.size() >= kMaxExceptions) break;
+    if (line.size() > kMaxExceptionLine) line.resize(kMaxExceptionLine);
+    if (line.empty()) continue;
+    palavra_alias entry;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      // Without "=" the word keeps the end marker, so it can never match.
+      entry.palavra = line + "|";
+    } else {
+      entry.palavra = line.substr(0, eq);
+      std::string rest = line.substr(eq + 1);
+      entry.alias = rest.substr(0, rest.find('|'));
+    }
+    g_exceptions.push_back(std::move(entry));
+  }
+  std::stable_sort(
+      g_exceptions.begin(), g_exceptions.end(),
+      [](const palavra_alias& a, const palavra_alias& b) { return a.palavra < b.palavra; });
+  return true;
+}
+
+void FreeRules() {
+  for (auto& list : g_rules) list.clear();
+}
+
+std::string PrepareText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = text[i];
+    unsigned char before = out.empty() ? 0 : out.back();
+    unsigned char after = i + 1 < text.size() ? text[i + 1] : 0;
+    bool beside_letter = IsLetter(before) || IsLetter(after);
+    if ((c == 'W' || c == 'w') && beside_letter) {
+      out += 'u';
+    } else if ((c == 'Y' || c == 'y') && beside_letter) {
+      out += 'i';
+    } else if (c == '\'' && (before == 'd' || before == 'D')) {
+      // d'água: the apostrophe only marks the elision.
+    } else if (c < 32) {
+      out += " \x01 ";
+    } else if (c < 128) {
+      out += static_cast<char>(c);
+    } else if (const char* r = kHighCodes[c - 128]) {
+      out += r;
+    } else {
+      out += " \x01 ";
+    }
+  }
+  return out;
+}
+
+std::string PlaceStress(std::string_view text) {
+  Word word;
+  word.text = std::string(text);
+  for (unsigned char c : word.text) {
+    if (IsVowel(c)) ++word.vowels;
+    if (IsAccentMark(c) && c != '"') word.written_accent = true;
+  }
+  MarkStress(word);
+  return word.text;
+}
+
+std::string TranslateText(std::string_view text) {
+  std::string prepared = PrepareText(text);
+  std::string out;
+  size_t pos = 0;
+  Word word;
+  while (NextWord(prepared, pos, word)) {
+    ApplyExceptions(word);
+    MarkStress(word);
+    if (IsSpelled(word.text))
+      SpellWord(word.text, out);
+    else
+      ApplyRules(word.text, out);
+  }
+  return out;
+}

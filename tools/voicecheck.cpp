@@ -1,0 +1,329 @@
+// voicecheck: runs the program's own built-in synthesiser over its generated
+// data, with the sound captured instead of played.
+//
+//   voicecheck amostras DIR      renders sample sentences and the messages of
+//                                the catalogue to DIR/*.wav, with their lengths
+//   voicecheck cobertura FILE    translates and assembles every word of a word
+//                                list (UTF-8, one a line) and counts the units
+//                                the database lacks and the units never used
+//   voicecheck bench             times a 1000-word text, playback excluded
+//
+// The speed level's settings are those of the default AUDIRA.INI
+// (audira.ini.padrao in the data folder); --nivel N picks another level.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "diphone/synth.h"
+#include "diphone/translate.h"
+#include "platform/dirs.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace {
+
+std::vector<uint8_t> g_samples;
+bool g_keep = true;
+
+void Capture(const uint8_t* image) {
+  uint32_t length = image[40] | image[41] << 8 | image[42] << 16 | uint32_t(image[43]) << 24;
+  if (g_keep) g_samples.insert(g_samples.end(), image + 44, image + 44 + length);
+}
+bool NeverBusy() {
+  return false;
+}
+void NoWait() {}
+
+bool StartLevel(int level) {
+  const std::string ini = platform::DataDirectory() + "/audira.ini.padrao";
+  const std::string n = std::to_string(level);
+  auto value = [&](const char* key) {
+    return platform::GetProfileString(ini, "SINTETIZADOR", key + n, "");
+  };
+  SynthSpeedSettings s;
+  s.DatabaseName = value("DIFONES");
+  s.DiphoneCut = std::atoi(value("CORTEFON").c_str());
+  s.DiphoneFloor = std::atoi(value("SOBRAFON").c_str());
+  s.WordGap = std::atoi(value("INTERPAL").c_str());
+  SetSynthSpeedSettings(s);
+  SetSynthOutput({Capture, NeverBusy, NoWait});
+  int code = SynthStart();
+  if (code != 0) {
+    std::fprintf(stderr, "voicecheck: SynthStart gave %d (database \"%s\" in %s)\n", code,
+                 s.DatabaseName.c_str(), platform::DataDirectory().c_str());
+    return false;
+  }
+  return true;
+}
+
+// Syllables counted from the spelling: every vowel is a nucleus except an
+// unaccented i or u after a vowel (a falling diphthong), the u of qu and gu
+// before a vowel, and the e or o after a nasal a or o (ão, ãe, õe).
+int Syllables(const std::string& cp1252) {
+  std::string w = PrepareText(cp1252);
+  int count = 0;
+  auto vowel = [](char c) { return c && std::strchr("aeiouAEIOU", c); };
+  for (size_t i = 0; i < w.size(); ++i) {
+    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(w[i])));
+    if (!vowel(c)) continue;
+    char before = i ? static_cast<char>(std::tolower(static_cast<unsigned char>(w[i - 1]))) : 0;
+    char after = i + 1 < w.size() ? w[i + 1] : 0;
+    bool accented = after == '\'' || after == '^';
+    if ((c == 'i' || c == 'u') && vowel(before) && !accented) continue;
+    if (c == 'u' && (before == 'q' || before == 'g') && vowel(after)) continue;
+    if ((c == 'e' || c == 'o') && before == '~') continue;
+    ++count;
+  }
+  return count;
+}
+
+std::vector<uint8_t> WaveFile(const std::vector<uint8_t>& samples) {
+  std::vector<uint8_t> out(44);
+  auto put = [&out](int at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  std::memcpy(out.data(), "RIFF", 4);
+  put(4, samples.size() + 36, 4);
+  std::memcpy(out.data() + 8, "WAVEfmt ", 8);
+  put(16, 16, 4);
+  put(20, 1, 2);
+  put(22, 1, 2);
+  put(24, 11025, 4);
+  put(28, 11025, 4);
+  put(32, 1, 2);
+  put(34, 8, 2);
+  std::memcpy(out.data() + 36, "data", 4);
+  put(40, samples.size(), 4);
+  out.insert(out.end(), samples.begin(), samples.end());
+  return out;
+}
+
+// The samples that are not silence (further than 4 steps from 128).
+size_t Voiced(const std::vector<uint8_t>& s) {
+  size_t n = 0;
+  for (uint8_t v : s) n += v < 124 || v > 132;
+  return n;
+}
+
+constexpr const char* kSentences[] = {
+    "O sol nasceu e o dia está bonito",
+    "Você quer imprimir o texto agora",
+    "A impressora padrão foi alterada",
+    "Programa de impressão formatada",
+    "Hoje é sexta feira e amanhã é sábado",
+    "Os cães e os gatos brincam no jardim",
+    "Não sei se ele vem",
+    "Digite o nome do arquivo",
+};
+
+constexpr const char* kCatalogue[] = {
+    "IMINIC",   "IMNOMARQ", "IMARQNAO", "IMHABITU", "IMNCOP",   "IMPAGINI", "IMPAGFIN", "IMNUMINI",
+    "IMTRIMPA", "IMMUDPAD", "IMTAMFON", "IMFONROD", "IMESPAC",  "IMPRILIN", "IMULTLIN", "IMPRICOL",
+    "IMULTCOL", "IMSUGIRO", "IMAUTFOR", "IMSEPSIL", "IMALIDIR", "IMGUARDA", "IMPOSIMP", "IMSEMIMP",
+    "IMIMEX",   "IMQUDEPA", "IMIMPAAL", "IMMAIMAT", "IMPREIMP", "IMINIFRM", "IMPULAPG", "IMIMPR",
+    "IMFORINV", "IMERRLEI", "IMPROCAN", "IMFIMTRA", "IMERRCRI", "IMINTERR", "IMCONTEU", "IMOPINV",
+    "IMCANC",   "IMINIIMP", "IMERRFON",
+};
+
+// Only the runs of letters and blanks reach the synthesiser; the speech
+// service says digits and punctuation otherwise.
+std::string WordRuns(const std::string& cp1252) {
+  std::string out;
+  for (unsigned char c : cp1252) {
+    bool word = c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
+    out += word ? static_cast<char>(c) : ' ';
+  }
+  return out;
+}
+
+int Samples(const std::string& dir) {
+  platform::MakeDirectories(dir);
+  struct Item {
+    std::string name, text;
+  };
+  std::vector<Item> items;
+  int i = 0;
+  for (const char* s : kSentences)
+    items.push_back({"frase" + std::to_string(++i), platform::Utf8ToCp1252(s)});
+  for (const char* key : kCatalogue) {
+    std::string text(MessageText(key));
+    if (!text.empty()) items.push_back({key, text});
+  }
+  int bad = 0;
+  for (const Item& item : items) {
+    g_samples.clear();
+    std::string words = WordRuns(item.text);
+    SpeakPhonetic(TranslateText(words));
+    int syllables = Syllables(words);
+    double ms = g_samples.size() * 1000.0 / 11025;
+    double per = syllables ? ms / syllables : 0;
+    bool ok = Voiced(g_samples) > g_samples.size() / 4 && per >= 60 && per <= 200;
+    bad += !ok;
+    std::printf("%-10s %6.0f ms %3d syllables %5.0f ms/syllable %s  %s\n", item.name.c_str(), ms,
+                syllables, per, ok ? "ok " : "BAD", platform::Cp1252ToUtf8(item.text).c_str());
+    std::vector<uint8_t> file = WaveFile(g_samples);
+    std::ofstream(dir + "/" + item.name + ".wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), file.size());
+  }
+  std::printf("%d of %zu outside 60..200 ms per syllable or mostly silent\n", bad, items.size());
+  return 0;
+}
+
+// Coverage ----------------------------------------------------------------
+
+std::map<std::string, int> g_asked, g_missing, g_lost;
+std::set<std::string> g_used;
+bool g_word_lost = false;
+
+void Count(std::string_view name, int depth, UnitOutcome outcome) {
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c -= 32;
+  if (depth == 0) ++g_asked[key];
+  if (outcome == UnitOutcome::kFound) g_used.insert(key);
+  if (depth == 0 && outcome != UnitOutcome::kFound) ++g_missing[key];
+  if (outcome == UnitOutcome::kLeftOut || outcome == UnitOutcome::kNoise) {
+    ++g_lost[key + (outcome == UnitOutcome::kNoise ? " (ruído)" : " (omitida)")];
+    g_word_lost = true;
+  }
+}
+
+std::vector<std::string> IndexNames(const std::string& path) {
+  std::string bytes;
+  std::vector<std::string> names;
+  if (!platform::ReadWholeFile(path, bytes)) return names;
+  for (size_t i = 0; i + 15 <= bytes.size(); i += 15)
+    names.push_back(bytes.substr(i + 1, static_cast<unsigned char>(bytes[i])));
+  return names;
+}
+
+void PrintTop(const char* title, const std::map<std::string, int>& counts) {
+  std::vector<std::pair<int, std::string>> v;
+  for (const auto& [name, n] : counts) v.push_back({n, name});
+  std::sort(v.rbegin(), v.rend());
+  std::printf("%s: %zu distinct, %d requests\n", title, v.size(), [&v] {
+    int t = 0;
+    for (auto& p : v) t += p.first;
+    return t;
+  }());
+  for (size_t i = 0; i < v.size() && i < 25; ++i)
+    std::printf("  %-12s %d\n", v[i].second.c_str(), v[i].first);
+}
+
+int Coverage(const std::string& list, const std::string& database) {
+  std::ifstream in(list);
+  if (!in) {
+    std::fprintf(stderr, "voicecheck: cannot read %s\n", list.c_str());
+    return 1;
+  }
+  g_keep = false;
+  SetUnitObserver(Count);
+  std::string line;
+  int words = 0, lost_words = 0;
+  std::vector<std::string> examples;
+  while (std::getline(in, line)) {
+    std::string word = platform::Utf8ToCp1252(line);
+    if (word.empty()) continue;
+    ++words;
+    g_word_lost = false;
+    SpeakPhonetic(TranslateText(word));
+    if (g_word_lost) {
+      ++lost_words;
+      if (examples.size() < 15) examples.push_back(line + " " + TranslateText(word));
+    }
+  }
+  SetUnitObserver(nullptr);
+  int asked = 0;
+  for (const auto& [name, n] : g_asked) asked += n;
+  std::printf("words translated and assembled: %d\n", words);
+  std::printf("units asked for: %d requests, %zu distinct\n", asked, g_asked.size());
+  PrintTop("asked for but not in the database (before the replacement chain)", g_missing);
+  PrintTop("lost after the replacement chain (left out or noise)", g_lost);
+  std::printf("words with a lost unit: %d\n", lost_words);
+  for (const std::string& e : examples) std::printf("  %s\n", e.c_str());
+  std::vector<std::string> unused;
+  std::vector<std::string> names = IndexNames(database);
+  for (const std::string& n : names)
+    if (!g_used.count(n)) unused.push_back(n);
+  std::printf("database units: %zu, never used: %zu\n", names.size(), unused.size());
+  for (size_t i = 0; i < unused.size(); ++i)
+    std::printf("%s%s", i % 12 ? " " : "\n  ", unused[i].c_str());
+  std::printf("\n");
+  return 0;
+}
+
+// Benchmark ---------------------------------------------------------------
+
+int Bench(const std::string& database_base) {
+  const char* base =
+      "o programa prepara a impressora e formata o texto com margens e paginas "
+      "a leitura das mensagens acontece enquanto o usuario escolhe as opcoes de "
+      "impressao e depois confirma que deseja imprimir todas as copias agora ";
+  std::string text;
+  int words = 0;
+  while (words < 1000) {
+    for (const char* p = base; *p && words < 1000; ++p) {
+      text += *p;
+      if (*p == ' ') ++words;
+    }
+  }
+  g_keep = false;
+  std::vector<double> runs;
+  size_t phonetic_size = 0;
+  for (int i = 0; i < 21; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::string phonetic = TranslateText(text);
+    SpeakPhonetic(phonetic);
+    auto t1 = std::chrono::steady_clock::now();
+    phonetic_size = phonetic.size();
+    runs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  std::sort(runs.begin(), runs.end());
+  std::string ind, dif;
+  platform::ReadWholeFile(database_base + ".IND", ind);
+  platform::ReadWholeFile(database_base + ".DIF", dif);
+  std::printf(
+      "1000 words (%zu characters, phonetic string %zu): translate and assemble "
+      "median %.2f ms, best %.2f ms, worst %.2f ms over %zu runs (goal: under 20 ms)\n",
+      text.size(), phonetic_size, runs[runs.size() / 2], runs.front(), runs.back(), runs.size());
+  std::printf("database %s: index %zu bytes (%zu units), samples %zu bytes, %.1f s of sound\n",
+              database_base.c_str(), ind.size(), ind.size() / 15, dif.size(), dif.size() / 11025.0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::SetDataDirectoryFallback(FOLIANTE_DATA_DIR);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int level = 3;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "--nivel") {
+      level = std::atoi(args[i + 1].c_str());
+      args.erase(args.begin() + i, args.begin() + i + 2);
+      break;
+    }
+  }
+  if (args.empty()) {
+    std::fprintf(stderr, "usage: voicecheck [--nivel N] amostras DIR | cobertura FILE | bench\n");
+    return 2;
+  }
+  if (!StartLevel(level)) return 1;
+  const std::string ini = platform::DataDirectory() + "/audira.ini.padrao";
+  const std::string database =
+      platform::DataDirectory() + "/som/difones/" +
+      platform::GetProfileString(ini, "SINTETIZADOR", "DIFONES" + std::to_string(level), "");
+  int rc = 2;
+  if (args[0] == "amostras" && args.size() == 2) rc = Samples(args[1]);
+  if (args[0] == "cobertura" && args.size() == 2) rc = Coverage(args[1], database + ".IND");
+  if (args[0] == "bench") rc = Bench(database);
+  SynthStop();
+  return rc;
+}

@@ -1,0 +1,673 @@
+// voicegen: makes the built-in synthesiser's sound data from espeak-ng's
+// Brazilian Portuguese voice. Every sound unit of the inventory is rendered
+// from phoneme input, cut at the phoneme boundaries the library reports,
+// levelled and written to a diphone database (.IND index, .DIF samples); the
+// letter sounds, number words and "_" messages are rendered from text; the
+// dialling tones are pure tone pairs. Everything is 11025 Hz, 8-bit mono.
+//
+//   voicegen --difones DIR --letras DIR
+#include <espeak-ng/speak_lib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kNativeRate = 22050;
+constexpr int kRate = 11025;
+
+struct PhonemeEvent {
+  int sample;
+  std::string name;
+};
+
+struct Rendering {
+  std::vector<int16_t> pcm;
+  std::vector<PhonemeEvent> phonemes;  // pauses left out
+  int end = 0;                         // where the last phoneme ends
+};
+
+Rendering* g_target = nullptr;
+
+int Collect(short* wav, int count, espeak_EVENT* events) {
+  if (wav && count > 0) g_target->pcm.insert(g_target->pcm.end(), wav, wav + count);
+  for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+    if (e->type != espeakEVENT_PHONEME) continue;
+    char name[9] = {};
+    std::memcpy(name, e->id.string, 8);
+    // ";" only marks how the library links two phonemes.
+    if (name[0] == ';') continue;
+    if (name[0] == '_') {
+      // A pause after a phoneme marks where that phoneme ends.
+      if (!g_target->phonemes.empty() && g_target->end == 0) g_target->end = e->sample;
+      continue;
+    }
+    g_target->end = 0;
+    g_target->phonemes.push_back({e->sample, name});
+  }
+  return 0;
+}
+
+bool Render(const std::string& input, bool phonemes, Rendering& out) {
+  out = Rendering{};
+  g_target = &out;
+  std::string text = phonemes ? "[[" + input + "]]" : input;
+  unsigned flags = espeakCHARS_UTF8 | (phonemes ? espeakPHONEMES : 0);
+  espeak_ERROR err =
+      espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, flags, nullptr, nullptr);
+  espeak_Synchronize();
+  if (out.end == 0) out.end = static_cast<int>(out.pcm.size());
+  return err == EE_OK && !out.pcm.empty();
+}
+
+// A windowed-sinc low-pass below 5 kHz, then every second sample: the
+// library's 22050 Hz become exactly 11025 Hz without aliasing.
+std::vector<float> Decimate(const std::vector<int16_t>& pcm, int from, int to) {
+  static const std::vector<float> taps = [] {
+    constexpr int kTaps = 47;
+    constexpr double kCut = 4900.0 / kNativeRate;
+    std::vector<float> t(kTaps);
+    double sum = 0;
+    for (int i = 0; i < kTaps; ++i) {
+      double x = i - (kTaps - 1) / 2.0;
+      double sinc = x == 0 ? 2 * kCut : std::sin(2 * M_PI * kCut * x) / (M_PI * x);
+      double window = 0.42 - 0.5 * std::cos(2 * M_PI * i / (kTaps - 1)) +
+                      0.08 * std::cos(4 * M_PI * i / (kTaps - 1));
+      t[i] = static_cast<float>(sinc * window);
+      sum += t[i];
+    }
+    for (float& v : t) v = static_cast<float>(v / sum);
+    return t;
+  }();
+  const int half = static_cast<int>(taps.size()) / 2;
+  std::vector<float> out;
+  for (int i = from & ~1; i < to; i += 2) {
+    double acc = 0;
+    for (size_t k = 0; k < taps.size(); ++k) {
+      int j = i + static_cast<int>(k) - half;
+      if (j >= 0 && j < static_cast<int>(pcm.size())) acc += taps[k] * pcm[j];
+    }
+    out.push_back(static_cast<float>(acc));
+  }
+  return out;
+}
+
+// Loudness of the voiced part of a rendering, so that every unit can be
+// brought to one level whatever the library gave it.
+double VoicedRms(const std::vector<int16_t>& pcm) {
+  constexpr int kFrame = 220;
+  std::vector<double> frames;
+  for (size_t i = 0; i + kFrame <= pcm.size(); i += kFrame) {
+    double e = 0;
+    for (int k = 0; k < kFrame; ++k) e += double(pcm[i + k]) * pcm[i + k];
+    frames.push_back(e / kFrame);
+  }
+  if (frames.empty()) return 0;
+  double peak = *std::max_element(frames.begin(), frames.end());
+  double sum = 0;
+  int n = 0;
+  for (double e : frames) {
+    if (e > peak * 0.1) {
+      sum += e;
+      ++n;
+    }
+  }
+  return n ? std::sqrt(sum / n) : 0;
+}
+
+constexpr double kTargetRms = 5200.0;
+
+std::vector<uint8_t> ToBytes(std::vector<float> s, double gain, int fade) {
+  int n = static_cast<int>(s.size());
+  fade = std::min(fade, n / 2);
+  for (int i = 0; i < fade; ++i) {
+    float w = float(i) / fade;
+    s[i] *= w;
+    s[n - 1 - i] *= w;
+  }
+  std::vector<uint8_t> out(n);
+  for (int i = 0; i < n; ++i) {
+    double v = 128.0 + s[i] * gain / 256.0;
+    out[i] = static_cast<uint8_t>(std::clamp(std::lround(v), 1L, 255L));
+  }
+  return out;
+}
+
+// --- the unit inventory --------------------------------------------------
+
+// Our phonetic symbols and the library's phonemes for them.
+struct Symbol {
+  const char* ours;
+  const char* espeak;
+};
+
+constexpr Symbol kOnsets[] = {
+    {"", ""},   {"p", "p"},  {"b", "b"},    {"t", "t"},   {"d", "d"},   {"k", "k"},
+    {"g", "g"}, {"f", "f"},  {"v", "v"},    {"s", "s"},   {"z", "z"},   {"x", "S"},
+    {"j", "Z"}, {"m", "m"},  {"n", "n"},    {"nh", "n^"}, {"l", "l"},   {"lh", "L"},
+    {"r", "*"}, {"rr", "x"}, {"tch", "tS"}, {"dj", "dZ"}, {"kw", "kw"}, {"gw", "gw"},
+};
+
+// Vowels with their marks as SpeakGroup sees them: "^" closed, "~" nasal.
+constexpr Symbol kNuclei[] = {
+    {"a", "a"},   {"e", "E"},   {"i", "i"},   {"o", "O"},   {"u", "u"},
+    {"a^", "&"},  {"e^", "e"},  {"i^", "i"},  {"o^", "o"},  {"u^", "u"},
+    {"a~", "&~"}, {"e~", "e~"}, {"i~", "i~"}, {"o~", "o~"}, {"u~", "u~"},
+};
+
+// Falling diphthongs, written as SpeakGroup receives them (vowel, semivowel,
+// mark).
+constexpr Symbol kDiphthongs[] = {
+    {"ay", "aI"},   {"aw", "aU"},   {"ey", "EI"},   {"ew", "EU"},   {"iw", "iU"},   {"oy", "OI"},
+    {"ow", "OU"},   {"uy", "uI"},   {"uw", "uw"},   {"iy", "ij"},   {"ay^", "&I"},  {"aw^", "&U"},
+    {"ey^", "eI"},  {"ew^", "eU"},  {"iw^", "iU"},  {"oy^", "oI"},  {"ow^", "oU"},  {"uy^", "uI"},
+    {"uw^", "uw"},  {"iy^", "ij"},  {"ay~", "&~I"}, {"aw~", "&U~"}, {"ey~", "e~I"}, {"ew~", "e~U"},
+    {"iw~", "i~w"}, {"oy~", "o~I"}, {"ow~", "o~U"}, {"uy~", "u~I"}, {"uw~", "u~U"}, {"iy~", "i~j"},
+};
+
+enum class Cut {
+  kWhole,       // every phoneme rendered
+  kBeforeLast,  // all but the last phoneme (a consonant before its vowel)
+  kAfterFirst,  // all but the first phoneme (a coda after its vowel)
+  kLaterStart,  // a diphthong that follows its vowel: from a quarter in
+};
+
+struct UnitPlan {
+  std::string name;  // as in the index: upper case, "$" first
+  std::string espeak;
+  Cut cut;
+};
+
+// The name SpeakGroup asks for: marks become CIRC and TIL.
+std::string UnitName(const std::string& group) {
+  std::string name = "$";
+  for (char c : group) {
+    if (c == '^')
+      name += "CIRC";
+    else if (c == '~')
+      name += "TIL";
+    else
+      name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return name;
+}
+
+std::vector<UnitPlan> Inventory() {
+  std::vector<UnitPlan> plan;
+  auto add = [&plan](const std::string& group, const std::string& espeak, Cut cut) {
+    std::string name = UnitName(group);
+    if (name.size() <= 8) plan.push_back({name, espeak, cut});
+  };
+  for (const Symbol& onset : kOnsets) {
+    for (const Symbol& v : kNuclei)
+      add(std::string(onset.ours) + v.ours, std::string(onset.espeak) + "'" + v.espeak,
+          Cut::kWhole);
+  }
+  // Consonants alone: the first of a cluster is cut from before its r, the
+  // others from after a vowel, where they close a syllable.
+  for (const char* c : {"p", "b", "t", "d", "k", "g", "f", "v"}) {
+    const Symbol* s = std::find_if(std::begin(kOnsets), std::end(kOnsets),
+                                   [c](const Symbol& o) { return std::strcmp(o.ours, c) == 0; });
+    add(c, std::string(s->espeak) + "*'a", Cut::kBeforeLast);
+  }
+  add("s", "'as", Cut::kAfterFirst);
+  add("z", "'az", Cut::kAfterFirst);
+  add("x", "'aS", Cut::kAfterFirst);
+  add("j", "'aZ", Cut::kAfterFirst);
+  add("r", "'ar", Cut::kAfterFirst);
+  add("rr", "'ax", Cut::kAfterFirst);
+  add("l", "l'a", Cut::kBeforeLast);
+  add("m", "m'a", Cut::kBeforeLast);
+  add("n", "n'a", Cut::kBeforeLast);
+  add("nh", "n^'a", Cut::kBeforeLast);
+  add("lh", "L'a", Cut::kBeforeLast);
+  add("tch", "tS'i", Cut::kBeforeLast);
+  add("dj", "dZ'i", Cut::kBeforeLast);
+  add("nn", "'&N", Cut::kAfterFirst);
+  for (const Symbol& d : kDiphthongs) add(d.ours, std::string("'") + d.espeak, Cut::kLaterStart);
+  std::sort(plan.begin(), plan.end(),
+            [](const UnitPlan& a, const UnitPlan& b) { return a.name < b.name; });
+  plan.erase(std::unique(plan.begin(), plan.end(),
+                         [](const UnitPlan& a, const UnitPlan& b) { return a.name == b.name; }),
+             plan.end());
+  return plan;
+}
+
+// The library drops an unknown symbol and everything after it without a
+// word, so each rendering is checked against the phonemes that were asked.
+bool RenderedAsAsked(const UnitPlan& unit, const Rendering& r) {
+  std::string asked, got;
+  for (char c : unit.espeak)
+    if (c != '\'') asked += c;
+  for (const PhonemeEvent& p : r.phonemes) got += p.name;
+  return asked == got;
+}
+
+std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
+  const auto& ph = r.phonemes;
+  int from = ph.front().sample, to = r.end;
+  int first_end = ph.size() > 1 ? ph[1].sample : r.end;
+  switch (unit.cut) {
+    case Cut::kWhole:
+      break;
+    case Cut::kBeforeLast:
+      to = ph.back().sample;
+      break;
+    case Cut::kAfterFirst:
+      from = first_end;
+      break;
+    case Cut::kLaterStart:
+      from += (first_end - from) / 4;
+      break;
+  }
+  double rms = VoicedRms(r.pcm);
+  double gain = rms > 0 ? std::clamp(kTargetRms / rms, 0.3, 6.0) : 1.0;
+  return ToBytes(Decimate(r.pcm, from, to), gain, 22);
+}
+
+void PutLittle(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool WriteDatabase(const std::string& dir, const std::string& base, int rate, int& units) {
+  espeak_SetParameter(espeakRATE, rate, 0);
+  // A nearly level pitch lets units from separate renderings join smoothly.
+  espeak_SetParameter(espeakRANGE, 8, 0);
+  std::vector<uint8_t> index, data;
+  units = 0;
+  for (const UnitPlan& unit : Inventory()) {
+    Rendering r;
+    if (!Render(unit.espeak, true, r) || r.phonemes.empty() || !RenderedAsAsked(unit, r)) {
+      std::fprintf(stderr, "voicegen: %s [[%s]] not rendered as asked, left out\n",
+                   unit.name.c_str(), unit.espeak.c_str());
+      continue;
+    }
+    std::vector<uint8_t> samples = CutUnit(unit, r);
+    if (samples.empty() || samples.size() > 65535) continue;
+    index.push_back(static_cast<uint8_t>(unit.name.size()));
+    for (int i = 0; i < 8; ++i)
+      index.push_back(i < static_cast<int>(unit.name.size()) ? unit.name[i] : 0);
+    PutLittle(index, static_cast<uint32_t>(samples.size()), 2);
+    PutLittle(index, static_cast<uint32_t>(data.size()), 4);
+    data.insert(data.end(), samples.begin(), samples.end());
+    ++units;
+  }
+  return WriteFile(dir + "/" + base + ".IND", index) && WriteFile(dir + "/" + base + ".DIF", data);
+}
+
+// --- recorded files --------------------------------------------------------
+
+std::vector<uint8_t> WaveImage(const std::vector<uint8_t>& samples) {
+  std::vector<uint8_t> out;
+  out.reserve(44 + samples.size());
+  auto tag = [&out](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+  };
+  tag("RIFF");
+  PutLittle(out, static_cast<uint32_t>(samples.size() + 36), 4);
+  tag("WAVE");
+  tag("fmt ");
+  PutLittle(out, 16, 4);
+  PutLittle(out, 1, 2);
+  PutLittle(out, 1, 2);
+  PutLittle(out, kRate, 4);
+  PutLittle(out, kRate, 4);
+  PutLittle(out, 1, 2);
+  PutLittle(out, 8, 2);
+  tag("data");
+  PutLittle(out, static_cast<uint32_t>(samples.size()), 4);
+  out.insert(out.end(), samples.begin(), samples.end());
+  return out;
+}
+
+// Spoken text, without the silence the library puts around it.
+bool WriteSpoken(const std::string& path, const std::string& text) {
+  Rendering r;
+  if (!Render(text, false, r)) return false;
+  const auto& pcm = r.pcm;
+  int first = 0, last = static_cast<int>(pcm.size());
+  while (first < last && std::abs(pcm[first]) < 300) ++first;
+  while (last > first && std::abs(pcm[last - 1]) < 300) --last;
+  if (last <= first) return false;
+  first = std::max(0, first - 220);
+  last = std::min(static_cast<int>(pcm.size()), last + 440);
+  double rms = VoicedRms(pcm);
+  double gain = rms > 0 ? std::clamp(kTargetRms / rms, 0.3, 6.0) : 1.0;
+  return WriteFile(path, WaveImage(ToBytes(Decimate(pcm, first, last), gain, 44)));
+}
+
+struct Recording {
+  const char* name;  // file name without ".wav"
+  const char* text;  // UTF-8
+};
+
+// Letter and character sounds, by CP1252 code.
+struct CharacterSound {
+  int code;
+  const char* text;
+};
+
+constexpr CharacterSound kCharacters[] = {
+    {1, "símbolo"},
+    {8, "retrocesso"},
+    {9, "tabulação"},
+    {10, "control enter"},
+    {13, "enter"},
+    {27, "esc"},
+    {32, "espaço"},
+    {33, "exclamação"},
+    {34, "aspas"},
+    {35, "sustenido"},
+    {36, "cifrão"},
+    {37, "por cento"},
+    {38, "e comercial"},
+    {39, "apóstrofo"},
+    {40, "abre parênteses"},
+    {41, "fecha parênteses"},
+    {42, "asterisco"},
+    {43, "mais"},
+    {44, "vírgula"},
+    {45, "traço"},
+    {46, "ponto"},
+    {47, "barra"},
+    {48, "zero"},
+    {49, "um"},
+    {50, "dois"},
+    {51, "três"},
+    {52, "quatro"},
+    {53, "cinco"},
+    {54, "seis"},
+    {55, "sete"},
+    {56, "oito"},
+    {57, "nove"},
+    {58, "dois pontos"},
+    {59, "ponto e vírgula"},
+    {60, "menor que"},
+    {61, "igual"},
+    {62, "maior que"},
+    {63, "interrogação"},
+    {64, "arroba"},
+    {91, "abre colchete"},
+    {92, "barra invertida"},
+    {93, "fecha colchete"},
+    {94, "circunflexo"},
+    {95, "sublinhado"},
+    {96, "crase"},
+    {123, "abre chave"},
+    {124, "barra vertical"},
+    {125, "fecha chave"},
+    {126, "til"},
+    {127, "control retrocesso"},
+    {128, "euro"},
+    {130, "vírgula baixa"},
+    {132, "aspas baixas"},
+    {133, "reticências"},
+    {134, "adaga"},
+    {135, "adaga dupla"},
+    {137, "por mil"},
+    {145, "aspas simples"},
+    {146, "aspas simples"},
+    {147, "aspas"},
+    {148, "aspas"},
+    {149, "marcador"},
+    {150, "traço"},
+    {151, "travessão"},
+    {153, "marca comercial"},
+    {160, "espaço"},
+    {161, "exclamação invertida"},
+    {162, "centavos"},
+    {163, "libras"},
+    {164, "símbolo de moeda"},
+    {165, "iene"},
+    {166, "barra interrompida"},
+    {167, "parágrafo"},
+    {168, "trema"},
+    {169, "copyright"},
+    {170, "ordinal feminino"},
+    {171, "aspas esquerdas"},
+    {172, "negação"},
+    {173, "hífen"},
+    {174, "marca registrada"},
+    {175, "mácron"},
+    {176, "grau"},
+    {177, "mais ou menos"},
+    {178, "elevado ao quadrado"},
+    {179, "elevado ao cubo"},
+    {180, "acento agudo"},
+    {181, "mi"},
+    {182, "pi"},
+    {183, "ponto no meio"},
+    {184, "cedilha"},
+    {185, "expoente um"},
+    {186, "ordinal masculino"},
+    {187, "aspas direitas"},
+    {188, "um quarto"},
+    {189, "um meio"},
+    {190, "três quartos"},
+    {191, "interrogação invertida"},
+    {215, "vezes"},
+    {247, "dividido por"},
+};
+
+// Letters: the same name for both cases, except where the names differ.
+constexpr const char* kLetterNames[26] = {
+    "a",   "bê", "cê", "dê",  "é",    "éfe",  "gê", "agá", "i",  "jota",   "cá",  "éle",     "ême",
+    "êne", "ó",  "pê", "quê", "érre", "ésse", "tê", "u",   "vê", "dáblio", "xis", "ípsilon", "zê",
+};
+
+// Accented capitals 192..223; the small letters 224..255 sound alike.
+constexpr const char* kAccented[32] = {
+    "a craseado", "a agudo",     "a circunflexo", "a til",         "a com trema",   "a bola",
+    "a é",        "cê cedilha",  "é craseado",    "é agudo",       "é circunflexo", "é com trema",
+    "i craseado", "i agudo",     "i circunflexo", "i com trema",   "dê cortado",    "êne til",
+    "ó craseado", "ó agudo",     "ó circunflexo", "ó til",         "ó com trema",   "vezes",
+    "ó cortado",  "u craseado",  "u agudo",       "u circunflexo", "u com trema",   "ípsilon agudo",
+    "thorn",      "ésse alemão",
+};
+
+// The phonetic alphabet said with Alt and a letter.
+constexpr const char* kPhoneticAlphabet[26] = {
+    "alfa",   "bravo", "chárli",    "delta",  "eco",      "fóxtrote", "golfe",  "hotel",    "índia",
+    "júliet", "quilo", "lima",      "maique", "novêmber", "óscar",    "papa",   "quebéque", "rômeo",
+    "siérra", "tango", "iuniforme", "víctor", "uísque",   "écsrei",   "iânqui", "zulu",
+};
+
+// Number, date and time words (file names are cut to 8 characters by the
+// reader) and the messages of the line editor and the speech service.
+constexpr Recording kWords[] = {
+    {"_zero", "zero"},
+    {"_um", "um"},
+    {"_uma", "uma"},
+    {"_dois", "dois"},
+    {"_duas", "duas"},
+    {"_tres", "três"},
+    {"_quatro", "quatro"},
+    {"_cinco", "cinco"},
+    {"_seis", "seis"},
+    {"_sete", "sete"},
+    {"_oito", "oito"},
+    {"_nove", "nove"},
+    {"_dez", "dez"},
+    {"_onze", "onze"},
+    {"_doze", "doze"},
+    {"_treze", "treze"},
+    {"_quatorz", "quatorze"},
+    {"_quinze", "quinze"},
+    {"_dezesse", "dezesseis"},
+    {"_dezeset", "dezessete"},
+    {"_dezoito", "dezoito"},
+    {"_dezenov", "dezenove"},
+    {"_vinte", "vinte"},
+    {"_trinta", "trinta"},
+    {"_quarent", "quarenta"},
+    {"_cinquen", "cinquenta"},
+    {"_sessent", "sessenta"},
+    {"_setenta", "setenta"},
+    {"_oitenta", "oitenta"},
+    {"_noventa", "noventa"},
+    {"_cem", "cem"},
+    {"_cento", "cento"},
+    {"_duzento", "duzentos"},
+    {"_trezent", "trezentos"},
+    {"_quatroc", "quatrocentos"},
+    {"_quinhen", "quinhentos"},
+    {"_seiscen", "seiscentos"},
+    {"_setecen", "setecentos"},
+    {"_oitocen", "oitocentos"},
+    {"_novecen", "novecentos"},
+    {"_mil", "mil"},
+    {"_milhao", "milhão"},
+    {"_milhoes", "milhões"},
+    {"_bilhao", "bilhão"},
+    {"_bilhoes", "bilhões"},
+    {"_trilhao", "trilhão"},
+    {"_trilhoe", "trilhões"},
+    {"_e", "e"},
+    {"_de", "de"},
+    {"_primeir", "primeiro"},
+    {"_hora", "hora"},
+    {"_horas", "horas"},
+    {"_minuto", "minuto"},
+    {"_minutos", "minutos"},
+    {"_Domingo", "domingo"},
+    {"_Segunda", "segunda-feira"},
+    {"_Terca", "terça-feira"},
+    {"_Quarta", "quarta-feira"},
+    {"_Quinta", "quinta-feira"},
+    {"_Sexta", "sexta-feira"},
+    {"_Sabado", "sábado"},
+    {"_Janeiro", "janeiro"},
+    {"_Feverei", "fevereiro"},
+    {"_Marco", "março"},
+    {"_Abril", "abril"},
+    {"_Maio", "maio"},
+    {"_Junho", "junho"},
+    {"_Julho", "julho"},
+    {"_Agosto", "agosto"},
+    {"_Setembr", "setembro"},
+    {"_Outubro", "outubro"},
+    {"_Novembr", "novembro"},
+    {"_Dezembr", "dezembro"},
+    {"_MENOS", "menos"},
+    {"_DEL", "apagado"},
+    {"_FALACI", "fala das teclas ligada"},
+    {"_FALDLG", "fala das teclas desligada"},
+    {"_VELOC", "velocidade"},
+    {"_APFCPO", "apagado até o fim do campo"},
+    {"_APICPO", "apagado até o início do campo"},
+    {"_CPOAPA", "campo apagado"},
+};
+
+bool WriteLetters(const std::string& dir, int& files) {
+  espeak_SetParameter(espeakRATE, 170, 0);
+  espeak_SetParameter(espeakRANGE, 50, 0);
+  files = 0;
+  bool ok = true;
+  auto spoken = [&](const std::string& name, const std::string& text) {
+    if (WriteSpoken(dir + "/" + name + ".wav", text)) {
+      ++files;
+    } else {
+      std::fprintf(stderr, "voicegen: %s could not be rendered\n", name.c_str());
+      ok = false;
+    }
+  };
+  for (const CharacterSound& c : kCharacters) spoken("_" + std::to_string(c.code), c.text);
+  for (int i = 0; i < 26; ++i) {
+    spoken("_" + std::to_string(65 + i), kLetterNames[i]);
+    const char* small = i == 9 ? "jota" : i == 13 ? "ene" : kLetterNames[i];
+    spoken("_" + std::to_string(97 + i), small);
+    std::string fon = std::string(1, static_cast<char>('a' + i)) + ", de " + kPhoneticAlphabet[i];
+    spoken("_FON" + std::to_string(65 + i), fon);
+    spoken("_FON" + std::to_string(97 + i), fon);
+  }
+  for (int i = 0; i < 32; ++i) {
+    spoken("_" + std::to_string(192 + i), kAccented[i]);
+    spoken("_" + std::to_string(224 + i), i == 23 ? "dividido por" : kAccented[i]);
+  }
+  for (const Recording& w : kWords) spoken(w.name, w.text);
+  return ok;
+}
+
+// Dialling tones: the standard row and column frequencies, 160 ms each.
+bool WriteTones(const std::string& dir, int& files) {
+  struct Key {
+    const char* name;
+    int low, high;
+  };
+  constexpr Key kKeys[] = {
+      {"1", 697, 1209}, {"2", 697, 1336}, {"3", 697, 1477}, {"4", 770, 1209},
+      {"5", 770, 1336}, {"6", 770, 1477}, {"7", 852, 1209}, {"8", 852, 1336},
+      {"9", 852, 1477}, {"X", 941, 1209}, {"0", 941, 1336}, {"#", 941, 1477},
+  };
+  files = 0;
+  for (const Key& k : kKeys) {
+    constexpr int kLength = kRate * 160 / 1000;
+    constexpr int kFade = kRate * 5 / 1000;
+    std::vector<uint8_t> s(kLength);
+    for (int i = 0; i < kLength; ++i) {
+      double t = double(i) / kRate;
+      double v = 0.42 * std::sin(2 * M_PI * k.low * t) + 0.42 * std::sin(2 * M_PI * k.high * t);
+      double env = std::min({1.0, double(i) / kFade, double(kLength - 1 - i) / kFade});
+      s[i] = static_cast<uint8_t>(std::lround(128 + 127 * v * env));
+    }
+    if (!WriteFile(dir + "/dtmf_" + k.name + ".wav", WaveImage(s))) return false;
+    ++files;
+  }
+  return true;
+}
+
+bool MakeDirectory(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  mkdir(path.c_str(), 0755);
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string diphones, letters;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--difones") == 0) diphones = argv[i + 1];
+    if (std::strcmp(argv[i], "--letras") == 0) letters = argv[i + 1];
+  }
+  if (diphones.empty() || letters.empty()) {
+    std::fprintf(stderr, "usage: voicegen --difones DIR --letras DIR\n");
+    return 2;
+  }
+  if (!MakeDirectory(diphones) || !MakeDirectory(letters)) {
+    std::fprintf(stderr, "voicegen: cannot make the output directories\n");
+    return 1;
+  }
+  if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_PHONEME_EVENTS) !=
+          kNativeRate ||
+      espeak_SetVoiceByName("pt-br") != EE_OK) {
+    std::fprintf(stderr, "voicegen: espeak-ng's pt-br voice is not available\n");
+    return 1;
+  }
+  espeak_SetSynthCallback(Collect);
+  int normal = 0, rapid = 0, recorded = 0, tones = 0;
+  bool ok = WriteDatabase(diphones, "PTBR", 230, normal) &&
+            WriteDatabase(diphones, "PTBRR", 320, rapid) && WriteLetters(letters, recorded) &&
+            WriteTones(letters, tones);
+  espeak_Terminate();
+  std::printf("voicegen: PTBR %d units, PTBRR %d units, %d recordings, %d tones\n", normal, rapid,
+              recorded, tones);
+  return ok ? 0 : 1;
+}
