@@ -82,6 +82,31 @@ inline Bytes Ramp8(size_t n, uint8_t seed = 0) {
   return b;
 }
 
+// A pulse train: peaks of 250 every `period` samples from `first_peak`, each
+// period marked by its own level near silence, so that what a cut keeps can
+// be told apart.
+inline Bytes PulseTrain(size_t n, size_t period = 100, size_t first_peak = 50) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) {
+    size_t mark = (i + period - first_peak) / period;
+    b[i] = i % period == first_peak ? 250 : static_cast<uint8_t>(124 + mark % 9);
+  }
+  return b;
+}
+
+// What PeriodCut keeps of PulseTrain(2000) at 11025 Hz (windows 200, 80,
+// 50): everything before the first peak after sample 200 (at 250), then
+// every other period, each copy running from one peak to the next
+// inclusive: 350..450, 550..650, ..., 1750..1850; there the loop ends, and
+// the sample then at position 1058 is near silence.
+inline Bytes PulseTrainCut() {
+  const Bytes in = PulseTrain(2000);
+  Bytes out(in.begin(), in.begin() + 250);
+  for (int a = 350; a <= 1750; a += 200)
+    out.insert(out.end(), in.begin() + a, in.begin() + a + 101);
+  return out;
+}
+
 inline void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -157,28 +157,8 @@ Bytes As16Bit(const Bytes& eight) {
   return out;
 }
 
-// A pulse train: peaks of 250 every 100 samples from sample 50, and each
-// period marked by a level near silence, so that what is kept can be told.
-Bytes PulseTrain(size_t n) {
-  Bytes b(n);
-  for (size_t i = 0; i < n; ++i) {
-    int period = static_cast<int>((i + 50) / 100);
-    b[i] = i % 100 == 50 ? 250 : static_cast<uint8_t>(124 + period % 9);
-  }
-  return b;
-}
-
-// What PeriodCut keeps of PulseTrain(2000) at 11025 Hz: everything before the
-// first peak after sample 200 (at 250), then every other period, each copy
-// running from one peak to the next inclusive: 350..450, 550..650, ...,
-// 1750..1850; the loop ends at 1850 and sample 1058 is near silence.
-Bytes PulseTrainCut() {
-  const Bytes in = PulseTrain(2000);
-  Bytes out(in.begin(), in.begin() + 250);
-  for (int a = 350; a <= 1750; a += 200)
-    out.insert(out.end(), in.begin() + a, in.begin() + a + 101);
-  return out;
-}
+using audiotest::PulseTrain;
+using audiotest::PulseTrainCut;
 
 TEST_F(WavPlayerTest, PeriodCutPlays16BitMonoAsShortened8Bit) {
   SetPeriodCut(true);

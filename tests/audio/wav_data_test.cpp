@@ -1,0 +1,134 @@
+// The WAVE header walk, the piece sizes and the pitch-period cut, without a
+// device.
+#include "audio/wav_data.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/audio/audio_test_util.h"
+
+namespace {
+
+using audiotest::Bytes;
+using audiotest::MakeWav;
+using audiotest::WavSpec;
+
+struct Parsed {
+  bool ok;
+  WavFormat format;
+  uint32_t data_size;
+  size_t data_offset;
+};
+
+Parsed Parse(const Bytes& bytes) {
+  WavMemory memory{bytes.data(), bytes.size(), 0};
+  Parsed p{};
+  p.ok = ReadWavHeader(MemorySource(memory), p.format, p.data_size);
+  p.data_offset = memory.offset;
+  return p;
+}
+
+TEST(ReadWavHeader, FindsFormatAndDataPastOtherChunks) {
+  WavSpec spec;
+  spec.rate = 22050;
+  spec.bits = 16;
+  spec.channels = 2;
+  spec.format_length = 20;
+  spec.between = audiotest::Chunk("LIST", Bytes(5, 'x'));
+  const Bytes more = audiotest::Chunk("fact", Bytes(4, 0));
+  spec.between.insert(spec.between.end(), more.begin(), more.end());
+  const Bytes wav = MakeWav(spec, Bytes(40, 1));
+  const Parsed p = Parse(wav);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.format.rate, 22050u);
+  EXPECT_EQ(p.format.bits, 16);
+  EXPECT_EQ(p.format.channels, 2);
+  EXPECT_EQ(p.data_size, 40u);
+  EXPECT_EQ(p.data_offset, 12u + 8 + 20 + 13 + 12 + 8);
+}
+
+TEST(ReadWavHeader, EveryTruncatedHeaderIsRefused) {
+  const Bytes wav = MakeWav(WavSpec{}, Bytes(10, 1));
+  for (size_t n = 0; n < 44; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(Parse(Bytes(wav.begin(), wav.begin() + static_cast<long>(n))).ok);
+  }
+  EXPECT_TRUE(Parse(Bytes(wav.begin(), wav.begin() + 44)).ok);
+}
+
+TEST(ReadWavHeader, RefusesWhatIsNotThisFormOfWave) {
+  WavSpec riff_other;
+  riff_other.riff = "RIFX";
+  WavSpec data_first;
+  data_first.fmt = "data";
+  WavSpec long_format;
+  long_format.format_length = 65536;
+  WavSpec short_format;
+  short_format.format_length = 15;
+  WavSpec odd_fmt_tag;
+  odd_fmt_tag.fmt = "fmt_";
+  for (const WavSpec& spec : {riff_other, data_first, long_format, short_format, odd_fmt_tag})
+    EXPECT_FALSE(Parse(MakeWav(spec, Bytes(10, 1))).ok) << spec.riff << " " << spec.fmt;
+  WavSpec longest;
+  longest.format_length = 65534;
+  EXPECT_TRUE(Parse(MakeWav(longest, Bytes(10, 1))).ok);
+}
+
+TEST(NextPieceSize, LastPieceIsNeverShort) {
+  struct Case {
+    uint32_t remaining, piece;
+  };
+  for (Case c : {Case{0, 0}, Case{1, 1}, Case{65534, 65534}, Case{65535, 65278}, Case{65600, 65278},
+                 Case{65789, 65278}, Case{65790, 65534}, Case{0xFFFFFFFF, 65534}})
+    EXPECT_EQ(NextPieceSize(c.remaining), c.piece) << c.remaining;
+  for (uint32_t total = 65535; total < 65534 * 3 + 600; total += 97) {
+    uint32_t remaining = total, last = 0;
+    while (remaining > 0) remaining -= last = NextPieceSize(remaining);
+    EXPECT_GE(last, 257u) << total;
+  }
+}
+
+Bytes Cut(Bytes samples, int bits, uint32_t rate) {
+  uint32_t n = CutPitchPeriods(samples.data(), static_cast<uint32_t>(samples.size()), bits, rate);
+  EXPECT_LE(n, samples.size());
+  samples.resize(n);
+  return samples;
+}
+
+TEST(CutPitchPeriods, KeepsEveryOtherPeriod) {
+  EXPECT_EQ(Cut(audiotest::PulseTrain(2000), 8, 11025), audiotest::PulseTrainCut());
+  // Other rates look for peaks with windows of 800, 320 and 200 samples:
+  // periods of 400 from sample 200 give a first peak at 1000, then the
+  // copies 1400..1800, 2200..2600, ..., 4600..5000.
+  const Bytes in = audiotest::PulseTrain(6000, 400, 200);
+  Bytes expected(in.begin(), in.begin() + 1000);
+  for (int a = 1400; a <= 4600; a += 800)
+    expected.insert(expected.end(), in.begin() + a, in.begin() + a + 401);
+  EXPECT_EQ(Cut(in, 8, 16000), expected);
+}
+
+TEST(CutPitchPeriods, Reduces16BitToItsHighBytes) {
+  Bytes sixteen;
+  Bytes expected;
+  for (int i = 0; i < 999; ++i) {
+    sixteen.push_back(static_cast<uint8_t>(i));
+    sixteen.push_back(static_cast<uint8_t>(i * 3));
+    expected.push_back(static_cast<uint8_t>((i * 3) ^ 128));
+  }
+  // 999 samples after the reduction: too few to cut.
+  EXPECT_EQ(Cut(sixteen, 16, 11025), expected);
+  // An odd byte at the end has no high byte and is dropped.
+  sixteen.push_back(7);
+  EXPECT_EQ(Cut(sixteen, 16, 11025), expected);
+}
+
+TEST(CutPitchPeriods, DegenerateSoundsEndWithinTheSamples) {
+  // Silence at 0 has no peak to find; a block shorter than the search
+  // windows of other rates must not be read past its end.
+  EXPECT_EQ(Cut(Bytes(5000, 0), 8, 11025).size(), 5000u);
+  const Bytes short_block = audiotest::PulseTrain(1100, 400, 200);
+  // Its peak at 1000 is found, the loop has no room, and the carry-on ends
+  // after the peak.
+  EXPECT_EQ(Cut(short_block, 8, 22050), Bytes(short_block.begin(), short_block.begin() + 1001));
+}
+
+}  // namespace
