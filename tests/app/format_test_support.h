@@ -85,6 +85,15 @@ class FormatTest : public ::testing::Test {
     started_ = true;
   }
 
+  // A new sheet for the next case of a table, and nothing recorded yet.
+  void Fresh() {
+    if (started_) {
+      SetPrintingOn(true);
+      Emit("\f");
+    }
+    pieces_.clear();
+  }
+
   // Writes `text` to a file and opens it as the text to print.
   void Open(const std::string& text) {
     const std::string path = dir_ + "/texto" + std::to_string(files_++) + ".txt";

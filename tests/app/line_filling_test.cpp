@@ -18,7 +18,7 @@ class LineFillingTest : public FormatTest {
     PrintSettings.LastColumn = width;
     PrintSettings.Justify = justify;
     PrintSettings.Hyphenate = hyphenate;
-    pieces_.clear();
+    Fresh();
     EXPECT_TRUE(Format(text));
     return this->Lines();
   }
