@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Choosing the file to print from the spoken list, in a real terminal: the
+# beginning of a name and Tab list the matching files below the prompt, the
+# arrows move, Enter prints the chosen file, Esc gives up, and the screen
+# under the list comes back.
+FOLIANTE=$1
+. "$(dirname "$0")/terminal_lib.sh"
+
+NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
+restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit"; }
+row() { screen_text | sed -n "$1p"; }
+PROMPT="Digite o nome do arquivo a imprimir:"
+
+for name in relatorio.txt resumo.txt carta.txt .escondido.txt; do
+  printf 'Arquivo %s para imprimir.\n' "$name" >"$WORK/$name"
+done
+printf 'Texto com acentos no nome.\n' >"$WORK/relação.txt"
+mkdir "$WORK/relatorios"
+
+# 1. "re" and Tab: the files that begin so, sorted with the accents folded,
+# listed from the answer's column; Down and Enter print the second one.
+FOLIANTE_ENV=$NO_CUPS start_foliante
+wait_screen "$PROMPT"
+[ "$(row 3)" = "$PROMPT" ] || fail "the prompt is not on row 3: $(row 3)"
+send_keys r e Tab
+wait_trace "^speak relação.txt$"
+[ "$(row 3)" = "$PROMPT  relação.txt" ] || fail "first list row: $(row 3)"
+[ "$(row 4)" = "$(printf "%38s" "")relatorio.txt" ] || fail "second row: $(row 4)"
+[ "$(row 5)" = "$(printf "%38s" "")resumo.txt" ] || fail "third row: $(row 5)"
+[ -z "$(row 6)" ] || fail "rows below the last entry changed: $(row 6)"
+screen_text | grep -q "relatorios" && fail "a directory was listed"
+screen_text | grep -q "escondido" && fail "a hidden file was listed"
+send_keys Down
+wait_trace "^speak relatorio.txt$"
+send_keys Enter
+wait_screen "Posso usar a configuração habitual ?"
+[ "$(row 3)" = "$PROMPT re" ] || fail "the screen under the list was not restored: $(row 3)"
+[ -z "$(row 5)" ] || fail "list rows left on the screen: $(row 5)"
+send_keys Enter
+wait_screen "Fim de trabalho"
+[ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
+[ -f "$WORK/relatorio.pdf" ] || fail "the chosen file was not printed"
+restart
+
+# 2. A name with accents, typed in full and chosen from the list.
+FOLIANTE_ENV=$NO_CUPS start_foliante
+wait_screen "$PROMPT"
+send_keys "rela" Tab
+wait_trace "^speak relação.txt$"
+send_keys Enter
+wait_screen "Posso usar a configuração habitual ?"
+send_keys Enter
+wait_screen "Fim de trabalho"
+[ -f "$WORK/relação.pdf" ] || fail "the file with accents was not printed"
+restart
+
+# 3. Esc in the list gives up; the list is gone from the screen.
+FOLIANTE_ENV=$NO_CUPS start_foliante
+wait_screen "$PROMPT"
+send_keys Tab
+wait_trace "^speak carta.txt$"
+send_keys Up
+wait_trace "^beep$"
+send_keys Escape
+wait_screen "Programa cancelado"
+[ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
+screen_text | grep -q "resumo.txt" && fail "the list was left on the screen"
+[ "$(trace_keys)" = "IMINIC IMNOMARQ IMPROCAN" ] || fail "trace keys: $(trace_keys)"
+restart
+
+# 4. Tab in the list asks again; a typed name with Enter is taken as it is.
+FOLIANTE_ENV=$NO_CUPS start_foliante
+wait_screen "$PROMPT"
+send_keys c Tab
+wait_trace "^speak carta.txt$"
+send_keys Tab
+wait_trace "^click$"
+send_keys "resumo.txt" Enter
+wait_screen "Posso usar a configuração habitual ?"
+send_keys Escape
+wait_screen "Programa cancelado"
+restart
+
+# 5. Nothing matches: the program gives up.
+FOLIANTE_ENV=$NO_CUPS start_foliante
+wait_screen "$PROMPT"
+send_keys x y z Tab
+wait_screen "Programa cancelado"
+[ "$(trace_keys)" = "IMINIC IMNOMARQ IMPROCAN" ] || fail "trace keys: $(trace_keys)"
+echo "file list: all passed"
