@@ -378,6 +378,12 @@ TEST_F(LineEditorTest, FunctionKeysReachTheirServices) {
   EXPECT_EQ(Count(review.trace, "screen-review"), 1);
   EXPECT_EQ(review.text, "x") << "the review returns to the editor";
 
+  const EditResult time = Edit(Script(F(8)).Add(kEnter), "hora");
+  EXPECT_TRUE(Played(time.trace, "_hora"));
+  EXPECT_EQ(time.text, "hora");
+  const EditResult date = Edit(Script(F(8, kModCtrl)).Add(kEnter), "");
+  EXPECT_TRUE(Played(date.trace, "_de"));
+
   const int speed = SpeedLevel();
   const EditResult kept = Edit(Script(F(4, kModCtrl)).Add(kEsc).Add(kEnter), "");
   EXPECT_TRUE(Played(kept.trace, "_VELOC"));
