@@ -102,6 +102,7 @@ struct FileEntry {
   std::string name;        // CP1252
   std::string short_name;  // Linux has no 8.3 names: the name itself
   bool marked = false;
+  std::string sort_key;
 };
 
 struct ListWindow {
@@ -339,11 +340,10 @@ std::vector<FileEntry> ListFiles(const std::string& pattern) {
     if (!it->is_regular_file(kind_ec) || kind_ec) continue;
     std::string name = ToCp1252Name(raw);
     if (!MatchesFilePattern(name, pattern)) continue;
-    entries.push_back({name, name, false});
+    entries.push_back({name, name, false, FileSortKey(name)});
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const FileEntry& a, const FileEntry& b) {
-    return FileSortKey(a.name) < FileSortKey(b.name);
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const FileEntry& a, const FileEntry& b) { return a.sort_key < b.sort_key; });
   return entries;
 }
 
