@@ -81,7 +81,30 @@ send_keys Escape
 wait_screen "Programa cancelado"
 restart
 
-# 5. Nothing matches: the program gives up.
+# 5. The line editor's keys in the terminal: a selection made with Shift
+# shows on grey and goes with Shift+Delete, Home and Delete remove the
+# first character, and the edited name is the one printed.
+FOLIANTE_ENV=$NO_CUPS start_foliante
+wait_screen "$PROMPT"
+send_keys x c a r t a . t x t Z Z
+wait_screen "$PROMPT xcarta.txtZZ"
+send_keys S-Left S-Left
+for ((i = 0; i < 100; i++)); do
+  screen_escapes | sed -n 3p | grep -q $'xcarta.txt\e\[[0-9;]*100mZZ' && break
+  sleep 0.1
+done
+((i < 100)) || fail "the selection is not on grey"
+send_keys S-DC
+wait_screen "$PROMPT xcarta.txt"
+send_keys Home DC End Enter
+wait_screen "Posso usar a configuração habitual ?"
+screen_text | grep -qx "$PROMPT carta.txt" || fail "the edited name: $(row 3)"
+send_keys Enter
+wait_screen "Fim de trabalho"
+[ -f "$WORK/carta.pdf" ] || fail "the edited name was not printed"
+restart
+
+# 6. Nothing matches: the program gives up.
 FOLIANTE_ENV=$NO_CUPS start_foliante
 wait_screen "$PROMPT"
 send_keys x y z Tab
