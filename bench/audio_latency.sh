@@ -8,7 +8,11 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$src/build}")
 rounds=${2:-30}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The capture file lives in memory where it can: truncating a file on disk
+# at every device open costs the disk driver up to 10 ms that no real
+# device pays.
+capture_dir=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work" "$capture_dir"' EXIT
 
 cmake --build "$build" --target foliante >/dev/null
 # The driver links exactly as the program does: take the program's own link
@@ -20,4 +24,4 @@ link=${link/ -o foliante / -o $work/audio_latency }
 (cd "$build" && eval "$link")
 
 env AUDIRA_CONSOLE=nenhum SDL_AUDIODRIVER=disk AUDIRA_TRACE= \
-  "$work/audio_latency" "$work/capture.raw" "$rounds" 2>/dev/null
+  "$work/audio_latency" "$capture_dir/capture.raw" "$rounds" 2>/dev/null
