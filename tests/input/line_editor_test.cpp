@@ -208,6 +208,30 @@ TEST_F(LineEditorTest, EveryKeyIsHeard) {
   EXPECT_EQ(Count(whole.trace, "click"), 0) << "a key that does not type keeps the proposal";
 }
 
+TEST_F(LineEditorTest, TheFirstKeyMeetsAProposedAnswer) {
+  struct {
+    const char* name;
+    Script keys;
+    const char* text;
+    int clicks;
+    const char* spoken;  // a "speak" line expected, or empty
+  } cases[] = {
+      {"a character replaces it", Script("x"), "x", 2, ""},
+      {"another control key keeps it", Script(CtrlChar('a')), "velho", 2, ""},
+      {"a moving key keeps it silently", Script(kEnd), "velho", 0, ""},
+      {"code 222 says the text and inserts nothing", Script(Ch(222)), "velho", 0, "velho"},
+      {"code 223 does nothing", Script(Ch(223)), "velho", 0, ""},
+      {"only the first key counts", Script(kEnd).Add("s"), "velhos", 0, ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EditResult r = Edit(c.keys + Script(kEnter), "velho");
+    EXPECT_EQ(r.text, c.text);
+    EXPECT_EQ(Count(r.trace, "click"), c.clicks);
+    if (*c.spoken) EXPECT_EQ(Count(r.trace, std::string("speak ") + c.spoken), 1);
+  }
+}
+
 TEST_F(LineEditorTest, F1SpeaksOrSpellsTheWordAtTheCursor) {
   struct {
     const char* text;
