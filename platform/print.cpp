@@ -152,23 +152,51 @@ bool ComputeMetrics(FT_Face ft, int em, FontMetrics& m) {
 
 // ---- the document --------------------------------------------------------
 
+const std::string& Utf8Of(unsigned char byte) {
+  static const std::vector<std::string> table = [] {
+    std::vector<std::string> t(256);
+    for (int b = 0; b < 256; ++b) t[b] = Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
+    return t;
+  }();
+  return table[byte];
+}
+
+// cairo hands the document over in many small pieces; they are gathered
+// into large writes.
 struct Sink {
   int fd = -1;
   bool failed = false;
+  std::vector<unsigned char> buffer;
 };
 
-cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
-  auto* sink = static_cast<Sink*>(closure);
-  while (length > 0 && !sink->failed) {
-    const ssize_t n = write(sink->fd, data, length);
+bool WriteAll(Sink& sink, const unsigned char* data, size_t length) {
+  while (length > 0 && !sink.failed) {
+    const ssize_t n = write(sink.fd, data, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      sink->failed = true;
+      sink.failed = true;
       break;
     }
     data += n;
-    length -= static_cast<unsigned>(n);
+    length -= static_cast<size_t>(n);
   }
+  return !sink.failed;
+}
+
+bool FlushSink(Sink& sink) {
+  const bool ok = WriteAll(sink, sink.buffer.data(), sink.buffer.size());
+  sink.buffer.clear();
+  return ok;
+}
+
+cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
+  constexpr size_t kBufferSize = 1 << 16;
+  auto* sink = static_cast<Sink*>(closure);
+  if (sink->buffer.size() + length > kBufferSize && !FlushSink(*sink))
+    return CAIRO_STATUS_WRITE_ERROR;
+  if (length >= kBufferSize)
+    return WriteAll(*sink, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  sink->buffer.insert(sink->buffer.end(), data, data + length);
   return sink->failed ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
@@ -499,7 +527,17 @@ int PrintCreateFont(const FontRequest& request) {
   FillGlyphTable(font);
   if (g_doc.cr) {
     cairo_matrix_t matrix, ctm;
-    cairo_matrix_init_scale(&matrix, font.em, font.em);
+    // Glyphs are drawn on whole-dot advances. Widening the font by the
+    // rounding of the space's advance (well under 1 %) makes a monospaced
+    // font's own advance that whole number: the PDF then holds plain runs of
+    // text instead of a position adjustment after every glyph, which makes
+    // it smaller and the printing about twice as fast.
+    double stretch = 1.0;
+    FT_Fixed units = 0;
+    FT_Get_Advance(font.face->ft, font.glyph[' '], FT_LOAD_NO_SCALE, &units);
+    const double natural = static_cast<double>(units) * font.em / font.face->ft->units_per_EM;
+    if (natural > 0 && font.advance[' '] > 0) stretch = font.advance[' '] / natural;
+    cairo_matrix_init_scale(&matrix, font.em * stretch, font.em);
     cairo_get_matrix(g_doc.cr, &ctm);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -558,7 +596,7 @@ void PrintText(int x, int y, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     const size_t before = g_doc.utf8.size();
-    g_doc.utf8 += Cp1252ToUtf8(text.substr(i, 1));
+    g_doc.utf8 += Utf8Of(b);
     g_doc.glyphs[i].index = font.glyph[b];
     g_doc.glyphs[i].x = pen;
     g_doc.glyphs[i].y = baseline;
@@ -583,7 +621,8 @@ PrintOutcome PrintClose() {
     cairo_destroy(g_doc.cr);
     g_doc.cr = nullptr;
     cairo_surface_finish(g_doc.surface);
-    const bool drawn = cairo_surface_status(g_doc.surface) == CAIRO_STATUS_SUCCESS;
+    const bool drawn =
+        cairo_surface_status(g_doc.surface) == CAIRO_STATUS_SUCCESS && FlushSink(g_doc.sink);
     cairo_surface_destroy(g_doc.surface);
     g_doc.surface = nullptr;
     // A full disk may show only when the data is forced out.
