@@ -33,6 +33,7 @@ bool ReadAll(const WavSource& source, uint8_t* into, size_t count) {
 size_t MemoryRead(void* context, uint8_t* into, size_t count) {
   auto* m = static_cast<WavMemory*>(context);
   size_t n = std::min(count, m->size - m->offset);
+  if (n == 0) return 0;
   std::memcpy(into, m->data + m->offset, n);
   m->offset += n;
   return n;
