@@ -187,4 +187,26 @@ send_keys S
 wait_screen "Fim de trabalho"
 [ "$(cat "$SYSDIR/AUDIRA.INI")" = "$saved" ] || fail "the read-only AUDIRA.INI changed"
 chmod 644 "$SYSDIR/AUDIRA.INI"
+restart
+
+# 7. An AUDIRA.INI without section FOLIANTE gets it, with the ten defaults
+# at the end of the file, and keeps everything else.
+awk '/^\[/{inside = ($0 == "[FOLIANTE]")} !inside' "$SYSDIR/AUDIRA.INI" >"$WORK/sem-foliante"
+cp "$WORK/sem-foliante" "$SYSDIR/AUDIRA.INI"
+FOLIANTE_ENV=$NO_CUPS start_foliante texto.txt
+wait_screen "Posso usar a configuração habitual ?"
+expected="TamFonte=12
+TamFonteRodape=10
+PrimeiraLinha=2
+UltimaLinha=56
+PrimeiraColuna=9
+UltimaColuna=78
+Espacejamento=1
+AutoFormata=SIM
+Alinhamento=SIM
+SeparaSilabas=SIM"
+[ "$(section)" = "$expected" ] || fail "created section: $(section)"
+[ "$(outside)" = "$(cat "$WORK/sem-foliante")" ] || fail "other lines of AUDIRA.INI changed"
+send_keys Escape
+wait_screen "Programa cancelado"
 echo "dialogue: all passed"
