@@ -115,6 +115,13 @@ int EmHeight(StyleValue s) {
 }  // namespace
 
 bool PrinterStart(const std::string& document_name) {
+  // A second start without an end drops the first document unsent.
+  if (g_device.open) {
+    platform::PrintAbort();
+    g_device.open = false;
+    if (g_device.rough) std::fclose(g_device.rough);
+    g_device.rough = nullptr;
+  }
   Announce("IMPREIMP", 1);
   const std::string destination = ChooseDestination();
   platform::PrintError error;

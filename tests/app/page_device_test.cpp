@@ -340,6 +340,16 @@ TEST_F(PageDevice, PdfGoesHomeWhenTheFolderTakesNoFile) {
   std::remove(pdf.c_str());
 }
 
+TEST_F(PageDevice, NoFolderForThePdfAtAllStopsTheStart) {
+  const std::string home = std::getenv("HOME");
+  setenv("HOME", "/proc", 1);
+  const bool started = PrinterStart("/proc/carta.txt");
+  setenv("HOME", home.c_str(), 1);
+  EXPECT_FALSE(started);
+  EXPECT_EQ(TraceLine("message IMERRCRI"), "message IMERRCRI Erro ao criar arquivo.");
+  EXPECT_FALSE(PrinterEnd());
+}
+
 TEST_F(PageDevice, FullDiskLeavesNoPdfAndTheRoughCopyWhole) {
   ASSERT_TRUE(PrinterStart(document_));
   std::string expected_rough;
