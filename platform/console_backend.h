@@ -77,7 +77,8 @@ struct ConsoleBackend {
 };
 
 const ConsoleBackend* TerminalBackend();
-// An SDL2 window; its open() fails when there is no display.
+// An SDL2 window; null when no display is named (DISPLAY, WAYLAND_DISPLAY,
+// SDL_VIDEODRIVER), and its open() fails when the display cannot be had.
 const ConsoleBackend* WindowBackend();
 // No display at all: draws nothing, waits only for Wake. Unit tests use it
 // (AUDIRA_CONSOLE=nenhum) and inject keys through the console's handlers.

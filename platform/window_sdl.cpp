@@ -97,12 +97,13 @@ State g;
 
 // ---- video and fonts ---------------------------------------------------------
 
+bool DisplayNamed() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+}
+
 bool VideoUp() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-      !std::getenv("SDL_VIDEODRIVER")) {
-    return false;
-  }
+  if (!DisplayNamed()) return false;
   // The program keeps its own signal behaviour, and a text console has no
   // business keeping the screen saver away.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -821,8 +822,9 @@ PixelRect MagnifierSource(int x, int y, int factor, int width, int height) {
                    height / factor};
 }
 
+// Without a display to name there is no window to offer at all.
 const ConsoleBackend* WindowBackend() {
-  return &kWindow;
+  return DisplayNamed() || g.window ? &kWindow : nullptr;
 }
 
 }  // namespace platform

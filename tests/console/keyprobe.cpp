@@ -1,6 +1,7 @@
 // Key probe for the end-to-end tests: opens the console as the program does
 // and writes every byte taken from the key queue, one decimal number a line,
-// to the file named by --saida (standard output without it).
+// to the file named by --saida (standard output without it), and shows them
+// on the screen, a new line after each Enter.
 //
 //   --segura FILE   reads no key until FILE exists, so that keys pile up in
 //                   the queue as they do while the program is busy
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
   for (;;) {
     const uint8_t k = WaitKey();
     Line(std::to_string(k));
-    Show(std::to_string(k) + " ");
+    Show(std::to_string(k) + (k == 13 ? " \r\n" : " "));
     if (extended && k == 60 && !copy_text.empty()) {
       CopyToClipboard(copy_text);
       Line("copiado");
