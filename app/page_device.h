@@ -58,8 +58,10 @@ void RecomputeBottomY();
 int LineAdvance();
 
 // For tests of whatever emits: every piece given to Emit, with the style,
-// the position it started at and whether printing was on. The observer sees
-// pieces whatever the destination; an empty function removes it.
+// the position it started at and whether printing was on, before Emit acts
+// on it (the piece is valid during the call only). The observer sees pieces
+// whatever the destination, also before PrinterStart; an empty function
+// removes it.
 struct EmitRecord {
   std::string_view piece;
   StyleValue style;
