@@ -3,6 +3,7 @@
 #include "platform/sound.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -122,9 +123,26 @@ void CloseAllAtExit() {
   Tone().device = 0;
 }
 
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes its complaints straight to stderr, across the terminal
+// console's screen, on a machine with no sound card; the fall-back to the
+// dummy driver already answers them.
+void QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(SilentAlsaError);
+  dlclose(alsa);
+}
+
 bool EnsureAudio() {
   if (audio.ready) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    QuietAlsa();
+  } else {
     // No driver at all: stay silent, but keep the pace of real playback.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -169,6 +187,24 @@ SDL_AudioDeviceID OpenOutput(const SDL_AudioSpec& want, int& result) {
   }
   result = kSoundError;
   return 0;
+}
+
+// On the disk driver, which tests use to capture what was played, the tone
+// output writes a file of its own: the player's file name with ".tone"
+// added, so that the two outputs never write into one file.
+SDL_AudioDeviceID OpenToneOutput(const SDL_AudioSpec& want, int& result) {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (!driver || std::strcmp(driver, "disk") != 0) return OpenOutput(want, result);
+  constexpr const char* kFileVariable = "SDL_DISKAUDIOFILE";
+  const char* file = std::getenv(kFileVariable);
+  const std::string player = file ? file : "sdlaudio.raw";
+  setenv(kFileVariable, (player + ".tone").c_str(), 1);
+  SDL_AudioDeviceID device = OpenOutput(want, result);
+  if (file)
+    setenv(kFileVariable, player.c_str(), 1);
+  else
+    unsetenv(kFileVariable);
+  return device;
 }
 
 // Notices go out with no lock held: the console's queue has a lock of its
@@ -385,7 +421,7 @@ bool ToneOutputPlay(const uint8_t* samples, uint32_t length, uint32_t rate, int 
     t.silence = bits == 8 ? 128 : 0;
   }
   int result = kSoundOk;
-  SDL_AudioDeviceID device = OpenOutput(SpecFor(rate, bits, channels, FillTone), result);
+  SDL_AudioDeviceID device = OpenToneOutput(SpecFor(rate, bits, channels, FillTone), result);
   if (!device) {
     CloseTone();
     return false;

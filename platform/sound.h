@@ -52,6 +52,7 @@ void SoundClose();
 
 // The tone output, independent of the player's device: plays one sound from
 // its own copy of the samples, once or in a loop, replacing what it played.
+// On SDL's disk driver it writes $SDL_DISKAUDIOFILE with ".tone" added.
 // False when no output could be opened for the format.
 bool ToneOutputPlay(const uint8_t* samples, uint32_t length, uint32_t rate, int bits, int channels,
                     bool loop);

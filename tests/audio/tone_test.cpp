@@ -44,10 +44,11 @@ class ToneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     audiotest::UseDiskAudio();
-    audiotest::CaptureInto(dir / "tone.raw");
+    audiotest::CaptureInto(dir / "played.raw");
   }
   void TearDown() override { StopTone(); }
-  Bytes Capture(const std::string& name = "tone.raw") const {
+  // The tone output writes the player's capture name with ".tone" added.
+  Bytes Capture(const std::string& name = "played.raw.tone") const {
     return audiotest::WithoutLeadIn(audiotest::ReadFile(dir / name), 128);
   }
   audiotest::ScratchDir dir;
@@ -62,6 +63,7 @@ TEST_F(ToneTest, ToneOf200MsIsTheSquareWaveFromItsFirstSample) {
     SCOPED_TRACE(c.frequency);
     std::string name = "tone" + std::to_string(c.frequency) + ".raw";
     audiotest::CaptureInto(dir / name);
+    name += ".tone";
     StartTone(c.frequency);
     PauseMs(200);
     StopTone();
@@ -104,16 +106,14 @@ TEST_F(ToneTest, NewToneReplacesTheOneSounding) {
 TEST_F(ToneTest, ToneSoundsBesideThePlayerWithoutTouchingIt) {
   const Bytes samples = audiotest::Ramp8(4000);
   const Bytes image = audiotest::MakeWav(audiotest::WavSpec{}, samples);
-  audiotest::CaptureInto(dir / "player.raw");
   PlayWavImage(image.data(), image.size());
-  audiotest::CaptureInto(dir / "tone.raw");
   StartTone(800);
   PauseMs(150);
   StopTone();
   while (AudioBusy()) WaitMessage();
   Bytes expected = samples;
   expected.back() = 128;
-  const Bytes played = Capture("player.raw");
+  const Bytes played = Capture("played.raw");
   ASSERT_GE(played.size(), expected.size());
   EXPECT_EQ(Head(played, expected.size()), expected);
   EXPECT_TRUE(audiotest::SilentFrom(played, expected.size(), 128));
@@ -126,7 +126,6 @@ TEST_F(ToneTest, SystemBeepIsAShortChimeThatReturnsAtOnce) {
   SystemBeep();
   PauseMs(400);
   // The beep's output closes when the player next opens its device.
-  audiotest::CaptureInto(dir / "player.raw");
   const Bytes image = audiotest::MakeWav(audiotest::WavSpec{}, audiotest::Ramp8(300));
   PlayWavImage(image.data(), image.size());
   while (AudioBusy()) WaitMessage();
@@ -147,7 +146,7 @@ TEST_F(ToneTest, SystemBeepIsAShortChimeThatReturnsAtOnce) {
 
 TEST_F(ToneTest, StopToneWithoutAToneDoesNothing) {
   StopTone();
-  EXPECT_FALSE(std::filesystem::exists(dir / "tone.raw"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "played.raw.tone"));
 }
 
 }  // namespace
