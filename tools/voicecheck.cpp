@@ -179,7 +179,9 @@ int Samples(const std::string& dir) {
 // Coverage ----------------------------------------------------------------
 
 std::map<std::string, int> g_asked, g_missing, g_lost;
+std::map<std::string, std::string> g_first_word;
 std::set<std::string> g_used;
+std::string g_word;
 bool g_word_lost = false;
 
 void Count(std::string_view name, int depth, UnitOutcome outcome) {
@@ -188,7 +190,10 @@ void Count(std::string_view name, int depth, UnitOutcome outcome) {
     if (c >= 'a' && c <= 'z') c -= 32;
   if (depth == 0) ++g_asked[key];
   if (outcome == UnitOutcome::kFound) g_used.insert(key);
-  if (depth == 0 && outcome != UnitOutcome::kFound) ++g_missing[key];
+  if (depth == 0 && outcome != UnitOutcome::kFound) {
+    ++g_missing[key];
+    g_first_word.emplace(key, g_word);
+  }
   if (outcome == UnitOutcome::kLeftOut || outcome == UnitOutcome::kNoise) {
     ++g_lost[key + (outcome == UnitOutcome::kNoise ? " (ruído)" : " (omitida)")];
     g_word_lost = true;
@@ -214,7 +219,8 @@ void PrintTop(const char* title, const std::map<std::string, int>& counts) {
     return t;
   }());
   for (size_t i = 0; i < v.size() && i < 25; ++i)
-    std::printf("  %-12s %d\n", v[i].second.c_str(), v[i].first);
+    std::printf("  %-12s %6d  %s\n", v[i].second.c_str(), v[i].first,
+                g_first_word.count(v[i].second) ? g_first_word[v[i].second].c_str() : "");
 }
 
 int Coverage(const std::string& list, const std::string& database) {
@@ -233,6 +239,7 @@ int Coverage(const std::string& list, const std::string& database) {
     if (word.empty()) continue;
     ++words;
     g_word_lost = false;
+    g_word = line;
     SpeakPhonetic(TranslateText(word));
     if (g_word_lost) {
       ++lost_words;

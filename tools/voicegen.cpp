@@ -231,6 +231,16 @@ std::vector<UnitPlan> Inventory() {
   add("tch", "tS'i", Cut::kBeforeLast);
   add("dj", "dZ'i", Cut::kBeforeLast);
   add("nn", "'&N", Cut::kAfterFirst);
+  // A vowel that begins a word and the consonant closing its syllable, as
+  // in "ar" or "es": too short a token to be split.
+  constexpr Symbol kOpenVowels[] = {{"a", "a"}, {"e", "E"}, {"i", "i"}, {"o", "O"}, {"u", "u"}};
+  constexpr Symbol kCodas[] = {{"r", "r"}, {"s", "s"}, {"z", "z"}, {"x", "S"}, {"j", "Z"},
+                               {"k", "k"}, {"p", "p"}, {"t", "t"}, {"d", "d"}, {"b", "b"},
+                               {"g", "g"}, {"f", "f"}, {"v", "v"}, {"m", "m"}, {"n", "n"},
+                               {"l", "l"}};
+  for (const Symbol& v : kOpenVowels)
+    for (const Symbol& c : kCodas)
+      add(std::string(v.ours) + c.ours, std::string("'") + v.espeak + c.espeak, Cut::kWhole);
   for (const Symbol& d : kDiphthongs) add(d.ours, std::string("'") + d.espeak, Cut::kLaterStart);
   std::sort(plan.begin(), plan.end(),
             [](const UnitPlan& a, const UnitPlan& b) { return a.name < b.name; });

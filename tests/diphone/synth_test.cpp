@@ -1,0 +1,303 @@
+// Waveform assembly on a tiny hand-made database: each unit is filled with a
+// byte of its own, so the captured buffers show which units were copied, how
+// much of each, and where silence and noise went.
+#include "diphone/synth.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Unit {
+  const char* name;
+  int length;
+  uint8_t value;
+};
+
+constexpr Unit kUnits[] = {
+    {"$KA", 900, 10},    {"$KE", 500, 11}, {"$KI", 150, 12}, {"$PACIRC", 1000, 13},
+    {"$AWTIL", 500, 14}, {"$R", 300, 15},  {"$P", 200, 16},  {"$RA", 700, 17},
+    {"$KAZ", 400, 18},   {"$A", 15, 19},   {"$S", 100, 20},  {"$KACIRC", 1000, 21},
+    {"$NN", 200, 22},    {"$E", 25, 23},
+};
+
+std::map<std::string, uint8_t> ValueOf() {
+  std::map<std::string, uint8_t> m;
+  for (const Unit& u : kUnits) m[u.name] = u.value;
+  return m;
+}
+
+// What the output should hold, piece by piece.
+struct Piece {
+  enum Kind { kUnit, kSilence, kNoise } kind;
+  std::string unit;
+  int length;
+};
+Piece U(const char* unit, int length) {
+  return {Piece::kUnit, unit, length};
+}
+Piece Silence(int length) {
+  return {Piece::kSilence, "", length};
+}
+Piece Noise() {
+  return {Piece::kNoise, "", 300};
+}
+
+std::vector<std::vector<uint8_t>> g_played;
+int g_busy_left = 0;
+int g_waits = 0;
+
+void Capture(const uint8_t* image) {
+  uint32_t length = image[40] | image[41] << 8 | image[42] << 16 | uint32_t(image[43]) << 24;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image), 4), "RIFF");
+  g_played.emplace_back(image + 44, image + 44 + length);
+}
+bool Busy() {
+  return g_busy_left-- > 0;
+}
+void Wait() {
+  ++g_waits;
+}
+
+class SynthTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/difonesXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    root_ = dir;
+    letters_ = root_ + "/letras";
+    diphones_ = root_ + "/difones";
+    mkdir(letters_.c_str(), 0755);
+    mkdir(diphones_.c_str(), 0755);
+    setenv("AUDIRA_SYSDIR", root_.c_str(), 1);
+    Write(root_ + "/AUDIRA.INI",
+          "[TRADUTOR]\ndirLetras=" + letters_ + "\nDIRDIFONES=" + diphones_ + "\n");
+    WriteDatabase();
+    Write(diphones_ + "/regras.rgr", "(A)=a|\n");
+    Write(diphones_ + "/portug.exc", "");
+    Settings(0, 0, 0);
+    SetSynthOutput({Capture, Busy, Wait});
+    g_played.clear();
+    g_busy_left = 0;
+    g_waits = 0;
+  }
+  void TearDown() override {
+    SynthStop();
+    SetSynthOutput({});
+    SetUnitObserver(nullptr);
+    std::string cmd = "rm -rf '" + root_ + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    unsetenv("AUDIRA_SYSDIR");
+  }
+
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  void WriteDatabase() {
+    std::vector<Unit> units(std::begin(kUnits), std::end(kUnits));
+    std::sort(units.begin(), units.end(),
+              [](const Unit& a, const Unit& b) { return std::string(a.name) < b.name; });
+    std::string index, data;
+    for (const Unit& u : units) {
+      std::string name = u.name;
+      index += static_cast<char>(name.size());
+      index += name + std::string(8 - name.size(), '\0');
+      index += static_cast<char>(u.length & 255);
+      index += static_cast<char>(u.length >> 8);
+      uint32_t offset = data.size();
+      for (int i = 0; i < 4; ++i) index += static_cast<char>(offset >> (8 * i));
+      data += std::string(u.length, static_cast<char>(u.value));
+    }
+    index += "rest";  // a partial record is ignored
+    Write(diphones_ + "/TESTE.IND", index);
+    Write(diphones_ + "/TESTE.DIF", data);
+  }
+  void Settings(int cut, int floor, int gap) { SetSynthSpeedSettings({"TESTE", cut, floor, gap}); }
+  void Start() { ASSERT_EQ(SynthStart(), 0); }
+
+  static std::vector<uint8_t> All() {
+    std::vector<uint8_t> all;
+    for (const auto& b : g_played) all.insert(all.end(), b.begin(), b.end());
+    return all;
+  }
+
+  // Speaks `phonetic` and checks the output against the pieces.
+  void Expect(const std::string& phonetic, const std::vector<Piece>& pieces) {
+    g_played.clear();
+    SpeakPhonetic(phonetic);
+    std::vector<uint8_t> out = All();
+    static const std::map<std::string, uint8_t> values = ValueOf();
+    size_t at = 0;
+    for (const Piece& p : pieces) {
+      std::string what = p.kind == Piece::kUnit      ? p.unit
+                         : p.kind == Piece::kSilence ? "silence"
+                                                     : "noise";
+      ASSERT_LE(at + p.length, out.size()) << phonetic << ": output ends before " << what;
+      for (int i = 0; i < p.length; ++i) {
+        uint8_t b = out[at + i];
+        bool ok = p.kind == Piece::kUnit      ? b == values.at(p.unit)
+                  : p.kind == Piece::kSilence ? b == 128
+                                              : b >= 88 && b <= 167;
+        ASSERT_TRUE(ok) << phonetic << ": byte " << at + i << " is " << int(b) << ", expected "
+                        << what << " (" << p.length << ")";
+      }
+      at += p.length;
+    }
+    EXPECT_EQ(at, out.size()) << phonetic << ": more output than expected";
+  }
+
+  std::string root_, letters_, diphones_;
+};
+
+TEST_F(SynthTest, StartReportsWhatIsMissing) {
+  struct Case {
+    const char* remove;
+    int code;
+  } cases[] = {
+      {"/difones/portug.exc", 2},
+      {"/difones/regras.rgr", 2},
+      {"/difones/TESTE.DIF", 1},
+      {"/difones/TESTE.IND", 1},
+      {"/letras", 1},
+  };
+  EXPECT_EQ(SynthStart(), 0);
+  SynthStop();
+  for (const Case& c : cases) {
+    std::string cmd = "rm -rf '" + root_ + c.remove + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    EXPECT_EQ(SynthStart(), c.code) << c.remove;
+    SynthStop();
+  }
+  SpeakPhonetic("[ka]");
+  EXPECT_TRUE(g_played.empty());
+}
+
+TEST_F(SynthTest, StartWithoutDatabaseNameFails) {
+  SetSynthSpeedSettings({"", 0, 0, 0});
+  EXPECT_EQ(SynthStart(), 1);
+}
+
+TEST_F(SynthTest, UnstressedUnitsAreCutButKeepTheirFloor) {
+  Settings(400, 200, 0);
+  Start();
+  Expect("[ ka]", {U("$KA", 500)});
+  Expect("[ ke]", {U("$KE", 200)});
+  Expect("[ ki]", {U("$KI", 150)});
+  Expect("[ kA]", {U("$KA", 900)});
+  Expect("[ kE]", {U("$KE", 500)});
+  Expect("[ kI]", {U("$KI", 150)});
+  // Before the stressed group and after it, units are cut.
+  Expect("[ ka/ kE/ ka]", {U("$KA", 500), U("$KE", 500), U("$KA", 500)});
+  // Every word starts unstressed again.
+  Expect("[ kA][ ka]", {U("$KA", 900), U("$KA", 500)});
+  // One-phoneme units are never cut.
+  Expect("[ r]", {U("$R", 300)});
+}
+
+TEST_F(SynthTest, SegmentsSplitIntoGroups) {
+  Start();
+  Expect("[pa~w]", {U("$PACIRC", 600), U("$AWTIL", 500)});
+  Expect("[kar]", {U("$KA", 900), U("$R", 300)});
+  Expect("[pra]", {U("$P", 200), U("$RA", 700)});
+  Settings(100, 0, 0);
+  Expect("[pra]", {U("$P", 200), U("$RA", 600)});
+  Settings(0, 0, 0);
+  // A final s goes at 0.7: 15 x 0.7 = 10.5 and 25 x 0.7 = 17.5 round to even.
+  Expect("[as]", {U("$A", 10), U("$S", 100)});
+  Expect("[es]", {U("$E", 18), U("$S", 100)});
+}
+
+TEST_F(SynthTest, MissingUnitsAreReplaced) {
+  Settings(100, 0, 0);
+  Start();
+  Expect("[kaza]", {U("$KAZ", 270), U("$A", 15)});  // (400 - 100) x 0.9
+  Expect("[ka~]", {U("$KACIRC", 900), U("$NN", 90)});
+  Expect("[x]", {Noise()});
+  // $KIKI becomes $KIK, which ends in a consonant and is left out, and $I,
+  // which is missing and short: noise.
+  Expect("[ kiki]", {Noise()});
+}
+
+TEST_F(SynthTest, ObserverSeesEveryStepOfTheReplacementChain) {
+  Start();
+  static std::vector<std::string> seen;
+  seen.clear();
+  SetUnitObserver([](std::string_view name, int depth, UnitOutcome outcome) {
+    const char* kind[] = {"found", "replaced", "left out", "noise"};
+    seen.push_back(std::string(name) + " " + std::to_string(depth) + " " +
+                   kind[static_cast<int>(outcome)]);
+  });
+  SpeakPhonetic("[kaza][x]");
+  std::vector<std::string> expected = {"$kaza 0 replaced", "$kaz 1 found", "$a 1 found",
+                                       "$x 0 noise"};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(SynthTest, WordGapsComeInWholeBlocksBetweenWords) {
+  Settings(0, 0, 250);
+  Start();
+  Expect("[ ka][ ke]", {U("$KA", 900), Silence(200), U("$KE", 500)});
+  Expect("[ ka/ ke]", {U("$KA", 900), U("$KE", 500)});
+  // A token that passed 8 characters ends at the next "/", with a gap.
+  Expect("[pa^pa^pa^/ka]",
+         {U("$PACIRC", 1000), U("$PACIRC", 1000), U("$PACIRC", 1000), Silence(200), U("$KA", 900)});
+}
+
+TEST_F(SynthTest, PunctuationGivesItsFixedPause) {
+  Start();
+  Expect("[ /_,]", {Silence(4000)});
+  Expect("[ /_.]", {Silence(8000)});
+  Expect("[ /_:]", {Silence(8000)});
+  Expect("[ /_;]", {Silence(6000)});
+}
+
+TEST_F(SynthTest, RecordedUnitsComeFromTheLettersDirectory) {
+  auto le32 = [](uint32_t v) {
+    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+  };
+  std::string fmt = std::string("fmt ") + le32(16) + std::string(16, '\1');
+  std::string list = std::string("LIST") + le32(3) + "abc" + '\0';  // odd body, padded
+  std::string samples(120, '\x30');
+  Write(letters_ + "/_65.wav",
+        "RIFF" + le32(0) + "WAVE" + fmt + list + "data" + le32(samples.size()) + samples);
+  Write(letters_ + "/_66.wav", "RIFX" + le32(0) + "WAVE" + fmt + "data" + le32(4) + "abcd");
+  Write(letters_ + "/_67.wav", "RIFF" + le32(0) + "WAVE" + fmt + "data" + le32(0));
+  Start();
+  g_played.clear();
+  SpeakPhonetic("[ /_A]");
+  EXPECT_EQ(All(), std::vector<uint8_t>(120, 0x30));
+  Expect("[ /_B]", {});            // not a RIFF file: left out
+  Expect("[ /_C]", {});            // no samples
+  Expect("[ /_\x01]", {Noise()});  // "_1" is missing and short
+}
+
+TEST_F(SynthTest, ANegativeCutNeverReachesPastTheUnit) {
+  Settings(-100, 0, 0);
+  Start();
+  Expect("[ ka]", {U("$KA", 900)});
+}
+
+TEST_F(SynthTest, LongTextIsPlayedBufferByBuffer) {
+  Start();
+  std::string text;
+  for (int i = 0; i < 80; ++i) text += "[ kA]";
+  g_busy_left = 3;
+  SpeakPhonetic(text);
+  // 71 units of 900 fill the first buffer (63956 samples at most); each full
+  // buffer is played to its end before the next is built.
+  ASSERT_EQ(g_played.size(), 2u);
+  EXPECT_EQ(g_played[0].size(), 71u * 900);
+  EXPECT_EQ(g_played[1].size(), 9u * 900);
+  EXPECT_EQ(g_waits, 3);
+  EXPECT_EQ(All(), std::vector<uint8_t>(80 * 900, 10));
+}
+
+}  // namespace
