@@ -59,6 +59,7 @@ struct PlayerState {
   std::vector<Finished> finished;
   uint64_t period = 0;
   bool first_period_done = false;
+  bool closing = false;
 };
 
 struct ToneState {
@@ -227,7 +228,7 @@ void FillPlayer(void*, Uint8* stream, int length) {
     // before the player writes; waiting for that write keeps a period of
     // silence out of the start of every sound.
     if (!p.first_period_done) {
-      p.written.wait_for(guard, kFirstBufferWait, [&] { return !p.queue.empty(); });
+      p.written.wait_for(guard, kFirstBufferWait, [&] { return !p.queue.empty() || p.closing; });
       p.first_period_done = true;
     }
     ++p.period;
@@ -308,6 +309,7 @@ int SoundOpen(uint32_t rate, int bits, int channels, SoundDoneNotice notice) {
     p.offset = 0;
     p.period = 0;
     p.first_period_done = false;
+    p.closing = false;
   }
   int result = kSoundOk;
   SDL_AudioDeviceID device = OpenOutput(SpecFor(rate, bits, channels, FillPlayer), result);
@@ -394,6 +396,11 @@ void SoundClose() {
   // Nothing may stay queued on a closed device: its owner would wait for it
   // for ever.
   SoundReset();
+  {
+    std::lock_guard guard(p.lock);
+    p.closing = true;
+  }
+  p.written.notify_one();
   SDL_CloseAudioDevice(p.device);
   std::lock_guard guard(p.lock);
   p.device = 0;
