@@ -1,32 +1,251 @@
-// Stand-in for the speech settings until the speech service lands: reads
-// keys without the "@" expansion and starts nothing.
+// Speech settings and the start and stop of the speech service: where
+// AUDIRA.INI is found, the "@" marker for the suite's program directory, the
+// keys that depend on the speed level, and the choice between the built-in
+// synthesiser and an outside engine.
 #include "speech/settings.h"
 
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <string>
+
+#include "audio/wav_player.h"
+#include "console/screen.h"
+#include "console/window.h"
+#include "diphone/synth.h"
+#include "engines/dispatcher.h"
 #include "platform/dirs.h"
 #include "platform/profile.h"
+#include "speech/service_state.h"
+#include "speech/speak.h"
 
 namespace {
-std::string g_messages_directory;
-std::string g_letters_directory;
-int g_speed = 3;
-bool g_key_echo = true;
+
+constexpr size_t kValueCapacity = 256;  // 255 characters and the terminator
+constexpr const char* kIniName = "AUDIRA.INI";
+
+SpeechServiceState g_state;
+std::string g_database_name;  // for the start-up error report
+
+// The start directory without a trailing separator, so that the root
+// becomes the empty text and "/AUDIRA.INI" is still a proper path.
+std::string StartDirectoryBare() {
+  std::string dir = platform::StartDirectory();
+  if (!dir.empty() && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+// The bare name when the system directory holds AUDIRA.INI, otherwise the
+// file in the start directory.
+std::string SuiteFile() {
+  const std::string in_system = platform::SystemDirectory() + "/" + kIniName;
+  if (access(in_system.c_str(), F_OK) == 0) return kIniName;
+  return StartDirectoryBare() + "/" + kIniName;
+}
+
+std::string ProgramDirectory(const std::string& file) {
+  std::string dir = platform::GetProfileString(file, "AUDIRA", "PGMAUDIRA", "", kValueCapacity);
+  if (dir.empty() || dir[0] == '@') dir = StartDirectoryBare();
+  return dir;
+}
+
+// The first "@" that is followed by a separator; both separators count, so
+// that values written for the suite on either system work.
+size_t FindMarker(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '@' && (text[i + 1] == '/' || text[i + 1] == '\\')) return i;
+  }
+  return std::string::npos;
+}
+
+std::string ExpandMarkers(const std::string& file, const std::string& value) {
+  // What a replacement inserted is never searched again: `done` holds it and
+  // everything before it, `rest` what may still hold a marker.
+  std::string done;
+  std::string rest = value;
+  while (!done.empty() || !rest.empty()) {
+    if (done.empty() && !rest.empty() && rest[0] == '@') {
+      done = ProgramDirectory(file);
+      rest.erase(0, 1);
+      continue;
+    }
+    const size_t at = FindMarker(rest);
+    if (at == std::string::npos) break;
+    done += rest.substr(0, at) + ProgramDirectory(file);
+    rest.erase(0, at + 1);
+  }
+  return done + rest;
+}
+
+bool IsYes(const std::string& value) {
+  return !value.empty() && value[0] != 'N' && value[0] != 'n';
+}
+
+int IntegerOr(const std::string& value, int fallback) {
+  int n = 0;
+  return ConvertInteger(value, n) ? n : fallback;
+}
+
+int IntegerPrefix(const std::string& value) {
+  int n = 0;
+  ConvertInteger(value, n);
+  return n;
+}
+
+std::string WithSeparator(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
 }  // namespace
 
+SpeechServiceState& SpeechState() {
+  return g_state;
+}
+
 std::string ReadSuiteSetting(const std::string& section, const std::string& key) {
-  return platform::GetProfileString("AUDIRA.INI", section.empty() ? "AUDIRA" : section, key, "");
+  const std::string file = SuiteFile();
+  const std::string value = platform::GetProfileString(file, section.empty() ? "AUDIRA" : section,
+                                                       key, "", kValueCapacity);
+  return ExpandMarkers(file, value);
+}
+
+bool ConvertInteger(std::string_view text, int& value) {
+  value = 0;
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  const size_t first_digit = i;
+  long long n = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    int digit;
+    if (std::isdigit(c))
+      digit = c - '0';
+    else if (base == 16 && std::isxdigit(c))
+      digit = std::tolower(c) - 'a' + 10;
+    else
+      break;
+    const long long next = n * base + digit;
+    if ((negative ? -next : next) < INT_MIN || (negative ? -next : next) > INT_MAX) break;
+    n = next;
+    value = static_cast<int>(negative ? -n : n);
+  }
+  return i == text.size() && i > first_digit;
+}
+
+SpeechSpeedSettings ReadSpeedSettings(int level) {
+  const std::string n = std::to_string(level).substr(0, 2);
+  auto key = [&](const char* name) { return ReadSuiteSetting("SINTETIZADOR", name + n); };
+  SpeechSpeedSettings settings;
+  settings.synth.DatabaseName = key("DIFONES").substr(0, 8);
+  settings.synth.DiphoneCut = IntegerPrefix(key("CORTEFON"));
+  settings.synth.DiphoneFloor = IntegerOr(key("SOBRAFON"), 0);
+  settings.synth.WordGap = IntegerOr(key("INTERPAL"), 0);
+  settings.period_cut = IsYes(key("CORTAFALA"));
+  settings.rate_boost = IsYes(key("RAPIDINHO"));
+  settings.pause_full_stop = IntegerOr(key("PAUSAPONTO"), 250);
+  settings.pause_comma = IntegerOr(key("PAUSAVIRG"), 150);
+  settings.pause_colon = IntegerOr(key("PAUSADOISPONTOS"), 200);
+  return settings;
+}
+
+void LoadSpeedSettings(int level) {
+  g_state.speed_level = level;
+  const SpeechSpeedSettings settings = ReadSpeedSettings(level);
+  g_database_name = settings.synth.DatabaseName;
+  SetSynthSpeedSettings(settings.synth);
+  SetPeriodCut(settings.period_cut);
+  SetRateBoost(settings.rate_boost);
+  g_state.pause_full_stop = settings.pause_full_stop;
+  g_state.pause_comma = settings.pause_comma;
+  g_state.pause_colon = settings.pause_colon;
 }
 
 void SpeechStart(int speed, const std::string& messages_directory) {
-  g_speed = speed > 0 ? speed : 3;
-  g_messages_directory = messages_directory;
-  g_letters_directory = platform::GetProfileString("AUDIRA.INI", "TRADUTOR", "DIRLETRAS",
-                                                   platform::DataDirectory() + "/som/letras/");
+  int level = speed;
+  if (level < 1) level = IntegerPrefix(ReadSuiteSetting("TRADUTOR", "VELOCIDADE"));
+  if (level < 1 || level > 5) level = 3;
+  LoadSpeedSettings(level);
+
+  const int code = SynthStart();
+  if (code != 0) {
+    StdOutWrite("Erro de inicializa\xE7\xE3o: " + std::to_string(code));
+    StdOutLineEnd();
+    StdOutWrite("Banco de dados de voz: " + g_database_name);
+    StdOutLineEnd();
+    SynthStop();
+    StdInReadLine();
+    ConsoleClose();
+  }
+
+  g_state.messages_directory = messages_directory;
+  if (!g_state.messages_directory.empty() && g_state.messages_directory.back() != '/') {
+    g_state.messages_directory += '/';
+  }
+  // Read from the system directory's file only, without "@" expansion,
+  // like the synthesiser's own copy of the same key.
+  g_state.letters_directory = WithSeparator(
+      platform::GetProfileString(kIniName, "TRADUTOR", "DIRLETRAS",
+                                 platform::DataDirectory() + "/som/letras/", kValueCapacity));
+
+  g_state.engine_active = false;
+  const std::string sapi = ReadSuiteSetting("TRADUTOR", "SAPI");
+  if (!sapi.empty() && std::toupper(static_cast<unsigned char>(sapi[0])) != 'N') {
+    const int voice = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VOZ"));
+    int rate = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VELOCIDADE"));
+    const int pitch = IntegerPrefix(ReadSuiteSetting("SERVFALA", "TOM"));
+    const int kind = IntegerPrefix(ReadSuiteSetting("SERVFALA", "TIPOSAPI"));
+    if (kind != 4 && rate > 10) rate = 0;
+    g_state.engine_active = EngineStart(voice, rate, pitch, kind, "");
+    g_state.chosen_engine_kind = kind;
+  }
 }
 
-void SpeechStop() {}
+void SpeechStop() {
+  while (SpeechBusy()) WaitMessage();
+  SilenceSpeech();
+  if (g_state.engine_active) {
+    EngineStop();
+    g_state.engine_active = false;
+  }
+  SynthStop();
+}
 
-const std::string& MessagesDirectory() { return g_messages_directory; }
-const std::string& LettersDirectory() { return g_letters_directory; }
-int SpeedLevel() { return g_speed; }
-bool KeyEcho() { return g_key_echo; }
-void SetKeyEcho(bool on) { g_key_echo = on; }
+const std::string& MessagesDirectory() {
+  return g_state.messages_directory;
+}
+const std::string& LettersDirectory() {
+  return g_state.letters_directory;
+}
+int SpeedLevel() {
+  return g_state.speed_level;
+}
+int PauseFullStop() {
+  return g_state.pause_full_stop;
+}
+int PauseComma() {
+  return g_state.pause_comma;
+}
+int PauseColon() {
+  return g_state.pause_colon;
+}
+bool EngineActive() {
+  return g_state.engine_active;
+}
+bool KeyEcho() {
+  return g_state.key_echo;
+}
+void SetKeyEcho(bool on) {
+  g_state.key_echo = on;
+}

@@ -1,57 +1,390 @@
-// Stand-in for the speaking operations until the speech service lands:
-// everything that would be heard goes to the trace only.
+// Speaking texts, letters and recorded messages. A text goes whole to the
+// outside engine when one is active; otherwise it is cut into pieces at the
+// front (zeros, digit runs, runs of words, single characters) and each piece
+// goes to its producer. Between pieces a waiting key stops the text, and
+// every producer leaves the key in the queue for the dialogue that reads it.
 #include "speech/speak.h"
 
+#include <array>
+#include <chrono>
 #include <cstring>
+#include <random>
 #include <string>
 
+#include "audio/wav_player.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "diphone/synth.h"
+#include "diphone/translate.h"
+#include "engines/dispatcher.h"
 #include "platform/trace.h"
+#include "speech/numbers.h"
+#include "speech/service_state.h"
+#include "speech/sound_files.h"
 
-void SpeakText(std::string_view text) { platform::Trace("speak", text); }
-void SpeakChar(uint8_t c) { platform::Trace("char", std::string(1, static_cast<char>(c))); }
-void SpellText(std::string_view text) {
-  for (char c : text) SpeakChar(static_cast<uint8_t>(c));
+namespace {
+
+constexpr uint32_t kImageRate = 11025;
+constexpr size_t kHeader = 44;
+constexpr size_t kClickSamples = 256;
+constexpr size_t kBeepSamples = 512;
+// The longest run of words handed to the translator at once; a longer run
+// is taken in several pieces.
+constexpr size_t kMaxWordRun = 999;
+
+std::array<uint8_t, kHeader + kClickSamples> MakeClickSound() {
+  std::array<uint8_t, kHeader + kClickSamples> image{};
+  std::minstd_rand random(
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::uniform_int_distribution<int> noise(0, 59);
+  for (size_t i = 0; i < kClickSamples; ++i) {
+    image[kHeader + i] = static_cast<uint8_t>(i < 64 ? 128 + noise(random) : 128);
+  }
+  return image;
 }
-void PlayRecordedMessage(std::string_view key) { platform::Trace("play", key); }
-bool RecordedMessageExists(std::string_view) { return false; }
-void WriteAndSpeak(std::string_view text) {
-  StdOutWrite(text);
-  SpeakText(text);
+
+std::array<uint8_t, kHeader + kClickSamples> g_click = MakeClickSound();
+
+bool IsLetter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
 }
-void WriteLineAndSpeak(std::string_view text) {
-  WriteAndSpeak(text);
-  StdOutLineEnd();
+bool IsWordChar(unsigned char c) {
+  return c == ' ' || IsLetter(c);
 }
-void WriteAndSpeakNumber(long long n) { WriteAndSpeak(std::to_string(n)); }
-uint8_t ReadKeyAndSpeak() {
-  const uint8_t k = WaitKey();
-  SpeakChar(k);
-  return k;
+bool IsDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
 }
-void SoundBeep() { platform::Trace("beep"); }
-void SoundClick() { platform::Trace("click"); }
-bool SpeechBusy() { return false; }
-void WaitSpeechEnd() {}
-void SilenceSpeech() {}
-void PlayImageAndWait(const uint8_t*) {}
+
+void WaitWhileBusy() {
+  while (SpeechBusy()) WaitMessage();
+}
+
+std::string Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// A run of words to the built-in synthesiser.
+void SpeakWords(std::string_view run) {
+  const std::string shown = Trimmed(run);
+  if (!shown.empty()) platform::Trace("synth", shown);
+  SpeakPhonetic(TranslateText(run));
+}
+
+// The length of the run of word characters at the front, taken in pieces of
+// at most kMaxWordRun characters that end at a blank where one can.
+size_t WordRunLength(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && IsWordChar(static_cast<unsigned char>(text[n]))) ++n;
+  if (n > kMaxWordRun) {
+    const size_t blank = text.substr(0, kMaxWordRun).find_last_of(' ');
+    n = blank != std::string_view::npos && blank > 0 ? blank + 1 : kMaxWordRun;
+  }
+  return n;
+}
+
+// Keys beginning with "_" are the suite's shared words.
+const std::string& RecordedMessageDirectory(std::string_view key) {
+  const SpeechServiceState& state = SpeechState();
+  return !key.empty() && key[0] == '_' ? state.letters_directory : state.messages_directory;
+}
+
+}  // namespace
+
+void PlaySoundFile(const std::string& path, const char* kind, const std::string& what) {
+  // The player refuses to start while a key waits; asking first keeps such
+  // sounds out of the trace.
+  if (KeyAvailable()) return;
+  platform::Trace(kind, what);
+  const std::string file = ExistingSoundFile(path);
+  if (!file.empty()) PlayWavFile(file);
+}
+
 void MakeWavHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate, int channels,
                    int bits) {
+  auto put16 = [](uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+  };
   auto put32 = [](uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
   };
-  const uint32_t align = static_cast<uint32_t>(channels * bits / 8);
   std::memcpy(image, "RIFF", 4);
   put32(image + 4, data_length + 36);
   std::memcpy(image + 8, "WAVEfmt ", 8);
   put32(image + 16, 16);
-  image[20] = 1, image[21] = 0;
-  image[22] = static_cast<uint8_t>(channels), image[23] = 0;
+  put16(image + 20, 1);
+  put16(image + 22, static_cast<uint32_t>(channels));
   put32(image + 24, sample_rate);
-  put32(image + 28, sample_rate * align);
-  image[32] = static_cast<uint8_t>(align), image[33] = 0;
-  image[34] = static_cast<uint8_t>(bits), image[35] = 0;
+  put32(image + 28,
+        sample_rate * static_cast<uint32_t>(channels) * static_cast<uint32_t>(bits / 8));
+  // Every image of the program is 8-bit mono: one byte per block.
+  put16(image + 32, 1);
+  put16(image + 34, static_cast<uint32_t>(bits));
   std::memcpy(image + 36, "data", 4);
   put32(image + 40, data_length);
+}
+
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 'a' && c <= 'z')
+      ch = static_cast<char>(c - 32);
+    else if (c >= 224)
+      ch = static_cast<char>(c - 32);
+  }
+  return upper;
+}
+
+bool SpeechBusy() {
+  if (KeyAvailable()) {
+    SilenceSpeech();
+    return false;
+  }
+  if (SpeechState().engine_active) return AudioBusy() || EngineBusy(false);
+  return AudioBusy();
+}
+
+void WaitSpeechEnd() {
+  SpeechServiceState& state = SpeechState();
+  if (!state.engine_speech_pending) return;
+  WaitWhileBusy();
+  state.engine_speech_pending = false;
+}
+
+void SilenceSpeech() {
+  SpeechServiceState& state = SpeechState();
+  StopPlayback();
+  state.silenced = true;
+  if (state.engine_active && (EngineBusy(false) || state.chosen_engine_kind == 3)) EngineSilence();
+  PostConsoleMessage(kMsgSpeechWake, 0, 0);
+}
+
+void PlayImageAndWait(const uint8_t* image) {
+  WaitSpeechEnd();
+  PlayWavImage(image);
+  WaitWhileBusy();
+}
+
+std::string CharSoundPath(uint8_t c) {
+  return SynthLettersDirectory() + "_" + std::to_string(c) + ".wav";
+}
+
+void SpeakChar(uint8_t c) {
+  WaitSpeechEnd();
+  PlaySoundFile(CharSoundPath(c), "char", std::string(1, static_cast<char>(c)));
+}
+
+void SpellText(std::string_view text) {
+  for (char c : text) {
+    if (KeyAvailable()) return;
+    SpeakChar(static_cast<uint8_t>(c));
+  }
+}
+
+std::string RecordedMessagePath(std::string_view key) {
+  const SpeechServiceState& state = SpeechState();
+  const std::string& dir =
+      !key.empty() && key[0] == '_' ? state.letters_directory : state.messages_directory;
+  return ExistingSoundFile(dir + std::string(key) + ".wav");
+}
+
+bool RecordedMessageExists(std::string_view key) {
+  return !RecordedMessagePath(key).empty();
+}
+
+void PlayRecordedMessage(std::string_view key) {
+  WaitSpeechEnd();
+  std::string path = RecordedMessagePath(key);
+  if (path.empty()) path = RecordedMessageDirectory(key) + std::string(key) + ".wav";
+  PlaySoundFile(path, "play", path);
+}
+
+void WriteAndSpeak(std::string_view text) {
+  StdOutWrite(text);
+  SpeakText(text);
+}
+
+void WriteLineAndSpeak(std::string_view text) {
+  WriteAndSpeak(text);
+  StdOutLineEnd();
+}
+
+void WriteAndSpeakNumber(long long n) {
+  WriteAndSpeak(std::to_string(n));
+}
+
+uint8_t ReadKeyAndSpeak() {
+  const uint8_t key = WaitKey();
+  SilenceSpeech();
+  SpeakChar(key);
+  return key;
+}
+
+void SoundClick() {
+  WaitSpeechEnd();
+  platform::Trace("click");
+  // The click is a burst of noise: shortening its pitch periods would eat it.
+  const bool period_cut = PeriodCut();
+  SetPeriodCut(false);
+  MakeWavHeader(g_click.data(), kClickSamples, kImageRate, 1, 8);
+  PlayWavImage(g_click.data());
+  WaitWhileBusy();
+  SetPeriodCut(period_cut);
+}
+
+void SoundBeep() {
+  WaitSpeechEnd();
+  while (KeyAvailable()) WaitKey();
+  constexpr uint8_t kPattern[8] = {128, 112, 96, 80, 64, 80, 96, 112};
+  std::array<uint8_t, kHeader + kBeepSamples> image;
+  for (size_t i = 0; i < kBeepSamples; ++i) image[kHeader + i] = kPattern[i % 8];
+  image[kHeader + kBeepSamples - 1] = 128;
+  MakeWavHeader(image.data(), kBeepSamples, kImageRate, 1, 8);
+  platform::Trace("beep");
+  PlayWavImage(image.data());
+  WaitWhileBusy();
+}
+
+void InterruptiblePause(int milliseconds) {
+  platform::Trace("pause", std::to_string(milliseconds));
+  // A key makes every step empty, but the loop keeps its count so that the
+  // pause ends where it would have.
+  for (int n = milliseconds / 50; n > 0; --n) {
+    if (!KeyAvailable()) PauseMs(50);
+  }
+}
+
+void PunctuationPause(std::string_view text) {
+  if (text.empty() || KeyAvailable()) return;
+  WaitWhileBusy();
+  const char c = text[0];
+  SpeakChar(static_cast<uint8_t>(c));
+  const bool blank_follows = text.size() >= 2 && text[1] == ' ';
+  const SpeechServiceState& state = SpeechState();
+  switch (c) {
+    case '(':
+    case ')':
+    case ':':
+    case ';':
+      InterruptiblePause(state.pause_colon);
+      break;
+    case ',':
+    case '-':
+      if (blank_follows) InterruptiblePause(state.pause_comma);
+      break;
+    case '.':
+      if (blank_follows) InterruptiblePause(state.pause_full_stop);
+      break;
+    default:
+      break;
+  }
+}
+
+void SpeakText(std::string_view input) {
+  SpeechServiceState& state = SpeechState();
+  platform::Trace("speak", input);
+  if (state.engine_active) {
+    WaitWhileBusy();
+    if (!KeyAvailable()) {
+      EngineSpeak(input);
+      state.engine_speech_pending = true;
+    }
+    return;
+  }
+
+  // The blank at the end gives a final full stop its pause and ends every run.
+  std::string buffer(input);
+  buffer += ' ';
+  state.silenced = false;
+  // Runs of one repeated character are named three times, then clicked:
+  // "-----" and "*****" should not be read out in full.
+  unsigned char last = ' ';
+  int repeats = 0;
+  std::string_view text = buffer;
+  while (!state.silenced && !text.empty()) {
+    if (KeyAvailable()) {
+      SilenceSpeech();
+      break;
+    }
+    while (!text.empty() && text[0] == '0') {
+      PlayRecordedMessage("_zero");
+      text.remove_prefix(1);
+    }
+    if (text.empty()) break;
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+
+    if (first >= '1' && first <= '9') {
+      size_t n = 0;
+      while (n < text.size() && (IsDigit(static_cast<unsigned char>(text[n])) || text[n] == '-'))
+        ++n;
+      const std::string_view run = text.substr(0, n);
+      // Up to six digits are read as a number; longer strings, telephone
+      // numbers and dates are spelled.
+      if (run.find('-') != std::string_view::npos || n >= 7) {
+        SpellText(run);
+      } else {
+        SpeakNumberWords(NumberToWords(std::stoll(std::string(run))), false);
+      }
+      text.remove_prefix(n);
+      continue;
+    }
+
+    if (IsWordChar(first)) {
+      const size_t n = WordRunLength(text);
+      const std::string_view run = text.substr(0, n);
+      if (UpperText(run) == "WWW")
+        SpellText(run);
+      else
+        SpeakWords(run);
+      text.remove_prefix(n);
+      // The hyphen of a hyphenated word is neither named nor paused on.
+      if (text.size() >= 2 && text[0] == '-' && IsLetter(static_cast<unsigned char>(text[1]))) {
+        text.remove_prefix(1);
+      }
+      continue;
+    }
+
+    bool as_blank = false;
+    if (first == last) {
+      if (++repeats > 3) {
+        SoundClick();
+        as_blank = true;
+      }
+    } else {
+      last = first;
+      repeats = 0;
+    }
+    if (first == '-') {
+      const unsigned char next = text.size() < 3 ? ' ' : static_cast<unsigned char>(text[1]);
+      if (next == ' ' || next == '-')
+        PunctuationPause(text);
+      else if (IsDigit(next))
+        PlayRecordedMessage("_MENOS");
+      else
+        SpeakChar('-');
+    } else if (text.starts_with("://")) {
+      SpellText(text.substr(0, 1));
+    } else if (!as_blank) {
+      switch (first) {
+        case '\t':
+        case ' ':
+          break;
+        case '(':
+        case ')':
+        case ',':
+        case '.':
+        case ':':
+        case ';':
+          PunctuationPause(text);
+          break;
+        default:
+          if (!KeyAvailable()) SpeakChar(first);
+          break;
+      }
+    }
+    text.remove_prefix(1);
+  }
 }

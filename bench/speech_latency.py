@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Speech latency of FOLIANTE, measured from outside as a user hears it.
+
+1. From Announce (the trace's "message" line) to the first sound handed to
+   the device (the first bytes SDL's disk audio driver writes), for every
+   message of a short run; goal: under 10 ms with the built-in voice.
+2. From a key pressed during a long text to silence (the last bytes before
+   the sound stops); goal: under 25 ms. The key goes through tmux, whose own
+   delivery time is included.
+
+Usage: bench/speech_latency.py [build/foliante] [runs]
+"""
+import os
+import shlex
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+BIN = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else "build/foliante")
+RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+DATA = os.path.join(os.path.dirname(BIN), "data")
+
+
+class Capture:
+    """Every chunk the disk driver writes into a named pipe, with its time."""
+
+    def __init__(self, fifo):
+        os.mkfifo(fifo)
+        self.chunks = []
+        self.reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.keep = os.open(fifo, os.O_WRONLY)  # no end of file between sounds
+        os.set_blocking(self.reader, True)
+        threading.Thread(target=self.run, daemon=True).start()
+
+    def run(self):
+        while True:
+            data = os.read(self.reader, 65536)
+            if data:
+                self.chunks.append((time.monotonic(), len(data)))
+
+
+class Run:
+    def __init__(self, work, args):
+        self.work = work
+        self.trace = os.path.join(work, "trace")
+        self.socket = "bench-%d-%d" % (os.getpid(), time.monotonic_ns() % 100000)
+        self.capture = Capture(os.path.join(work, "audio.fifo"))
+        env = (
+            "env -u DISPLAY -u WAYLAND_DISPLAY TERM=tmux-256color HOME=%s AUDIRA_SYSDIR=%s "
+            "AUDIRA_TRACE=%s AUDIRA_CONSOLE=terminal SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=%s "
+            "CUPS_SERVER=/nao/ha/cups"
+            % (work, os.path.join(work, "sys"), self.trace, os.path.join(work, "audio.fifo"))
+        )
+        command = "cd %s && %s %s %s; sleep 600" % (
+            shlex.quote(work), env, shlex.quote(BIN), " ".join(shlex.quote(a) for a in args))
+        subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d",
+                        "-x", "80", "-y", "25", command], check=True)
+        self.lines = []  # (time seen, line)
+        self.seen = 0
+
+    def poll_trace(self):
+        try:
+            with open(self.trace, "rb") as f:
+                f.seek(self.seen)
+                data = f.read()
+        except FileNotFoundError:
+            return
+        now = time.monotonic()
+        end = data.rfind(b"\n") + 1
+        self.seen += end
+        for line in data[:end].decode("utf-8", "replace").splitlines():
+            self.lines.append((now, line))
+
+    def watch(self, seconds, until=None):
+        stop = time.monotonic() + seconds
+        while time.monotonic() < stop:
+            self.poll_trace()
+            if until and until(self):
+                return True
+            time.sleep(0.0002)
+        return False
+
+    def key(self, name):
+        subprocess.run(["tmux", "-L", self.socket, "send-keys", name], check=True)
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+        os.close(self.capture.keep)
+
+
+def prepare(work):
+    os.makedirs(os.path.join(work, "sys"))
+    with open(os.path.join(DATA, "audira.ini.padrao"), encoding="utf-8") as f:
+        ini = f.read().replace("@DADOS@", DATA)
+    with open(os.path.join(work, "sys", "AUDIRA.INI"), "w", encoding="utf-8") as f:
+        f.write(ini)
+
+
+def first_sound_after(chunks, moment):
+    later = [t for t, _ in list(chunks) if t >= moment]
+    return later[0] if later else None
+
+
+def announce_latency():
+    results = []
+    for _ in range(RUNS):
+        work = tempfile.mkdtemp(prefix="foliante-bench.")
+        prepare(work)
+        run = Run(work, ["/nao/existe.txt"])
+        run.watch(30, lambda r: any(l.startswith("message IMPROCAN") for _, l in r.lines))
+        time.sleep(3)  # the last message is heard to its end
+        for moment, line in run.lines:
+            if line.startswith("message "):
+                first = first_sound_after(run.capture.chunks, moment)
+                if first is not None:
+                    results.append((line.split()[1], (first - moment) * 1000))
+        run.close()
+        shutil.rmtree(work, ignore_errors=True)
+    return results
+
+
+def key_to_silence():
+    results = []
+    for _ in range(RUNS):
+        work = tempfile.mkdtemp(prefix="foliante-bench.")
+        prepare(work)
+        # No file named: the title is said, a long text, then the question.
+        run = Run(work, ["   "])
+        run.watch(30, lambda r: any(l.startswith("message IMINIC") for _, l in r.lines))
+        while not run.capture.chunks:
+            time.sleep(0.001)
+        time.sleep(0.5)  # well into the text
+        pressed = time.monotonic()
+        run.key("x")
+        time.sleep(1.0)
+        # The sound goes on in chunks a few milliseconds apart; silence is the
+        # first gap of 80 ms after the key.
+        chunks = [t for t, _ in list(run.capture.chunks) if t >= pressed - 0.1]
+        last = pressed
+        for t in chunks:
+            if t - last > 0.08 and t > pressed:
+                break
+            last = max(last, t)
+        results.append((last - pressed) * 1000)
+        run.close()
+        shutil.rmtree(work, ignore_errors=True)
+    return results
+
+
+def summary(values):
+    return "median %.1f ms, worst %.1f ms over %d" % (
+        statistics.median(values), max(values), len(values))
+
+
+def main():
+    if not os.path.exists(os.path.join(DATA, "audira.ini.padrao")):
+        sys.exit("no data folder beside %s" % BIN)
+    announce = announce_latency()
+    if not announce:
+        sys.exit("no sound was captured")
+    by_key = {}
+    for key, ms in announce:
+        by_key.setdefault(key, []).append(ms)
+    for key, values in by_key.items():
+        print("Announce %-9s to first sound: %s" % (key, summary(values)))
+    print("Announce to first sound, all messages: %s (goal: under 10 ms)"
+          % summary([ms for _, ms in announce]))
+    print("Key during a long text to silence: %s (goal: under 25 ms)" % summary(key_to_silence()))
+
+
+if __name__ == "__main__":
+    main()

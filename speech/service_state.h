@@ -1,0 +1,27 @@
+// The speech service's own state, shared by its settings and its speaking
+// operations and by nothing outside speech/.
+#pragma once
+
+#include <string>
+
+struct SpeechServiceState {
+  std::string messages_directory;  // ends with "/" unless empty
+  std::string letters_directory;   // ends with "/"
+  int speed_level = 3;
+  bool engine_active = false;
+  int chosen_engine_kind = 4;
+  // Text was handed to the outside engine and may still be spoken.
+  bool engine_speech_pending = true;
+  bool silenced = false;
+  bool key_echo = true;
+  int pause_full_stop = 250;
+  int pause_comma = 150;
+  int pause_colon = 200;
+};
+
+SpeechServiceState& SpeechState();
+
+// Plays a sound file when it exists and no key is waiting, with one trace
+// line of `kind` and `what`. The player waits until it has been played or
+// cut by a key.
+void PlaySoundFile(const std::string& path, const char* kind, const std::string& what);

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""What SDL's disk audio driver plays, kept across device openings.
+
+The disk driver truncates its file at every opening of the device, and the
+player opens the device for every sound. Pointing SDL_DISKAUDIOFILE at a
+named pipe and keeping everything that comes through it gives the whole
+run's sound in one file.
+
+  audio_capture.py record FIFO OUT   make the pipe, append all it carries to OUT
+  audio_capture.py audible OUT FROM  exit 0 when OUT holds sound after byte FROM
+"""
+import os
+import sys
+import time
+
+
+def record(fifo, out):
+    if not os.path.exists(fifo):
+        os.mkfifo(fifo)
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    # A writer of our own keeps the pipe open between the device's openings,
+    # so the reader never sees an end of file.
+    keep = os.open(fifo, os.O_WRONLY)
+    os.set_blocking(reader, True)
+    with open(out, "ab", buffering=0) as sink, open(out + ".times", "a") as times:
+        while True:
+            data = os.read(reader, 65536)
+            if data:
+                sink.write(data)
+                times.write("%.6f %d\n" % (time.time(), len(data)))
+                times.flush()
+    os.close(keep)
+
+
+def audible(out, start):
+    with open(out, "rb") as f:
+        f.seek(int(start))
+        data = f.read()
+    # Silence is one value repeated (128 for 8-bit, 0 for 16-bit samples);
+    # speech spreads over many.
+    return len(data) > 0 and len(set(data)) >= 16
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "record":
+        record(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "audible":
+        sys.exit(0 if audible(sys.argv[2], sys.argv[3]) else 1)
+    else:
+        sys.exit(2)

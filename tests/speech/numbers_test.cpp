@@ -1,0 +1,155 @@
+// Numbers in words, their word files, and dates and times as heard.
+#include "speech/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include "speech/settings.h"
+#include "speech_env.h"
+
+namespace {
+
+using speech_test::Heard;
+using speech_test::Joined;
+
+TEST(NumberToWords, ReadsTheTables) {
+  struct Case {
+    long long n;
+    const char* words;
+  };
+  const Case cases[] = {
+      {0, "zero"},
+      {10, "dez"},
+      {17, "dezessete"},
+      {21, "vinte e um"},
+      {100, "cem"},
+      {101, "cento e um"},
+      {110, "cento e dez"},
+      {200, "duzentos"},
+      {1000, "mil "},
+      {1005, "mil e cinco"},
+      {1234, "mil e duzentos e trinta e quatro"},
+      {100000, "cem mil "},
+      {1000000, "um milh\xE3o "},
+      {2000000,
+       "dois milh\xF5"
+       "es "},
+      {2500000,
+       "dois milh\xF5"
+       "es e quinhentos mil "},
+      {1000000000, "um bilh\xE3o "},
+      {1000000000000, "um trilh\xE3o "},
+      {999999999999999,
+       "novecentos e noventa e nove trilh\xF5"
+       "es novecentos e noventa e nove bilh\xF5"
+       "es novecentos e noventa e nove milh\xF5"
+       "es novecentos e noventa e nove mil e "
+       "novecentos e noventa e nove"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberToWords(c.n), c.words) << c.n;
+}
+
+TEST(NumberToWords, RefusesWhatItCannotSay) {
+  EXPECT_EQ(NumberToWords(-1), "");
+  EXPECT_EQ(NumberToWords(1000000000000000), "");
+}
+
+TEST(NumberWordFileName, CutsToEightCharactersWithoutAccents) {
+  struct Case {
+    const char* word;
+    bool feminine_last;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"quatrocentos", false, "_quatroc"},
+      {"milh\xF5"
+       "es",
+       false, "_milhoes"},
+      {"trilh\xF5"
+       "es",
+       false, "_trilhoe"},
+      {"milh\xE3o", false, "_milhao"},
+      {"dezessete", false, "_dezeset"},
+      {"dezesseis", false, "_dezesse"},
+      {"um", false, "_um"},
+      {"um", true, "_uma"},
+      {"dois", true, "_duas"},
+      {"tres", true, "_tres"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NumberWordFileName(c.word, c.feminine_last), c.name) << c.word;
+}
+
+TEST(WeekdayOf, CountsFromSunday) {
+  EXPECT_EQ(WeekdayOf(1, 1, 2000), 6);
+  EXPECT_EQ(WeekdayOf(29, 2, 2024), 4);
+  EXPECT_EQ(WeekdayOf(18, 12, 2026), 5);
+  EXPECT_EQ(WeekdayOf(4, 3, 2001), 0);
+}
+
+class SpokenNumbers : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    speech_test::FillLettersDirectory();
+    speech_test::WriteSuiteIni();
+    SpeechStart(3, speech_test::MessagesDir());
+  }
+  void SetUp() override { speech_test::ClearTrace(); }
+};
+
+TEST_F(SpokenNumbers, SayTimesWithFeminineHours) {
+  struct Case {
+    int hour, minute;
+    const char* heard;
+  };
+  const Case cases[] = {
+      {1, 0, "_uma | _hora"},
+      {2, 1, "_duas | _horas | _um | _minuto"},
+      {21, 0, "_vinte | _e | _uma | _horas"},
+      {0, 30, "_zero | _hora | _trinta | _minutos"},
+      {12, 17, "_doze | _horas | _dezeset | _minutos"},
+  };
+  for (const Case& c : cases) {
+    speech_test::ClearTrace();
+    SpeakTime(c.hour, c.minute);
+    EXPECT_EQ(Joined(Heard()), c.heard) << c.hour << ":" << c.minute;
+  }
+}
+
+TEST_F(SpokenNumbers, SayDatesOfThisCentury) {
+  struct Case {
+    int day, month, year;
+    const char* heard;
+  };
+  const Case cases[] = {
+      {1, 1, 2000, "_Sabado | _primeir | _de | _Janeiro | _de | _dois | _mil"},
+      {2, 3, 2005, "_Quarta | _dois | _de | _Marco | _de | _dois | _mil | _e | _cinco"},
+      {25, 9, 2010,
+       "_Sabado | _vinte | _e | _cinco | _de | _Setembr | _de | _dois | _mil | _e | _dez"},
+      {18, 2, 2026,
+       "_Quarta | _dezoito | _de | _Feverei | _de | _dois | _mil | _e | _vinte | _e | _seis"},
+  };
+  for (const Case& c : cases) {
+    speech_test::ClearTrace();
+    SpeakDate(c.day, c.month, c.year);
+    EXPECT_EQ(Joined(Heard()), c.heard) << c.day << "/" << c.month << "/" << c.year;
+  }
+}
+
+TEST_F(SpokenNumbers, MissingWordFilesAreSilent) {
+  const std::string moved = speech_test::LettersDir() + "/_quatroc.wav";
+  std::rename(moved.c_str(), (moved + ".fora").c_str());
+  SpeakNumberWords(NumberToWords(401), false);
+  std::rename((moved + ".fora").c_str(), moved.c_str());
+  EXPECT_EQ(Joined(Heard()), "_e | _um");
+}
+
+TEST_F(SpokenNumbers, WordFilesAreFoundWhateverTheirCase) {
+  const std::string name = speech_test::LettersDir() + "/_oito.wav";
+  const std::string upper = speech_test::LettersDir() + "/_OITO.WAV";
+  std::rename(name.c_str(), upper.c_str());
+  SpeakNumberWords("oito", false);
+  std::rename(upper.c_str(), name.c_str());
+  EXPECT_EQ(Joined(Heard()), "_OITO");
+}
+
+}  // namespace
