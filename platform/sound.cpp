@@ -98,7 +98,8 @@ bool FormatSupported(uint32_t rate, int bits, int channels) {
          rate <= kMaxRate;
 }
 
-// The largest power of two not above rate / 128, so 4 to 8 ms per period.
+// The largest power of two not above rate / 128 (at least 64): 4 to 8 ms
+// per period at the usual rates.
 uint16_t PeriodSamples(uint32_t rate) {
   uint32_t samples = 64;
   while (samples * 2 <= rate / 128 && samples < 4096) samples *= 2;
@@ -182,7 +183,8 @@ SDL_AudioDeviceID OpenOutput(const SDL_AudioSpec& want, int& result) {
     result = kSoundAllocated;
     return 0;
   }
-  if (!audio.dummy && SwitchToDummy()) {
+  // Restarting SDL's audio would close the player's device under it.
+  if (!audio.dummy && !Player().device && SwitchToDummy()) {
     device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device) return device;
   }

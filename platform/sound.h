@@ -30,9 +30,9 @@ struct SoundBuffer {
   uint32_t flags;  // the service's own; zero it before SoundPrepare
 };
 
-// Runs on the device's own thread, once for every buffer written, after its
-// last sample has gone out or SoundReset has taken it back. `buffer` is the
-// SoundBuffer's address.
+// Runs once for every buffer written: on the device's own thread after its
+// last sample has gone out, or inside SoundReset (or SoundClose) when they
+// take it back. `buffer` is the SoundBuffer's address.
 using SoundDoneNotice = void (*)(uintptr_t device, uintptr_t buffer);
 
 // Opens the player's device for 8- or 16-bit PCM; kSoundOk, or a code above.
