@@ -588,25 +588,33 @@ void PrintText(int x, int y, std::string_view text) {
   const Font& font = g_doc.fonts[g_doc.selected];
   const double baseline = y + font.metrics.ascent;
   // Every character is its own cluster, so the PDF's text reads back as the
-  // characters printed while the glyphs sit on our fixed advances.
+  // characters printed while the glyphs sit on our fixed advances. Blanks
+  // leave only their room: readers of the PDF find the word breaks in the
+  // gaps, and there are fewer glyphs to write.
   g_doc.glyphs.resize(text.size());
   g_doc.clusters.resize(text.size());
   g_doc.utf8.clear();
   int pen = x;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const size_t before = g_doc.utf8.size();
-    g_doc.utf8 += Utf8Of(b);
-    g_doc.glyphs[i].index = font.glyph[b];
-    g_doc.glyphs[i].x = pen;
-    g_doc.glyphs[i].y = baseline;
+  int count = 0;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    const int at = pen;
     pen += font.advance[b];
-    g_doc.clusters[i].num_bytes = static_cast<int>(g_doc.utf8.size() - before);
-    g_doc.clusters[i].num_glyphs = 1;
+    if (b == ' ') continue;
+    const std::string& utf8 = Utf8Of(b);
+    g_doc.utf8 += utf8;
+    g_doc.glyphs[count].index = font.glyph[b];
+    g_doc.glyphs[count].x = at;
+    g_doc.glyphs[count].y = baseline;
+    g_doc.clusters[count].num_bytes = static_cast<int>(utf8.size());
+    g_doc.clusters[count].num_glyphs = 1;
+    ++count;
   }
-  cairo_show_text_glyphs(g_doc.cr, g_doc.utf8.data(), static_cast<int>(g_doc.utf8.size()),
-                         g_doc.glyphs.data(), static_cast<int>(text.size()), g_doc.clusters.data(),
-                         static_cast<int>(text.size()), cairo_text_cluster_flags_t{});
+  if (count > 0) {
+    cairo_show_text_glyphs(g_doc.cr, g_doc.utf8.data(), static_cast<int>(g_doc.utf8.size()),
+                           g_doc.glyphs.data(), count, g_doc.clusters.data(), count,
+                           cairo_text_cluster_flags_t{});
+  }
   if (font.underline) {
     cairo_rectangle(g_doc.cr, x, baseline + font.metrics.underline_offset, pen - x,
                     font.metrics.underline_thickness);
