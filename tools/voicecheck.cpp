@@ -65,7 +65,8 @@ bool StartLevel(int level) {
 
 // Syllables counted from the spelling: every vowel is a nucleus except an
 // unaccented i or u after a vowel (a falling diphthong), the u of qu and gu
-// before a vowel, and the e or o after a nasal a or o (ão, ãe, õe).
+// before a vowel, and the e or o after a nasal a or o (ão, ãe, õe); a word
+// without vowels is spelled, one and a half syllables a letter.
 int Syllables(const std::string& cp1252) {
   std::string w = PrepareText(cp1252);
   int count = 0;
@@ -80,6 +81,19 @@ int Syllables(const std::string& cp1252) {
     if (c == 'u' && (before == 'q' || before == 'g') && vowel(after)) continue;
     if ((c == 'e' || c == 'o') && before == '~') continue;
     ++count;
+  }
+  // A word without vowels is spelled; letter names have one or two syllables.
+  size_t letters = 0;
+  bool spelled = true;
+  for (size_t i = 0; i <= w.size(); ++i) {
+    if (i == w.size() || w[i] == ' ') {
+      if (spelled) count += static_cast<int>(3 * letters / 2);
+      letters = 0;
+      spelled = true;
+    } else {
+      ++letters;
+      if (vowel(w[i])) spelled = false;
+    }
   }
   return count;
 }

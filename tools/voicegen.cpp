@@ -274,7 +274,7 @@ std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
       from = first_end;
       break;
     case Cut::kLaterStart:
-      from += (first_end - from) / 4;
+      from += (first_end - from) / 3;
       break;
   }
   double rms = VoicedRms(r.pcm);
