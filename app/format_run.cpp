@@ -2,6 +2,8 @@
 // and the format commands, with Esc looked for between tokens.
 #include "app/format_run.h"
 
+#include <chrono>
+
 #include "app/footnotes.h"
 #include "app/line_filling.h"
 #include "app/messages.h"
@@ -24,10 +26,26 @@ void ResetRun() {
   ResetPages();
 }
 
+// Looking for keys that are not in the queue yet costs a system call, and
+// tokens come by the thousand per millisecond: the keyboard is looked at
+// every few milliseconds (the clock itself every so many tokens), which no
+// one can tell from every token. Keys already in the queue are seen at the
+// very next token.
+constexpr auto kKeyLookInterval = std::chrono::milliseconds(5);
+constexpr unsigned kTokensPerClockLook = 64;
+std::chrono::steady_clock::time_point g_last_look;
+unsigned g_tokens = 0;
+
 // True when the user asked to stop. Other keys are dropped; a two-byte key
 // is dropped whole, so that its second byte is never taken for Esc.
 bool EscPressed() {
-  if (!KeyAvailable()) return false;
+  if (KeyQueueCount() == 0) {
+    if (++g_tokens % kTokensPerClockLook != 0) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - g_last_look < kKeyLookInterval) return false;
+    g_last_look = now;
+    if (!KeyAvailable()) return false;
+  }
   const uint8_t key = WaitKey();
   if (key == 0 && KeyAvailable()) WaitKey();
   return key == kEsc;

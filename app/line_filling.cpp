@@ -42,8 +42,18 @@ constexpr std::string_view kVowel =
     "AEIOUaeiou\xC0\xC1\xC2\xC3\xC9\xCA\xCD\xD3\xD4\xD5\xDA"
     "\xE0\xE1\xE2\xE3\xE9\xEA\xED\xF3\xF4\xF5\xFA";
 
-bool InSet(std::string_view set, char c) {
-  return set.find(c) != std::string_view::npos;
+// The sets as one table of bits, looked up once per character.
+constexpr uint8_t kEndsBit = 1, kBeginsBit = 2, kVowelBit = 4;
+constexpr std::array<uint8_t, 256> kSyllableSets = [] {
+  std::array<uint8_t, 256> sets{};
+  for (char c : kMayEndSyllable) sets[static_cast<uint8_t>(c)] |= kEndsBit;
+  for (char c : kMayBeginSyllable) sets[static_cast<uint8_t>(c)] |= kBeginsBit;
+  for (char c : kVowel) sets[static_cast<uint8_t>(c)] |= kVowelBit;
+  return sets;
+}();
+
+bool InSet(uint8_t set, char c) {
+  return kSyllableSets[static_cast<uint8_t>(c)] & set;
 }
 
 int Length() {
@@ -80,9 +90,11 @@ void DropTrailingBlanks() {
 }
 
 // The line with the indent and text, without the capacity check.
+// Styles past the end of the line are never read, so only the line's own
+// positions are set.
 void PlaceLine(std::string_view text) {
-  g_styles.fill(0);
   const int indent = LineIndent() - 1;
+  std::fill_n(g_styles.begin(), indent + 1, 0);
   g_text.assign(static_cast<size_t>(indent), ' ');
   for (size_t i = 0; i < text.size(); ++i) Push(text[i], g_carry_styles[i + 1]);
   g_line_started = true;
@@ -115,15 +127,19 @@ void KeepCapacity() {
 void AppendRun(std::string_view token, bool blanks) {
   if (!g_line_started) StartLine("");
   const StyleValue style = FormatterState.CurrentStyle;
-  for (char c : token) {
-    if (blanks) {
-      // One blank past the capacity is kept: it separates the word at the
-      // end of the line from the next one when that word is carried over.
-      if (Length() > kLineCapacity) break;
-    } else {
-      while (Length() >= kLineCapacity) FinishLine();
+  // One blank past the capacity is kept: it separates the word at the end
+  // of the line from the next one when that word is carried over.
+  const int limit = blanks ? kLineCapacity + 1 : kLineCapacity;
+  while (!token.empty()) {
+    if (Length() >= limit) {
+      if (blanks) return;
+      FinishLine();
+      continue;
     }
-    Push(c, style);
+    const size_t n = std::min(token.size(), static_cast<size_t>(limit - Length()));
+    std::fill_n(g_styles.begin() + Length() + 1, n, style);
+    g_text.append(token.data(), n);
+    token.remove_prefix(n);
   }
 }
 
@@ -169,8 +185,8 @@ void BreakLine() {
   const bool syllables = PrintSettings.Hyphenate && PrintSettings.Justify;
   int p = w + 1;
   for (int q = w + 1; q >= 2; --q) {
-    if (At(q) == ' ' || (syllables && q < w && InSet(kMayEndSyllable, At(q - 1)) &&
-                         InSet(kMayBeginSyllable, At(q)) && InSet(kVowel, At(q + 1)))) {
+    if (At(q) == ' ' || (syllables && q < w && InSet(kEndsBit, At(q - 1)) &&
+                         InSet(kBeginsBit, At(q)) && InSet(kVowelBit, At(q + 1)))) {
       p = q;
       break;
     }
@@ -189,7 +205,7 @@ void BreakLine() {
   g_text.resize(static_cast<size_t>(e));
   if (At(e) == ' ') {
     g_text.pop_back();
-  } else if (InSet(kMayBeginSyllable, c)) {
+  } else if (InSet(kBeginsBit, c)) {
     Push('-', c_style);
   }
 }

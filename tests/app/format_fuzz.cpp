@@ -16,6 +16,7 @@
 #include "app/input_file.h"
 #include "app/page_device.h"
 #include "app/print_settings.h"
+#include "speech/settings.h"
 
 namespace {
 
@@ -35,11 +36,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("AUDIRA_CONSOLE", "nenhum", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   unsetenv("AUDIRA_TRACE");
-  // Millions of runs must not fill the disk with their rough copy.
+  // Millions of runs must not fill the disk with their rough copy, nor
+  // wait through the spoken pauses of every wrong command they report.
   if (FILE* ini = std::fopen((dir + "/AUDIRA.INI").c_str(), "w")) {
-    std::fputs("[FOLIANTE]\nRASCUNHO=/dev/null\n", ini);
+    std::fputs(
+        "[FOLIANTE]\nRASCUNHO=/dev/null\n"
+        "[SINTETIZADOR]\nPAUSAPONTO3=0\nPAUSAVIRG3=0\nPAUSADOISPONTOS3=0\n",
+        ini);
     std::fclose(ini);
   }
+  LoadSpeedSettings(3);
   g_text_path = dir + "/texto.txt";
   SetNullPrinter(true);
   if (!PrinterStart("fuzz")) std::abort();
