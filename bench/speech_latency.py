@@ -8,6 +8,11 @@
    the sound stops); goal: under 25 ms. The key goes through tmux, whose own
    delivery time is included.
 
+SDL's disk driver writes through a buffered stdio stream, which would hold
+back up to 4 KiB (a third of a second of 11025 Hz sound); a small preloaded
+library opens that one stream unbuffered, so each period reaches the pipe
+when the driver writes it.
+
 Usage: bench/speech_latency.py [build/foliante] [runs]
 """
 import os
@@ -23,6 +28,42 @@ import time
 BIN = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else "build/foliante")
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 DATA = os.path.join(os.path.dirname(BIN), "data")
+
+
+UNBUFFERED_OPEN = r"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static FILE* unbuffered(FILE* f, const char* path) {
+  const char* audio = getenv("SDL_DISKAUDIOFILE");
+  if (f && audio && strcmp(path, audio) == 0) setvbuf(f, NULL, _IONBF, 0);
+  return f;
+}
+FILE* fopen(const char* path, const char* mode) {
+  FILE* (*real)(const char*, const char*) = dlsym(RTLD_NEXT, "fopen");
+  return unbuffered(real(path, mode), path);
+}
+FILE* fopen64(const char* path, const char* mode) {
+  FILE* (*real)(const char*, const char*) = dlsym(RTLD_NEXT, "fopen64");
+  return unbuffered(real(path, mode), path);
+}
+"""
+
+
+def build_preload(directory):
+    source = os.path.join(directory, "unbuffered_open.c")
+    library = os.path.join(directory, "unbuffered_open.so")
+    with open(source, "w") as f:
+        f.write(UNBUFFERED_OPEN)
+    subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", library, source, "-ldl"], check=True)
+    return library
+
+
+PRELOAD = None
+GAP = 0.010  # seconds without a period: the device is closed
 
 
 class Capture:
@@ -52,10 +93,11 @@ class Run:
         env = (
             "env -u DISPLAY -u WAYLAND_DISPLAY TERM=tmux-256color HOME=%s AUDIRA_SYSDIR=%s "
             "AUDIRA_TRACE=%s AUDIRA_CONSOLE=terminal SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=%s "
-            "CUPS_SERVER=/nao/ha/cups"
-            % (work, os.path.join(work, "sys"), self.trace, os.path.join(work, "audio.fifo"))
+            "CUPS_SERVER=/nao/ha/cups LD_PRELOAD=%s"
+            % (work, os.path.join(work, "sys"), self.trace, os.path.join(work, "audio.fifo"),
+               PRELOAD)
         )
-        command = "cd %s && %s %s %s; sleep 600" % (
+        command = "cd %s && %s %s %s 2>/dev/null; sleep 600" % (
             shlex.quote(work), env, shlex.quote(BIN), " ".join(shlex.quote(a) for a in args))
         subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d",
                         "-x", "80", "-y", "25", command], check=True)
@@ -137,15 +179,20 @@ def key_to_silence():
         pressed = time.monotonic()
         run.key("x")
         time.sleep(1.0)
-        # The sound goes on in chunks a few milliseconds apart; silence is the
-        # first gap of 80 ms after the key.
-        chunks = [t for t, _ in list(run.capture.chunks) if t >= pressed - 0.1]
-        last = pressed
-        for t in chunks:
-            if t - last > 0.08 and t > pressed:
+        # While a sound plays the driver writes a period every few
+        # milliseconds; the cut closes the device, and the key's own echo
+        # opens it again after a gap. The sound ended at the last period
+        # before the first such gap.
+        times = [t for t, _ in list(run.capture.chunks) if t >= pressed - 0.1]
+        end = None
+        for before, after in zip(times, times[1:]):
+            if after - before > GAP and after > pressed:
+                end = max(before, pressed)
                 break
-            last = max(last, t)
-        results.append((last - pressed) * 1000)
+        if end is None:
+            print("a run where the sound never stopped after the key was left out")
+        else:
+            results.append((end - pressed) * 1000)
         run.close()
         shutil.rmtree(work, ignore_errors=True)
     return results
@@ -157,8 +204,11 @@ def summary(values):
 
 
 def main():
+    global PRELOAD
     if not os.path.exists(os.path.join(DATA, "audira.ini.padrao")):
         sys.exit("no data folder beside %s" % BIN)
+    tools = tempfile.mkdtemp(prefix="foliante-bench-lib.")
+    PRELOAD = build_preload(tools)
     announce = announce_latency()
     if not announce:
         sys.exit("no sound was captured")
@@ -169,7 +219,10 @@ def main():
         print("Announce %-9s to first sound: %s" % (key, summary(values)))
     print("Announce to first sound, all messages: %s (goal: under 10 ms)"
           % summary([ms for _, ms in announce]))
-    print("Key during a long text to silence: %s (goal: under 25 ms)" % summary(key_to_silence()))
+    silence = key_to_silence()
+    if silence:
+        print("Key during a long text to silence: %s (goal: under 25 ms)" % summary(silence))
+    shutil.rmtree(tools, ignore_errors=True)
 
 
 if __name__ == "__main__":
