@@ -67,12 +67,12 @@ bool Render(const std::string& input, bool phonemes, Rendering& out) {
   return err == EE_OK && !out.pcm.empty();
 }
 
-// A windowed-sinc low-pass below 5 kHz, then every second sample: the
+// A windowed-sinc low-pass just below 5.5 kHz, then every second sample: the
 // library's 22050 Hz become exactly 11025 Hz without aliasing.
 std::vector<float> Decimate(const std::vector<int16_t>& pcm, int from, int to) {
   static const std::vector<float> taps = [] {
-    constexpr int kTaps = 47;
-    constexpr double kCut = 4900.0 / kNativeRate;
+    constexpr int kTaps = 63;
+    constexpr double kCut = 5000.0 / kNativeRate;
     std::vector<float> t(kTaps);
     double sum = 0;
     for (int i = 0; i < kTaps; ++i) {
@@ -183,6 +183,7 @@ struct UnitPlan {
   std::string name;  // as in the index: upper case, "$" first
   std::string espeak;
   Cut cut;
+  double boost = 1.0;  // on top of the levelling
 };
 
 // The name SpeakGroup asks for: marks become CIRC and TIL.
@@ -201,10 +202,12 @@ std::string UnitName(const std::string& group) {
 
 std::vector<UnitPlan> Inventory() {
   std::vector<UnitPlan> plan;
-  auto add = [&plan](const std::string& group, const std::string& espeak, Cut cut) {
+  auto add = [&plan](const std::string& group, const std::string& espeak, Cut cut,
+                     double boost = 1.0) {
     std::string name = UnitName(group);
-    if (name.size() <= 8) plan.push_back({name, espeak, cut});
+    if (name.size() <= 8) plan.push_back({name, espeak, cut, boost});
   };
+
   for (const Symbol& onset : kOnsets) {
     for (const Symbol& v : kNuclei)
       add(std::string(onset.ours) + v.ours, std::string(onset.espeak) + "'" + v.espeak,
@@ -217,10 +220,12 @@ std::vector<UnitPlan> Inventory() {
                                    [c](const Symbol& o) { return std::strcmp(o.ours, c) == 0; });
     add(c, std::string(s->espeak) + "*'a", Cut::kBeforeLast);
   }
-  add("s", "'as", Cut::kAfterFirst);
-  add("z", "'az", Cut::kAfterFirst);
-  add("x", "'aS", Cut::kAfterFirst);
-  add("j", "'aZ", Cut::kAfterFirst);
+  // A fricative that closes a syllable (the plural s above all) would be
+  // lost in 8-bit quantisation at the level it has after a vowel.
+  add("s", "'as", Cut::kAfterFirst, 1.8);
+  add("z", "'az", Cut::kAfterFirst, 1.5);
+  add("x", "'aS", Cut::kAfterFirst, 1.5);
+  add("j", "'aZ", Cut::kAfterFirst, 1.5);
   add("r", "'ar", Cut::kAfterFirst);
   add("rr", "'ax", Cut::kAfterFirst);
   add("l", "l'a", Cut::kBeforeLast);
@@ -234,10 +239,10 @@ std::vector<UnitPlan> Inventory() {
   // A vowel that begins a word and the consonant closing its syllable, as
   // in "ar" or "es": too short a token to be split.
   constexpr Symbol kOpenVowels[] = {{"a", "a"}, {"e", "E"}, {"i", "i"}, {"o", "O"}, {"u", "u"}};
-  constexpr Symbol kCodas[] = {{"r", "r"}, {"s", "s"}, {"z", "z"}, {"x", "S"}, {"j", "Z"},
-                               {"k", "k"}, {"p", "p"}, {"t", "t"}, {"d", "d"}, {"b", "b"},
-                               {"g", "g"}, {"f", "f"}, {"v", "v"}, {"m", "m"}, {"n", "n"},
-                               {"l", "l"}};
+  constexpr Symbol kCodas[] = {{"r", "r"}, {"s", "s"}, {"z", "z"}, {"x", "S"},
+                               {"j", "Z"}, {"k", "k"}, {"p", "p"}, {"t", "t"},
+                               {"d", "d"}, {"b", "b"}, {"g", "g"}, {"f", "f"},
+                               {"v", "v"}, {"m", "m"}, {"n", "n"}, {"l", "l"}};
   for (const Symbol& v : kOpenVowels)
     for (const Symbol& c : kCodas)
       add(std::string(v.ours) + c.ours, std::string("'") + v.espeak + c.espeak, Cut::kWhole);
@@ -279,7 +284,7 @@ std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
   }
   double rms = VoicedRms(r.pcm);
   double gain = rms > 0 ? std::clamp(kTargetRms / rms, 0.3, 6.0) : 1.0;
-  return ToBytes(Decimate(r.pcm, from, to), gain, 22);
+  return ToBytes(Decimate(r.pcm, from, to), gain * unit.boost, 22);
 }
 
 void PutLittle(std::vector<uint8_t>& out, uint32_t v, int bytes) {
@@ -424,11 +429,17 @@ constexpr CharacterSound kCharacters[] = {
     {127, "control retrocesso"},
     {128, "euro"},
     {130, "vírgula baixa"},
+    {131, "florim"},
     {132, "aspas baixas"},
     {133, "reticências"},
     {134, "adaga"},
     {135, "adaga dupla"},
+    {136, "circunflexo"},
     {137, "por mil"},
+    {138, "ésse com caron"},
+    {139, "aspas angulares"},
+    {140, "ó é"},
+    {142, "zê com caron"},
     {145, "aspas simples"},
     {146, "aspas simples"},
     {147, "aspas"},
@@ -436,7 +447,13 @@ constexpr CharacterSound kCharacters[] = {
     {149, "marcador"},
     {150, "traço"},
     {151, "travessão"},
+    {152, "til"},
     {153, "marca comercial"},
+    {154, "ésse com caron"},
+    {155, "aspas angulares"},
+    {156, "ó é"},
+    {158, "zê com caron"},
+    {159, "ípsilon com trema"},
     {160, "espaço"},
     {161, "exclamação invertida"},
     {162, "centavos"},
