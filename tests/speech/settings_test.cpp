@@ -9,6 +9,7 @@
 
 #include "console/screen.h"
 #include "console/window.h"
+#include "diphone/synth.h"
 #include "engines/dispatcher.h"
 #include "platform/dirs.h"
 #include "platform/text.h"
@@ -163,11 +164,12 @@ TEST_F(SuiteSettings, KeepsTheDirectoriesWithTheirSeparator) {
 }
 
 TEST_F(SuiteSettings, LettersDirectoryIsReadOnlyFromTheSystemDirectory) {
-  // The start directory's file names a voice and a letters directory; the
-  // voice is read from it, the letters directory is not.
+  // The start directory's file names the voice's database and its folders;
+  // the database is read from it, the folders are not (were they, the voice
+  // could not start: they do not exist).
   std::remove(SystemIni().c_str());
-  std::ofstream(start_ + "/AUDIRA.INI") << "[TRADUTOR]\nDIRLETRAS=" << speech_test::LettersDir()
-                                        << "\n[SINTETIZADOR]\nDIFONES3=teste\n";
+  std::ofstream(start_ + "/AUDIRA.INI") << "[TRADUTOR]\nDIRLETRAS=/nao/ha\nDIRDIFONES=/nao/ha\n"
+                                        << "[SINTETIZADOR]\nDIFONES3=teste\n";
   // A data directory of its own, with the default folders the voice needs.
   const std::string data = speech_test::MakeTempDir("dados");
   setenv("AUDIRA_DATADIR", data.c_str(), 1);
@@ -178,6 +180,7 @@ TEST_F(SuiteSettings, LettersDirectoryIsReadOnlyFromTheSystemDirectory) {
   }
   SpeechStart(3, "");
   EXPECT_EQ(LettersDirectory(), data + "/som/letras/");
+  EXPECT_EQ(SynthLettersDirectory(), data + "/som/letras/");
   SpeechStop();
   setenv("AUDIRA_DATADIR", FOLIANTE_DATA_DIR, 1);
 }
