@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <cmath>
 
 #include "app/print_settings.h"
@@ -560,6 +561,56 @@ TEST_F(PageDevice, StylesAreVisibleOnThePage) {
   EXPECT_NEAR(ink_base.bottom_row - ink_sup.bottom_row, 8, 1);
   EXPECT_NEAR(ink_sub.bottom_row - ink_base.bottom_row, 2.5, 1);
   EXPECT_LT(ink_sup.bottom_row - ink_sup.top_row, ink_base.bottom_row - ink_base.top_row);
+}
+
+// The colour of a word's ink: the mean of the pixels that are at least 80 %
+// as far from white as the farthest one, so that anti-aliased edges do not
+// count.
+std::array<int, 3> InkColour(const printing::Image& image, const printing::Word& w, double scale) {
+  const int x0 = static_cast<int>(w.x_min * scale), x1 = static_cast<int>(w.x_max * scale);
+  const int y0 = static_cast<int>(w.y_min * scale), y1 = static_cast<int>(w.y_max * scale);
+  auto distance = [](const unsigned char* p) { return 3 * 255 - p[0] - p[1] - p[2]; };
+  int far = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) far = std::max(far, distance(image.At(x, y)));
+  long sum[3] = {0, 0, 0}, n = 0;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      const unsigned char* p = image.At(x, y);
+      if (far == 0 || distance(p) * 10 < far * 8) continue;
+      for (int c = 0; c < 3; ++c) sum[c] += p[c];
+      ++n;
+    }
+  }
+  if (n == 0) return {255, 255, 255};
+  return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
+}
+
+TEST_F(PageDevice, TheEightColours) {
+  const std::array<int, 3> expected[] = {
+      {0, 0, 0},     {0, 0, 255},   {0, 255, 0},  {0, 255, 255}, {255, 0, 0},
+      {255, 0, 255}, {128, 64, 64}, {64, 64, 64}, {0, 0, 0},  // colour 8 and beyond: black
+  };
+  ASSERT_TRUE(PrinterStart(document_));
+  for (int colour = 0; colour < 9; ++colour) {
+    SelectStyle(static_cast<StyleValue>(colour << 8 | kStyleBold));
+    Emit("cor" + std::to_string(colour) + "MMMMMM");
+    // A line end keeps the colour; the text colour is only what was selected.
+    Emit("\r\n");
+  }
+  ASSERT_TRUE(PrinterEnd());
+  const std::string pdf = dir_ + "/carta.pdf";
+  const auto words = printing::PdfWords(pdf);
+  const double scale = 300 / 72.0;
+  const printing::Image image = printing::Render(pdf, 300);
+  ASSERT_GT(image.width, 0);
+  for (int colour = 0; colour < 9; ++colour) {
+    const printing::Word* w = printing::FindWord(words, "cor" + std::to_string(colour) + "MMMMMM");
+    ASSERT_NE(w, nullptr) << colour;
+    const std::array<int, 3> ink = InkColour(image, *w, scale);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(ink[c], expected[colour][c], 40) << "colour " << colour << " component " << c;
+  }
 }
 
 // ---- destinations ----------------------------------------------------------

@@ -33,6 +33,29 @@ pdftotext "$CUPSDIR/out/laser.pdf" - | grep -q "Segunda linha" || fail "the text
 grep -q "Primeira linha do relatório" "$WORK/home/rascunho" || fail "no rough copy"
 restart
 
+# 1b. Two copies are one document: one more job, a sheet per copy.
+FOLIANTE_ENV="$CUPS_ENV" start_foliante relatorio.txt
+wait_screen "Posso usar a configuração habitual ?"
+send_keys N
+wait_screen "Quantas cópias ?"
+send_keys 2 Enter
+for q in "Página inicial a imprimir" "Página final" "Número a imprimir na página inicial"; do
+  wait_screen "$q"
+  send_keys Enter
+done
+wait_screen "Deseja trocar impressora padrão do AUDIRA ?"
+send_keys N
+wait_screen "Deseja configurar padrões físicos de impressão ?"
+send_keys N
+wait_screen "Posso imprimir agora ?"
+send_keys S
+wait_screen "Fim de trabalho"
+"$CUPSD" wait-jobs "$CUPSDIR" || fail "the job did not complete"
+[ "$(completed_jobs)" = 2 ] || fail "jobs after two copies: $(completed_jobs)"
+[ "$(pdfinfo "$CUPSDIR/out/laser.pdf" | sed -n 's/^Pages: *//p')" = 2 ] || fail "two copies, pages"
+[ "$(pdftotext "$CUPSDIR/out/laser.pdf" - | grep -c "Segunda linha")" = 2 ] || fail "copy text"
+restart
+
 # 2. Choosing "Arquivo PDF" in the dialogue: the choice is kept, the PDF lies
 # beside the text and its name is said.
 FOLIANTE_ENV="$CUPS_ENV" start_foliante relatorio.txt
@@ -65,7 +88,7 @@ grep -qi "^IMPRESSORA *= *Arquivo PDF" "$SYSDIR/AUDIRA.INI" || fail "the choice 
 [ "$(pdfinfo "$WORK/relatorio.pdf" | sed -n 's/^Pages: *//p')" = 1 ] || fail "PDF pages"
 pdftotext "$WORK/relatorio.pdf" - | grep -q "Primeira linha do relatório" || fail "PDF text"
 grep -q "^speak Documento gravado no arquivo $WORK/relatorio.pdf" "$TRACE" || fail "name not said"
-[ "$(completed_jobs)" = 1 ] || fail "a job went to CUPS"
+[ "$(completed_jobs)" = 2 ] || fail "a job went to CUPS"
 restart
 
 # 3. The next run prints on the kept choice without asking; an existing PDF
