@@ -273,3 +273,20 @@ TEST_F(TextReaderTest, FootnoteKeepsAndRestoresTheBodyStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextReaderTest, UTF8AndCP1252TextsPrintAlike) {
+  // "coração" and "Título" in both encodings, and a character CP1252 lacks.
+  const std::string utf8 = "<tit=T\xC3\xADtulo>cora\xC3\xA7\xC3\xA3o \xE2\x82\xAC \xE2\x88\x9A";
+  const std::string cp1252 = "<tit=T\xEDtulo>cora\xE7\xE3o \x80 ?";
+  ASSERT_TRUE(Format(utf8));
+  const std::string from_utf8 = Printed();
+  Fresh();
+  ASSERT_TRUE(Format(cp1252));
+  EXPECT_EQ(Printed(), from_utf8);
+  EXPECT_NE(from_utf8.find("cora\xE7\xE3o \x80 ?"), std::string::npos);
+  EXPECT_NE(from_utf8.find("T\xEDtulo"), std::string::npos);
+}
+
+}  // namespace
