@@ -1,7 +1,7 @@
 // The table of Portuguese words with the phonetic string the shipped rules
 // and exceptions are meant to give: digraphs, soft c and g, s between vowels,
 // x, final l, nasal vowels and diphthongs, open and closed e and o, written
-// accents, hiatus and stress.
+// accents, hiatus, the i heard between consonants, and stress.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,7 +40,7 @@ constexpr Word kWords[] = {
     {"qual", "[ kw/A/w]"},
     {"guerra", "[ g/E/ rr/a^]"},
     {"guitarra", "[ g/i/ t/A/ rr/a^]"},
-    {"água", "[A/ gw/a]"},
+    {"água", "[A/ gw/a^]"},
     {"linguagem", "[ l/i~/ gw/A/ j/e~y]"},
     {"nascer", "[ n/a/ s/E^/r]"},
     {"piscina", "[ p/i/ s/I/ n/a^]"},
@@ -175,6 +175,13 @@ constexpr Word kWords[] = {
     {"feira", "[ f/E^/y/ r/a^]"},
     {"palavra", "[ p/a/ l/A/ v/r/a^]"},
     {"impressora", "[i~/ p/r/e^/ s/O^/ r/a^]"},
+    {"advogado", "[a/ dji/ v/o^/ g/A/ d/u]"},
+    {"ritmo", "[ rr/I/ tchi/ m/u]"},
+    {"pneu", "[ pi/ n/E^/w]"},
+    {"quem", "[ k/e~y]"},
+    {"aos", "[A/w/s]"},
+    {"ninguém", "[ n/i~/ g/E~y]"},
+    {"esse", "[E^/ s/i]"},
 };
 
 TEST(ShippedRules, GiveTheIntendedPhoneticStrings) {
