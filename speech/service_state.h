@@ -21,7 +21,8 @@ struct SpeechServiceState {
 
 SpeechServiceState& SpeechState();
 
-// Plays a sound file when it exists and no key is waiting, with one trace
-// line of `kind` and `what`. The player waits until it has been played or
-// cut by a key.
+// Plays a sound file unless a key is waiting (the player would refuse it),
+// with one trace line of `kind` and `what`; a missing file is silent but
+// traced, so the trace shows every sound asked for. The player waits until
+// the sound has been played or cut by a key.
 void PlaySoundFile(const std::string& path, const char* kind, const std::string& what);

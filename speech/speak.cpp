@@ -28,8 +28,9 @@ constexpr uint32_t kImageRate = 11025;
 constexpr size_t kHeader = 44;
 constexpr size_t kClickSamples = 256;
 constexpr size_t kBeepSamples = 512;
-// The longest run of words handed to the translator at once; a longer run
-// is taken in several pieces.
+// The translator is given at most this many characters at once. A longer run
+// of words is taken in several pieces, cut between words, so that none of it
+// goes unsaid.
 constexpr size_t kMaxWordRun = 999;
 
 std::array<uint8_t, kHeader + kClickSamples> MakeClickSound() {
@@ -185,10 +186,7 @@ void SpellText(std::string_view text) {
 }
 
 std::string RecordedMessagePath(std::string_view key) {
-  const SpeechServiceState& state = SpeechState();
-  const std::string& dir =
-      !key.empty() && key[0] == '_' ? state.letters_directory : state.messages_directory;
-  return ExistingSoundFile(dir + std::string(key) + ".wav");
+  return ExistingSoundFile(RecordedMessageDirectory(key) + std::string(key) + ".wav");
 }
 
 bool RecordedMessageExists(std::string_view key) {
