@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,26 @@ TEST_F(SynthTest, LongTextIsPlayedBufferByBuffer) {
   EXPECT_EQ(g_played[1].size(), 9u * 900);
   EXPECT_EQ(g_waits, 3);
   EXPECT_EQ(All(), std::vector<uint8_t>(80 * 900, 10));
+}
+
+// Arbitrary strings of the phonetic alphabet, long tokens and stray marks
+// included, never overrun a buffer (the sanitizer build checks the memory).
+TEST_F(SynthTest, AnyPhoneticStringIsSafe) {
+  Settings(50, 20, 130);
+  Start();
+  const std::string alphabet = "[]/ _|^~,.;:aeiouAEIOUwykKpPrRsSzZxX$";
+  std::minstd_rand random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    int length = random() % 200;
+    for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    g_played.clear();
+    SpeakPhonetic(text);
+    for (const auto& buffer : g_played) {
+      EXPECT_GT(buffer.size(), 0u) << text;
+      EXPECT_LE(buffer.size(), 63956u) << text;
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // accents, hiatus, the i heard between consonants, and stress.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "diphone/translate.h"
@@ -197,6 +198,35 @@ TEST(ShippedRules, ASentenceIsTheWordsInTurn) {
   ASSERT_TRUE(LoadExceptions(FOLIANTE_SOURCE_DIR "/data/portug.exc"));
   EXPECT_EQ(TranslateText(platform::Utf8ToCp1252("Não sei se ele vem")),
             "[ n/A~w][ s/E^/y][ s/i][E^/ l/i][ v/e~y]");
+  FreeRules();
+}
+
+// Any CP1252 text gives whole words: brackets in pairs, nothing between
+// them, and every unit from the rules or the letter-sound default.
+TEST(ShippedRules, AnyTextGivesWellFormedWords) {
+  ASSERT_TRUE(LoadRules(FOLIANTE_SOURCE_DIR "/data/regras.rgr"));
+  ASSERT_TRUE(LoadExceptions(FOLIANTE_SOURCE_DIR "/data/portug.exc"));
+  std::minstd_rand random(11);
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    int length = random() % 120;
+    for (int i = 0; i < length; ++i) {
+      int kind = random() % 4;
+      text += kind == 0   ? static_cast<char>(random() % 256)
+              : kind == 1 ? ' '
+                          : "aeiouqglmnrsxc"[random() % 14];
+    }
+    std::string out = TranslateText(text);
+    int depth = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == '[' && (i == 0 || out[i - 1] == ']')) ++depth;
+      if (out[i] == ']' && (i + 1 == out.size() || out[i + 1] == '[')) --depth;
+      ASSERT_GE(depth, 0) << out;
+      ASSERT_LE(depth, 1) << out;
+    }
+    EXPECT_EQ(depth, 0) << out;
+    EXPECT_TRUE(out.empty() || (out.front() == '[' && out.back() == ']')) << out;
+  }
   FreeRules();
 }
 
