@@ -389,7 +389,7 @@ constexpr CharacterSound kCharacters[] = {
     {35, "sustenido"},
     {36, "cifrão"},
     {37, "por cento"},
-    {38, "e comercial"},
+    {38, "é comercial"},
     {39, "apóstrofo"},
     {40, "abre parênteses"},
     {41, "fecha parênteses"},
