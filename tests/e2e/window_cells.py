@@ -3,7 +3,11 @@
 window) and prints, for its 80 x 25 cells, the background palette entry of
 each cell in hex ("?" for a colour outside the palette) and then a grid with
 "#" where a cell shows ink, "." where it is all background.
-Usage: window_cells.py SHOT.ppm"""
+  window_cells.py SHOT.ppm                   both grids
+  window_cells.py SHOT.ppm --colours ROW COL  the cell's background and ink
+                                             palette entries ("1 f"), 0-based
+  window_cells.py SHOT.ppm --pixels X,Y ...  the colour of each pixel, "r,g,b"
+"""
 import collections
 import sys
 
@@ -31,23 +35,42 @@ def read_ppm(path):
     return int(fields[1]), int(fields[2]), data[pos + 1:]
 
 
+def cell_counts(pixels, width, cell_w, cell_h, row, column):
+    counts = collections.Counter()
+    for y in range(row * cell_h, (row + 1) * cell_h):
+        base = (y * width + column * cell_w) * 3
+        line = pixels[base:base + cell_w * 3]
+        for x in range(0, len(line), 3):
+            counts[tuple(line[x:x + 3])] += 1
+    return counts
+
+
+def entry(colour):
+    return format(PALETTE.index(colour), "x") if colour in PALETTE else "?"
+
+
 def main():
     width, height, pixels = read_ppm(sys.argv[1])
+    args = sys.argv[2:]
+    if args and args[0] == "--pixels":
+        for point in args[1:]:
+            x, y = (int(v) for v in point.split(","))
+            base = (y * width + x) * 3
+            print(",".join(str(v) for v in pixels[base:base + 3]))
+        return
     if width % COLUMNS or height % ROWS:
         sys.exit(f"the window is {width} x {height}, not a whole number of 80 x 25 cells")
     cell_w, cell_h = width // COLUMNS, height // ROWS
+    if args and args[0] == "--colours":
+        ranked = cell_counts(pixels, width, cell_w, cell_h, int(args[1]), int(args[2])).most_common(2)
+        print(" ".join(entry(colour) for colour, _ in ranked))
+        return
     backs, inks = [], []
     for row in range(ROWS):
         back_line, ink_line = "", ""
         for column in range(COLUMNS):
-            counts = collections.Counter()
-            for y in range(row * cell_h, (row + 1) * cell_h):
-                base = (y * width + column * cell_w) * 3
-                line = pixels[base:base + cell_w * 3]
-                for x in range(0, len(line), 3):
-                    counts[tuple(line[x:x + 3])] += 1
-            back = counts.most_common(1)[0][0]
-            back_line += format(PALETTE.index(back), "x") if back in PALETTE else "?"
+            counts = cell_counts(pixels, width, cell_w, cell_h, row, column)
+            back_line += entry(counts.most_common(1)[0][0])
             ink_line += "#" if len(counts) > 1 else "."
         backs.append(back_line)
         inks.append(ink_line)

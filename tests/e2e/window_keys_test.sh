@@ -22,7 +22,7 @@ wait_taken() {
 start_probe() {
   rm -f "$OUT"
   run_in_window "$PROBE" --saida "$OUT" "$@"
-  WIN=$(wait_window "${PROBE_TITLE:-SONDA DE TECLAS}")
+  wait_window "${PROBE_TITLE:-SONDA DE TECLAS}"
   wait_line "$OUT" '^(pronto|segurando)$'
   focus_window "$WIN"
 }

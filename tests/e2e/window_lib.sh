@@ -57,12 +57,15 @@ run_in_window() {
   PIDS+=($!)
 }
 
-# Waits for a window with title $1 and prints its id.
+# Waits for a window titled $1 and sets WIN to its id. The title is read
+# as xwininfo decodes it: a program that runs in a UTF-8 locale gets a
+# WM_NAME that xdotool's search cannot read.
 wait_window() {
-  local id i
+  local i
+  WIN=
   for ((i = 0; i < ${2:-20} * 10; i++)); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
+    WIN=$(xwininfo -root -children 2>/dev/null | grep -F "\"$1\": (" | awk '{print $1}' | head -1)
+    [ -n "$WIN" ] && return 0
     sleep 0.1
   done
   fail "no window titled $1"
@@ -103,7 +106,7 @@ close_window() { python3 "$HERE/x11_close.py" "$1" || fail "could not send the c
 # cell in hex, then "#" where the cell shows ink (any other colour).
 window_cells() {
   local id=$1 geo x y w h
-  geo=$(xwininfo -id "$id")
+  geo=$(xwininfo -id "$id") || fail "no window $id"
   x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geo")
   y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geo")
   w=$(sed -n 's/.*Width: *//p' <<<"$geo")
