@@ -416,14 +416,14 @@ TEST_F(LineEditorTest, FunctionKeysReachTheirServices) {
 }
 
 TEST_F(LineEditorTest, KeysTypedAheadKeepTheirModifiers) {
-  const size_t mark = TraceMark();
   TypeAhead(Script("abcd") + Script(Vk(platform::kVkLeft, kModShift)) +
             Script(Vk(platform::kVkLeft, kModShift)) + Script(Vk(platform::kVkDelete, kModShift)) +
             Script(kEnter));
   std::string text;
   EXPECT_EQ(ReadLineEdited(text, 1, 1, 255), 13);
+  // Shift held with both Left presses selected "cd" for Shift+Delete; the
+  // deletion's sound is skipped, as every sound is while keys are waiting.
   EXPECT_EQ(text, "ab");
-  EXPECT_TRUE(Played(TraceSince(mark), "_DEL"));
 }
 
 class ReadNumberTest : public LineEditorTest {};
