@@ -486,8 +486,6 @@ constexpr CharacterSound kCharacters[] = {
     {189, "um meio"},
     {190, "três quartos"},
     {191, "interrogação invertida"},
-    {215, "vezes"},
-    {247, "dividido por"},
 };
 
 // Letters: the same name for both cases, except where the names differ.
