@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -229,7 +231,8 @@ struct Document {
   bool to_pdf_file = false;
   std::string title;      // UTF-8, for the job and the PDF's metadata
   std::string pdf_stem;   // UTF-8 directory and name without ".pdf"
-  std::string temp_path;  // the PDF's temporary name, for kPdfDestination
+  std::string temp_path;  // the PDF's temporary name, when it has one
+  bool unnamed = false;   // the PDF is an unnamed file until it is linked
   int dpi = kDefaultDpi;
   int width = 0, height = 0;  // printable area, dots
   Sink sink;
@@ -320,6 +323,24 @@ bool MakeTempFile(const std::string& directory, std::string& path) {
   return true;
 }
 
+// The PDF is written into a file without a name in its folder, so that a
+// crash leaves nothing behind, and gets its name only when it is complete.
+// Where the file system cannot do that, a hidden temporary stands in.
+bool MakePdfFile(const std::string& directory) {
+  const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0 && access("/proc/self/fd", F_OK) == 0) {
+    g_doc.sink.fd = fd;
+    g_doc.unnamed = true;
+    return true;
+  }
+  if (fd >= 0) close(fd);
+  if (!MakeTempFile(directory, g_doc.temp_path)) return false;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(g_doc.sink.fd, 0666 & ~mask);
+  return true;
+}
+
 // The PDF lands beside the printed text under the text's name with ".pdf",
 // or in the home directory when that folder takes no new file.
 bool OpenPdfFile(const std::string& document_name) {
@@ -337,12 +358,12 @@ bool OpenPdfFile(const std::string& document_name) {
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   if (name.empty()) name = "documento";
   const std::string stem = Utf8Prefix(Utf8ToCp1252(name), SIZE_MAX, kPdfStemOctets);
-  if (MakeTempFile(dir, g_doc.temp_path)) {
+  if (MakePdfFile(dir)) {
     g_doc.pdf_stem = dir + "/" + stem;
     return true;
   }
   const std::string home = HomeDirectory();
-  if (MakeTempFile(home, g_doc.temp_path)) {
+  if (MakePdfFile(home)) {
     g_doc.pdf_stem = home + "/" + stem;
     return true;
   }
@@ -374,9 +395,11 @@ void ReleaseDocument() {
 // Links the finished temporary under the first free name: "stem.pdf", then
 // "stem-1.pdf", "stem-2.pdf" and so on. link() never replaces a file.
 bool PublishPdf(std::string& published) {
+  const std::string source =
+      g_doc.unnamed ? "/proc/self/fd/" + std::to_string(g_doc.sink.fd) : g_doc.temp_path;
   for (int n = 0; n < 10000; ++n) {
     std::string candidate = g_doc.pdf_stem + (n ? "-" + std::to_string(n) : "") + ".pdf";
-    if (link(g_doc.temp_path.c_str(), candidate.c_str()) == 0) {
+    if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       published = candidate;
       return true;
     }

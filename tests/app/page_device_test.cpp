@@ -273,6 +273,12 @@ TEST_F(PageDevice, PdfBesideTheTextWithTextWherePlaced) {
   ASSERT_TRUE(Exists(pdf));
   EXPECT_EQ(printing::PdfPages(pdf), 3);
   EXPECT_EQ(printing::PdfPageSize(pdf), "595.276 x 841.89");
+  // An ordinary file of the user's, as any program would write it.
+  struct stat st;
+  ASSERT_EQ(stat(pdf.c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   EXPECT_EQ(TraceLine("job-end"), "job-end " + pdf);
   EXPECT_EQ(TraceLine("speak Documento"), "speak Documento gravado no arquivo " + pdf);
 
