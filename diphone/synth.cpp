@@ -147,6 +147,17 @@ const uint8_t* FindRecord(const std::string& key) {
   return nullptr;
 }
 
+// A shortened unit stops in the middle of its sound; a few milliseconds of
+// fade keep that step from being heard as a click.
+constexpr int kFadeSamples = 40;
+void FadeOut(uint8_t* samples, int n) {
+  int k = std::min(n, kFadeSamples);
+  for (int i = 0; i < k; ++i) {
+    uint8_t& s = samples[n - k + i];
+    s = static_cast<uint8_t>(kSilence + (s - kSilence) * (k - 1 - i) / k);
+  }
+}
+
 bool CopyDiphone(const std::string& name, int mode, double f) {
   std::string key = name;
   for (char& c : key)
@@ -167,8 +178,9 @@ bool CopyDiphone(const std::string& name, int mode, double f) {
   n = std::min({n, length, kMaxSamples});
   EnsureRoom(n);
   if (n > 0 && std::fseek(g_data, offset, SEEK_SET) == 0) {
-    size_t got = std::fread(g_buffer.data() + g_write, 1, n, g_data);
-    g_write += static_cast<int>(got);
+    int got = static_cast<int>(std::fread(g_buffer.data() + g_write, 1, n, g_data));
+    if (got < length) FadeOut(g_buffer.data() + g_write, got);
+    g_write += got;
   }
   return true;
 }

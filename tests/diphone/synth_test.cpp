@@ -52,6 +52,12 @@ Piece Noise() {
   return {Piece::kNoise, "", 300};
 }
 
+// A shortened unit fades to silence over its last samples.
+constexpr int kFade = 40;
+bool InFade(uint8_t b, uint8_t value) {
+  return b >= std::min<int>(value, 128) && b <= 128;
+}
+
 std::vector<std::vector<uint8_t>> g_played;
 int g_busy_left = 0;
 int g_waits = 0;
@@ -144,7 +150,8 @@ class SynthTest : public ::testing::Test {
       ASSERT_LE(at + p.length, out.size()) << phonetic << ": output ends before " << what;
       for (int i = 0; i < p.length; ++i) {
         uint8_t b = out[at + i];
-        bool ok = p.kind == Piece::kUnit      ? b == values.at(p.unit)
+        bool ok = p.kind == Piece::kUnit      ? b == values.at(p.unit) || (p.length - i <= kFade &&
+                                                                      InFade(b, values.at(p.unit)))
                   : p.kind == Piece::kSilence ? b == 128
                                               : b >= 88 && b <= 167;
         ASSERT_TRUE(ok) << phonetic << ": byte " << at + i << " is " << int(b) << ", expected "
@@ -201,6 +208,19 @@ TEST_F(SynthTest, UnstressedUnitsAreCutButKeepTheirFloor) {
   Expect("[ kA][ ka]", {U("$KA", 900), U("$KA", 500)});
   // One-phoneme units are never cut.
   Expect("[ r]", {U("$R", 300)});
+}
+
+TEST_F(SynthTest, AShortenedUnitFadesOutAndAWholeOneIsCopiedAsItIs) {
+  Settings(400, 200, 0);
+  Start();
+  g_played.clear();
+  SpeakPhonetic("[ ka/ kA]");
+  std::vector<uint8_t> out = All();
+  ASSERT_EQ(out.size(), 500u + 900u);
+  EXPECT_EQ(out[499 - kFade], 10);
+  EXPECT_GT(out[499 - kFade / 2], 10);
+  EXPECT_EQ(out[499], 128);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin() + 500, out.end()), std::vector<uint8_t>(900, 10));
 }
 
 TEST_F(SynthTest, SegmentsSplitIntoGroups) {
