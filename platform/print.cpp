@@ -234,7 +234,6 @@ struct Document {
   std::string temp_path;  // the PDF's temporary name, when it has one
   bool unnamed = false;   // the PDF is an unnamed file until it is linked
   int dpi = kDefaultDpi;
-  int width = 0, height = 0;  // printable area, dots
   Sink sink;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
@@ -496,8 +495,6 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
   cups_size_t size;
   ReadDestinationGeometry(size);
   const double dpi = g_doc.dpi;
-  g_doc.width = static_cast<int>((size.width - size.left - size.right) * dpi / 2540.0);
-  g_doc.height = static_cast<int>((size.length - size.top - size.bottom) * dpi / 2540.0);
   g_doc.open = true;
   if (null_output) return true;
 
@@ -527,13 +524,6 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
 int PrintResolution() {
   return g_doc.dpi;
 }
-int PrintableWidth() {
-  return g_doc.width;
-}
-int PrintableHeight() {
-  return g_doc.height;
-}
-
 void PrintStartPage() {}
 
 void PrintEndPage() {

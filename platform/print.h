@@ -69,9 +69,6 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
 // the document are device dots, the origin at the top left of the printable
 // area.
 int PrintResolution();
-// The printable area in dots.
-int PrintableWidth();
-int PrintableHeight();
 
 void PrintStartPage();
 void PrintEndPage();
