@@ -150,7 +150,7 @@ constexpr Word kWords[] = {
     {"outro", "[O^/w/ t/r/u]"},
     {"dinheiro", "[ dj/i/ nh/E^/y/ r/u]"},
     {"obrigado", "[o^/ b/r/i/ g/A/ d/u]"},
-    {"escola", "[i/s/ k/O^/ l/a^]"},
+    {"escola", "[i/s/ k/O/ l/a^]"},
     {"estar", "[i/s/ t/A/r]"},
     {"esta", "[E^/s/ t/a^]"},
     {"dez", "[ d/E/s]"},
