@@ -83,7 +83,9 @@ void RunProgram(int argc, char** argv) {
     CloseInputFile();
     if (copy < PrintSettings.Copies) Emit("\f");
   }
-  PrinterEnd();
+  // A job refused at its end has been said already; the user must not hear
+  // that the work is done.
+  if (!PrinterEnd()) GiveUp();
   Announce("IMFIMTRA", 1);
   Shutdown();
 }

@@ -11,22 +11,29 @@ FOLIANTE=${FOLIANTE:?set FOLIANTE to the binary}
 WORK=$(mktemp -d /tmp/foliante-e2e.XXXXXX)
 SYSDIR=$WORK/sys
 TRACE=$WORK/trace
+# What the program writes beside its screen (sound capture, standard error)
+# stays out of WORK, which tests list as the user's folder.
+SIDE=$(mktemp -d /tmp/foliante-side.XXXXXX)
 SOCKET=foliante-$$-$RANDOM
 mkdir -p "$SYSDIR" "$WORK/home"
-cleanup() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"; }
+cleanup() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK" "$SIDE"; }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; echo "--- screen:"; screen_text; echo "--- trace:"; cat "$TRACE" 2>/dev/null; exit 1; }
 
 # Starts the program in a detached 80 x 25 pane; its exit code lands in
 # $WORK/exit when it ends. Extra environment: FOLIANTE_ENV="K=V ...".
+# Sound goes to SDL's disk driver with no delay, so that speech takes no
+# time in tests that do not listen to it; a test that does sets its own
+# SDL_AUDIODRIVER in FOLIANTE_ENV, and gets real-time pacing.
 start_foliante() {
-  local args="" a
+  local args="" a audio="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$SIDE/audio.raw SDL_DISKAUDIODELAY=0"
+  case "${FOLIANTE_ENV:-}" in *SDL_AUDIODRIVER*) audio="" ;; esac
   for a in "$@"; do args+=" $(printf '%q' "$a")"; done
   tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
     "cd $(printf '%q' "$WORK") && env -u DISPLAY -u WAYLAND_DISPLAY TERM=tmux-256color \
      HOME=$WORK/home AUDIRA_SYSDIR=$SYSDIR AUDIRA_TRACE=$TRACE AUDIRA_CONSOLE=terminal \
-     SDL_AUDIODRIVER=dummy ${FOLIANTE_ENV:-} $(printf '%q' "$FOLIANTE")$args; \
+     $audio ${FOLIANTE_ENV:-} $(printf '%q' "$FOLIANTE")$args 2>$SIDE/stderr; \
      echo \$? > $WORK/exit; sleep 600"
   tmux -L "$SOCKET" set-option -g remain-on-exit on >/dev/null
 }
