@@ -155,4 +155,43 @@ sleep 1
 send_keys Enter
 [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
 grep -q '^message ' "$TRACE" 2>/dev/null && fail "a message was said after the failed start"
+tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
+
+# 4. The line editor's speech keys: F8 says the time, Ctrl+F8 the date, F4
+# switches the echo of typed keys off and on, Ctrl+F4 and a digit change the
+# speed, which the pauses of the next prompts follow.
+write_ini
+LETRAS="$DATA/som/letras"
+colon5=$(sed -n 's/^PAUSADOISPONTOS5=//p' "$SYSDIR/AUDIRA.INI")
+colon3=$(sed -n 's/^PAUSADOISPONTOS3=//p' "$SYSDIR/AUDIRA.INI")
+[ -n "$colon5" ] && [ "$colon5" != "$colon3" ] || fail "the template's pauses do not tell levels 3 and 5 apart"
+start_foliante "$WORK/texto.txt"
+wait_screen "Posso usar a configuração habitual ?" 30
+send_keys n
+wait_screen "Quantas cópias ?" 30
+send_keys F8
+wait_trace "^play $LETRAS/_horas?\.wav$" 20
+send_keys C-F8
+wait_trace "^play $LETRAS/_(Domingo|Segunda|Terca|Quarta|Quinta|Sexta|Sabado)\.wav$" 20
+wait_trace "^play $LETRAS/_mil\.wav$" 20
+send_keys F4
+wait_trace "^play $LETRAS/_FALDLG\.wav$"
+send_keys 2
+wait_screen "Quantas cópias ? 2"
+send_keys F4
+wait_trace "^play $LETRAS/_FALACI\.wav$"
+sed -n '/_FALDLG/,/_FALACI/p' "$TRACE" | grep -q '^char 2$' && fail "a key was echoed with the echo off"
+send_keys 3
+wait_trace '^char 3$'
+send_keys C-F4
+wait_trace "^play $LETRAS/_VELOC\.wav$"
+send_keys 5
+wait_trace '^char 5$'
+send_keys Enter
+wait_screen "Página inicial a imprimir" 30
+wait_trace '^synth sugiro$' 30
+sed -n '/^message IMSUGIRO/,$p' "$TRACE" | grep -qx "pause $colon5" \
+  || fail "the pause after the new speed is not level 5's"
+sed -n '/^message IMSUGIRO/,$p' "$TRACE" | grep -qx "pause $colon3" \
+  && fail "a pause of level 3 after the speed change"
 echo "speech: all passed"
