@@ -4,7 +4,8 @@
 // on the screen, a new line after each Enter.
 //
 //   --segura FILE   reads no key until FILE exists, so that keys pile up in
-//                   the queue as they do while the program is busy
+//                   the queue as they do while the program is busy; writes
+//                   "na fila N" whenever the count changes meanwhile
 //   --copia TEXT    F2 puts TEXT (UTF-8 on the command line) on the
 //                   clipboard; F3 pastes and writes "colado" and the bytes
 //   --eventos       skips the queue and writes what the window backend
@@ -111,8 +112,12 @@ int main(int argc, char** argv) {
   Show("\r\n");
   if (!hold.empty()) {
     Line("segurando");
-    while (access(hold.c_str(), F_OK) != 0) PauseMs(20);
-    Line("na fila " + std::to_string(KeyQueueCount()));
+    int queued = 0;
+    while (access(hold.c_str(), F_OK) != 0) {
+      PauseMs(20);
+      if (KeyQueueCount() != queued) Line("na fila " + std::to_string(queued = KeyQueueCount()));
+    }
+    Line("solto " + std::to_string(KeyQueueCount()));
   }
   Line("pronto");
 

@@ -80,10 +80,11 @@ start_probe --segura "$touch_file"
 letters=()
 for _ in $(seq 70); do letters+=(a); done
 xdotool key --delay 5 "${letters[@]}"
-sleep 0.5
+wait_line "$OUT" '^na fila 64$'
+sleep 1  # the keys past the 64th reach the probe too, and are dropped
 touch "$touch_file"
 wait_line "$OUT" '^pronto$'
-grep -qx "na fila 64" "$OUT" || fail "queue count after 70 keys: $(grep 'na fila' "$OUT")"
+grep -qx "solto 64" "$OUT" || fail "queue count after 70 keys: $(grep 'solto' "$OUT")"
 # The end marker must wait until the queue is drained, or it too is dropped.
 wait_taken 64
 xdotool key F9
@@ -95,6 +96,7 @@ start_probe --segura "$touch_file.2"
 letters=()
 for _ in $(seq 63); do letters+=(a); done
 xdotool key --delay 5 "${letters[@]}" F1 b
+wait_line "$OUT" '^na fila 64$'
 sleep 0.5
 touch "$touch_file.2"
 wait_line "$OUT" '^pronto$'
@@ -129,17 +131,22 @@ for i in $(seq 30); do
   row+="##."
   [ "$i" -ge 7 ] && scroll_rows+="$row$(printf '.%.0s' $(seq $((80 - ${#row}))))"$'\n'
 done
+scrolled_screen() {
+  local cells backs
+  cells=$(window_cells "$WIN")
+  backs=$(sed -n 2,26p <<<"$cells" | sort -u)
+  WHY="LENTO=$slow: backgrounds after scrolling: $backs"
+  [ "$backs" = "$(printf '0%.0s' $(seq 80))" ] || return 1
+  WHY="LENTO=$slow: rows after scrolling:
+$(sed -n 27,51p <<<"$cells")"
+  [ "$(sed -n 27,50p <<<"$cells")"$'\n' = "$scroll_rows" ]
+}
 for slow in N S; do
   printf '[VIDEO]\nLENTO=%s\nALTURALETRA=30\n' $slow >"$SYSDIR/AUDIRA.INI"
   start_probe
   xdotool key --delay 10 "${scroll_keys[@]}"
   wait_taken ${#scroll_keys[@]}
-  sleep 0.3
-  cells=$(window_cells "$WIN")
-  backs=$(sed -n 2,26p <<<"$cells" | sort -u)
-  [ "$backs" = "$(printf '0%.0s' $(seq 80))" ] || fail "LENTO=$slow: backgrounds after scrolling: $backs"
-  [ "$(sed -n 27,50p <<<"$cells")"$'\n' = "$scroll_rows" ] || fail "LENTO=$slow: rows after scrolling:
-$(sed -n 27,51p <<<"$cells")"
+  retry 10 scrolled_screen
   stop_probe
 done
 rm -f "$SYSDIR/AUDIRA.INI"
@@ -153,7 +160,7 @@ if command -v xclip >/dev/null; then
     fail "the clipboard holds: $(xclip -o -selection clipboard)"
   printf 'Pão ç' | xclip -quiet -i -selection clipboard 2>/dev/null &
   PIDS+=($!)
-  sleep 0.3
+  for _ in $(seq 100); do [ "$(xclip -o -selection clipboard)" = "Pão ç" ] && break; sleep 0.1; done
   xdotool key F3
   wait_line "$OUT" '^colado'
   [ "$(grep '^colado' "$OUT")" = "colado 80 227 111 32 231" ] || fail "pasted: $(grep '^colado' "$OUT")"

@@ -115,3 +115,17 @@ window_cells() {
   convert "$WORK/shot.png" -crop "${w}x${h}+${x}+${y}" +repage ppm:"$WORK/shot.ppm"
   python3 "$HERE/window_cells.py" "$WORK/shot.ppm"
 }
+
+# Runs check $2... until it succeeds, for at most $1 seconds: a screenshot
+# may come before the program has drawn. The check leaves its complaint in
+# WHY; the last one is reported.
+WHY=
+retry() {
+  local seconds=$1 i
+  shift
+  for ((i = 0; i < seconds * 4; i++)); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  fail "$WHY"
+}

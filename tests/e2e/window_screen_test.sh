@@ -26,44 +26,68 @@ start_at_question() {
   run_in_window "$FOLIANTE"
   wait_window FOLIANTE
   wait_trace '^message IMNOMARQ '
-  sleep 0.5
 }
 
 # Default settings (the program writes its AUDIRA.INI at the first run).
+title_backs() { echo "$(repeat "$1" ${#TITLE})$(repeat "$2" $((80 - ${#TITLE})))"; }
+default_screen() {
+  local cells backs inks colours
+  cells=$(window_cells "$WIN")
+  backs=$(sed -n 2,26p <<<"$cells")
+  inks=$(sed -n 27,51p <<<"$cells")
+  WHY="cells of a 1280 x 1024 screen: $(sed -n 1p <<<"$cells")"
+  [ "$(sed -n 1p <<<"$cells")" = "cell 16 x 39" ] || return 1
+  WHY="title line backgrounds: $(sed -n 1p <<<"$backs")"
+  [ "$(sed -n 1p <<<"$backs")" = "$(title_backs 1 0)" ] || return 1
+  WHY="backgrounds: $backs"
+  [ "$(sed -n 2,25p <<<"$backs" | sort -u)" = "$(repeat 0 80)" ] || return 1
+  WHY="title line: $(sed -n 1p <<<"$inks")"
+  [ "$(sed -n 1p <<<"$inks")" = "$(ink_of "$TITLE")" ] || return 1
+  WHY="row 2: $(sed -n 2p <<<"$inks")"
+  [ "$(sed -n 2p <<<"$inks")" = "$(repeat . 80)" ] || return 1
+  WHY="question row: $(sed -n 3p <<<"$inks")"
+  [ "$(sed -n 3p <<<"$inks" | cut -c1-${#QUESTION})" = \
+    "$(ink_of "$QUESTION" | cut -c1-${#QUESTION})" ] || return 1
+  WHY="rows 4 to 25: $inks"
+  [ "$(sed -n 4,25p <<<"$inks" | sort -u)" = "$(repeat . 80)" ] || return 1
+  # White letters: the most common colours of the title's first cell and
+  # of the question's.
+  colours=$(python3 "$HERE/window_cells.py" "$WORK/shot.ppm" --colours 0 0)
+  WHY="title colours: $colours"
+  [ "$colours" = "1 f" ] || return 1
+  colours=$(python3 "$HERE/window_cells.py" "$WORK/shot.ppm" --colours 2 0)
+  WHY="question colours: $colours"
+  [ "$colours" = "0 f" ]
+}
 start_at_question
-cells=$(window_cells "$WIN")
-[ "$(sed -n 1p <<<"$cells")" = "cell 16 x 39" ] || fail "cells of a 1280 x 1024 screen: $(sed -n 1p <<<"$cells")"
-backs=$(sed -n 2,26p <<<"$cells")
-inks=$(sed -n 27,51p <<<"$cells")
-[ "$(sed -n 1p <<<"$backs")" = "$(repeat 1 ${#TITLE})$(repeat 0 $((80 - ${#TITLE})))" ] ||
-  fail "title line backgrounds: $(sed -n 1p <<<"$backs")"
-[ "$(sed -n 2,25p <<<"$backs" | sort -u)" = "$(repeat 0 80)" ] || fail "backgrounds: $backs"
-[ "$(sed -n 1p <<<"$inks")" = "$(ink_of "$TITLE")" ] || fail "title line: $(sed -n 1p <<<"$inks")"
-[ "$(sed -n 2p <<<"$inks")" = "$(repeat . 80)" ] || fail "row 2: $(sed -n 2p <<<"$inks")"
-[ "$(sed -n 3p <<<"$inks" | cut -c1-${#QUESTION})" = "$(ink_of "$QUESTION" | cut -c1-${#QUESTION})" ] ||
-  fail "question row: $(sed -n 3p <<<"$inks")"
-[ "$(sed -n 4,25p <<<"$inks" | sort -u)" = "$(repeat . 80)" ] || fail "rows 4 to 25: $inks"
-# The letters are white: a pixel of the title's first letter's stem.
-colours=$(python3 "$HERE/window_cells.py" "$WORK/shot.ppm" --colours 0 0)
-[ "$colours" = "1 f" ] || fail "title colours: $colours"
-colours=$(python3 "$HERE/window_cells.py" "$WORK/shot.ppm" --colours 2 0)
-[ "$colours" = "0 f" ] || fail "question colours: $colours"
+retry 10 default_screen
 
 # The magnifier: with the right button held at 100, 60 the picture is
 # doubled from 50, 30, so the title's blue fills the top 18 pixel rows of
 # the window and the black below the title reaches up to row 18.
+pixels_are() {
+  local want=$1 got
+  shift
+  import -window root "$WORK/shot.png" && convert "$WORK/shot.png" ppm:"$WORK/shot.ppm"
+  got=$(python3 "$HERE/window_cells.py" "$WORK/shot.ppm" --pixels "$@" | tr '\n' ' ')
+  WHY="pixels $*: $got, not $want"
+  [ "$got" = "$want " ]
+}
+geo=$(xwininfo -id "$WIN")
+left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geo")
+top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geo")
+at() { echo "$((left + $1)),$((top + $2))"; }
 xdotool mousemove --window "$WIN" 100 60 mousedown 3
-sleep 0.5
-cells=$(window_cells "$WIN")
-pixels=$(python3 "$HERE/window_cells.py" "$WORK/shot.ppm" --pixels 170,8 170,30 1000,8)
+retry 10 pixels_are "0,0,255 0,0,0 0,0,255" "$(at 170 8)" "$(at 170 30)" "$(at 1000 8)"
 xdotool mouseup 3
-[ "$pixels" = "$(printf '0,0,255\n0,0,0\n0,0,255')" ] || fail "magnified pixels: $pixels"
-sleep 0.5
-cells=$(window_cells "$WIN")
-[ "$(sed -n 2p <<<"$cells")" = "$(repeat 1 ${#TITLE})$(repeat 0 $((80 - ${#TITLE})))" ] ||
-  fail "after the magnifier the title line shows: $(sed -n 2p <<<"$cells")"
-pixels=$(python3 "$HERE/window_cells.py" "$WORK/shot.ppm" --pixels 1000,8)
-[ "$pixels" = "0,0,0" ] || fail "after the magnifier, beyond the title: $pixels"
+retry 10 pixels_are "0,0,0" "$(at 1000 8)"
+title_row() {
+  local cells
+  cells=$(window_cells "$WIN")
+  WHY="after the magnifier the title line shows: $(sed -n 2p <<<"$cells")"
+  [ "$(sed -n 2p <<<"$cells")" = "$(title_backs 1 0)" ]
+}
+retry 10 title_row
 
 # The close box ends the program in order: exit code 0.
 close_window "$WIN"
@@ -86,16 +110,21 @@ for key, value in (("TABCORES", "0,4"), ("CORFUNDO", "7")):
         text = re.sub(r"^(\[VIDEO\].*)$", rf"\1\n{key}={value}", text, count=1, flags=re.M | re.I)
 open(path, "w", encoding="latin-1").write(text)
 PY
+mapped_screen() {
+  local backs
+  backs=$(window_cells "$WIN" | sed -n 2,26p)
+  WHY="title line with TABCORES=0,4 and CORFUNDO=7: $(sed -n 1p <<<"$backs")"
+  [ "$(sed -n 1p <<<"$backs")" = "$(title_backs 4 7)" ] || return 1
+  # After the title the program goes back to background 0 (black) for what
+  # it writes; the cleared cells keep the grey.
+  WHY="question row: $(sed -n 3p <<<"$backs")"
+  [ "$(sed -n 3p <<<"$backs")" = "$(repeat 0 ${#QUESTION})$(repeat 7 $((80 - ${#QUESTION})))" ] ||
+    return 1
+  WHY="rows 4 to 25: $backs"
+  [ "$(sed -n 4,25p <<<"$backs" | sort -u)" = "$(repeat 7 80)" ]
+}
 start_at_question
-cells=$(window_cells "$WIN")
-backs=$(sed -n 2,26p <<<"$cells")
-[ "$(sed -n 1p <<<"$backs")" = "$(repeat 4 ${#TITLE})$(repeat 7 $((80 - ${#TITLE})))" ] ||
-  fail "title line with TABCORES=0,4 and CORFUNDO=7: $(sed -n 1p <<<"$backs")"
-# After the title the program goes back to background 0 (black) for what
-# it writes; the cleared cells keep the grey.
-[ "$(sed -n 3p <<<"$backs")" = "$(repeat 0 ${#QUESTION})$(repeat 7 $((80 - ${#QUESTION})))" ] ||
-  fail "question row: $(sed -n 3p <<<"$backs")"
-[ "$(sed -n 4,25p <<<"$backs" | sort -u)" = "$(repeat 7 80)" ] || fail "rows 4 to 25: $backs"
+retry 10 mapped_screen
 
 # Ctrl+Break ends the program at once: exit code 255.
 focus_window "$WIN"
