@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
+#include "platform/trace.h"
+
 namespace platform {
 namespace {
 
@@ -140,8 +143,15 @@ void QuietAlsa() {
   dlclose(alsa);
 }
 
+// SDL logs to stderr too ("You are using the SDL disk i/o audio driver!"),
+// which lands on the terminal console's screen: its lines go to the trace.
+void TraceSdlLog(void*, int, SDL_LogPriority, const char* message) {
+  Trace("sdl", Utf8ToCp1252(message ? message : ""));
+}
+
 bool EnsureAudio() {
   if (audio.ready) return true;
+  SDL_LogSetOutputFunction(TraceSdlLog, nullptr);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     QuietAlsa();
   } else {
