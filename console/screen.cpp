@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/tone.h"
 #include "console/console_internal.h"
 #include "console/display_settings.h"
 #include "console/window.h"
@@ -113,7 +114,7 @@ void ConsoleWrite(const char* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const auto b = static_cast<uint8_t>(bytes[i]);
     if (b == 7) {
-      if (const platform::ConsoleBackend* be = ConsoleBackendInUse()) be->beep();
+      SystemBeep();
     } else if (b == 8) {
       if (g_x > 0) {
         --g_x;
