@@ -65,7 +65,7 @@ bool FormatRun() {
   FormatterState.Continue = true;
   while (FormatterState.Continue) {
     if (EscPressed()) return false;
-    const Token token = NextToken();
+    const Token& token = NextToken();
     switch (token.kind) {
       case TokenKind::Blanks:
         AppendBlanks(token.text);

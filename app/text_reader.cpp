@@ -4,6 +4,7 @@
 #include "app/text_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -24,24 +25,29 @@ CharPair g_pending{' ', CharClass::EndOfText};
 // Once the end (or a read error) has been met, the file is not asked again:
 // a read error is announced once, however often the end is looked at.
 bool g_ended = false;
+Token g_token;
 
-void Append(std::string& token, char c) {
-  if (token.size() < kTokenCapacity) token += c;
+// The text of the token being read; a token is at most kTokenCapacity long.
+char g_text[kTokenCapacity];
+size_t g_length = 0;
+
+void Append(char c) {
+  if (g_length < kTokenCapacity) g_text[g_length++] = c;
 }
 
-void Normalise(std::string& token) {
+// Blanks off both ends; the name (the part before the first "=") in capitals.
+std::string_view Normalised() {
+  std::string_view token(g_text, g_length);
   const size_t first = token.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    token.clear();
-    return;
-  }
-  token.erase(0, first);
-  token.erase(token.find_last_not_of(' ') + 1);
+  if (first == std::string_view::npos) return {};
+  token = token.substr(first, token.find_last_not_of(' ') + 1 - first);
+  char* name = g_text + first;
   const size_t equals = token.find('=');
-  const size_t name_end = equals == std::string::npos ? token.size() : equals;
+  const size_t name_end = equals == std::string_view::npos ? token.size() : equals;
   for (size_t i = 0; i < name_end; ++i) {
-    if (token[i] >= 'a' && token[i] <= 'z') token[i] = static_cast<char>(token[i] - 'a' + 'A');
+    if (name[i] >= 'a' && name[i] <= 'z') name[i] = static_cast<char>(name[i] - 'a' + 'A');
   }
+  return token;
 }
 
 void ReportBadCommand(std::string_view token) {
@@ -104,6 +110,29 @@ std::string TitleOf(std::string_view token) {
   return std::string(rest);
 }
 
+constexpr std::array<CharClass, 256> kClasses = [] {
+  std::array<CharClass, 256> classes;
+  classes.fill(CharClass::WordChar);
+  classes[10] = CharClass::LineEnd;
+  classes[' '] = CharClass::Blank;
+  classes['<'] = CharClass::CommandStart;
+  return classes;
+}();
+
+// The next pair from the file itself, past the push-back.
+inline CharPair ReadPair() {
+  for (;;) {
+    if (g_ended) return {' ', CharClass::EndOfText};
+    const int b = ReadInputByte();
+    if (b < 0) {
+      g_ended = true;
+      if (InputFileFailed()) Announce("IMERRLEI", 1);
+      return {' ', CharClass::EndOfText};
+    }
+    if (b != 13) return {static_cast<char>(b), kClasses[static_cast<size_t>(b)]};
+  }
+}
+
 }  // namespace
 
 void ResetTextReader() {
@@ -116,28 +145,7 @@ CharPair NextChar() {
     g_has_pending = false;
     return g_pending;
   }
-  for (;;) {
-    if (g_ended) return {' ', CharClass::EndOfText};
-    const int b = ReadInputByte();
-    if (b < 0) {
-      g_ended = true;
-      if (InputFileFailed()) Announce("IMERRLEI", 1);
-      return {' ', CharClass::EndOfText};
-    }
-    const char c = static_cast<char>(b);
-    switch (b) {
-      case 13:
-        continue;
-      case 10:
-        return {c, CharClass::LineEnd};
-      case ' ':
-        return {c, CharClass::Blank};
-      case '<':
-        return {c, CharClass::CommandStart};
-      default:
-        return {c, CharClass::WordChar};
-    }
-  }
+  return ReadPair();
 }
 
 void PushBack(CharPair pair) {
@@ -145,26 +153,33 @@ void PushBack(CharPair pair) {
   g_has_pending = true;
 }
 
-Token NextToken() {
+const Token& NextToken() {
   FormatterStateRecord& s = FormatterState;
+  Token& token = g_token;
   for (;;) {
     CharPair p = NextChar();
     if (p.k != CharClass::LineEnd) s.LastWasParagraphEnd = false;
-    Token token{std::string(), TokenKind::End};
+    token.text = {};
+    token.kind = TokenKind::End;
     switch (p.k) {
       case CharClass::Blank:
       case CharClass::WordChar: {
         const CharClass run = p.k;
         token.kind = run == CharClass::Blank ? TokenKind::Blanks : TokenKind::Word;
-        token.text += p.c;
+        g_length = 0;
+        g_text[g_length++] = p.c;
         for (;;) {
-          p = NextChar();
+          p = ReadPair();
           if (p.k != run) break;
-          // A word may go on in the next token; a blank run longer than a
-          // line is as good as one exactly that long.
-          if (run == CharClass::WordChar && token.text.size() == kTokenCapacity) break;
-          Append(token.text, p.c);
+          if (g_length == kTokenCapacity) {
+            // A word goes on in the next token; a blank run longer than a
+            // line is as good as one exactly that long.
+            if (run == CharClass::WordChar) break;
+            continue;
+          }
+          g_text[g_length++] = p.c;
         }
+        token.text = std::string_view(g_text, g_length);
         PushBack(p);
         s.AtParagraphStart = false;
         return token;
@@ -179,18 +194,19 @@ Token NextToken() {
           return token;
         }
         token.kind = TokenKind::Command;
+        g_length = 0;
         if (p.k == CharClass::EndOfText) {
           PushBack(p);
         } else {
-          token.text += p.c;
+          Append(p.c);
           for (;;) {
             p = NextChar();
             if (p.k == CharClass::LineEnd || p.k == CharClass::EndOfText || p.c == '>') break;
-            Append(token.text, p.c);
+            Append(p.c);
           }
           if (p.k == CharClass::EndOfText) PushBack(p);
         }
-        Normalise(token.text);
+        token.text = Normalised();
         if (token.text == "NL") {
           p = NextChar();
           if (p.k != CharClass::LineEnd) PushBack(p);

@@ -13,7 +13,7 @@ enum class CharClass { Blank, WordChar, CommandStart, LineEnd, EndOfText };
 enum class TokenKind { Blanks, Word, Command, End };
 
 struct Token {
-  std::string text;
+  std::string_view text;
   TokenKind kind;
 };
 
@@ -51,7 +51,8 @@ struct CharPair {
 };
 CharPair NextChar();
 void PushBack(CharPair pair);
-Token NextToken();
+// The token stays valid until the next call.
+const Token& NextToken();
 void ExecuteCommand(std::string_view token);
 // The number after "=", at least 1; a missing or bad number is reported.
 int CommandValue(std::string_view token);

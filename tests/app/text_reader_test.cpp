@@ -29,14 +29,14 @@ class TextReaderTest : public FormatTest {
       if (!out.empty()) out += ' ';
       switch (t.kind) {
         case TokenKind::Word:
-          out += "W(" + t.text + ")";
+          out += "W(" + std::string(t.text) + ")";
           break;
         case TokenKind::Blanks:
           out += "B(" + std::to_string(t.text.size()) + ")";
           EXPECT_EQ(t.text, std::string(t.text.size(), ' '));
           break;
         case TokenKind::Command:
-          out += "C(" + t.text + ")";
+          out += "C(" + std::string(t.text) + ")";
           ExecuteCommand(t.text);
           break;
         case TokenKind::End:
