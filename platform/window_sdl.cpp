@@ -43,9 +43,9 @@ constexpr int kMinColumns = 16;
 constexpr int kMinRows = 4;
 // A canvas scroll needs the window's bottom this far above the screen's.
 constexpr int kScrollMargin = 32;
-// Coloured cells kept before the cache starts afresh (about 2.5 kB each at
-// the default size): far more than a screen uses.
-constexpr size_t kMaxCachedCells = 4096;
+// Bytes of coloured cells kept before the cache starts afresh: some
+// thousands of cells at usual sizes, far more than a screen uses.
+constexpr size_t kMaxCachedBytes = 16 << 20;
 
 struct Rgb {
   uint8_t r, g, b;
@@ -228,7 +228,8 @@ const std::vector<uint32_t>& Cell(uint8_t byte, int fg, int bg) {
   const uint32_t key = (static_cast<uint32_t>(byte) << 8) | (static_cast<uint32_t>(fg) << 4) |
                        static_cast<uint32_t>(bg);
   if (auto it = g.cells.find(key); it != g.cells.end()) return it->second;
-  if (g.cells.size() >= kMaxCachedCells) g.cells.clear();
+  const size_t cell_bytes = static_cast<size_t>(g.cell_width) * g.row_height * sizeof(uint32_t);
+  if ((g.cells.size() + 1) * cell_bytes > kMaxCachedBytes) g.cells.clear();
   const std::vector<uint8_t>& cov = Coverage(byte);
   const Rgb f = kPalette[fg], b = kPalette[bg];
   std::vector<uint32_t>& cell = g.cells[key];
