@@ -290,3 +290,21 @@ TEST_F(TextReaderTest, UTF8AndCP1252TextsPrintAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that opens but cannot be read (reading /proc/self/mem at offset 0
+// fails): the text ends there, said once, and the copy still counts as done.
+TEST_F(TextReaderTest, ReadErrorEndsTheText) {
+  Start();
+  ASSERT_TRUE(OpenInputFile("/proc/self/mem"));
+  const size_t trace_before = Trace().size();
+  EXPECT_TRUE(FormatRun());
+  CloseInputFile();
+  const std::string trace = Trace().substr(trace_before);
+  const size_t said = trace.find("message IMERRLEI Erro de leitura no arquivo");
+  ASSERT_NE(said, std::string::npos) << trace;
+  EXPECT_EQ(trace.find("message IMERRLEI", said + 1), std::string::npos);
+}
+
+}  // namespace
