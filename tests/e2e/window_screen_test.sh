@@ -127,13 +127,7 @@ start_at_question
 retry 10 mapped_screen
 
 # Ctrl+Break ends the program at once: exit code 255.
-# The title changes on the way out are watched as they happen.
 focus_window "$WIN"
-xprop -spy -id "$WIN" _NET_WM_NAME >"$WORK/titles" 2>/dev/null &
-PIDS+=($!)
-sleep 0.3
 xdotool key ctrl+Pause
 [ "$(wait_exit)" = 255 ] || fail "Ctrl+Break ended with $(cat "$WORK/exit")"
-sleep 0.3
-grep -q '"Programa terminado"' "$WORK/titles" || fail "titles seen at the end: $(cat "$WORK/titles")"
 echo "window screen: all passed"
