@@ -84,4 +84,9 @@ const ConsoleBackend* WindowBackend();
 // (AUDIRA_CONSOLE=nenhum) and inject keys through the console's handlers.
 const ConsoleBackend* NullBackend();
 
+// The clipboard kept inside the program, for backends that cannot read the
+// system's one.
+void KeepClipboardText(const std::string& cp1252);
+bool KeptClipboardText(std::string& cp1252);
+
 }  // namespace platform

@@ -41,19 +41,21 @@ void Beep() {}
 
 std::string g_clipboard;
 bool g_clipboard_set = false;
-void SetClipboard(const std::string& text) {
-  g_clipboard = text;
-  g_clipboard_set = true;
-}
-bool GetClipboard(std::string& text) {
-  text = g_clipboard;
-  return g_clipboard_set;
-}
 
-const ConsoleBackend kNull = {"nenhum", Open,  Close, DrawRun, ScrollUp,     Present,     SetCaret,
-                              SetTitle, Pump,  Wake,  Beep,    SetClipboard, GetClipboard};
+const ConsoleBackend kNull = {"nenhum", Open, Close, DrawRun, ScrollUp, Present, SetCaret, SetTitle,
+                              Pump, Wake, Beep, KeepClipboardText, KeptClipboardText};
 
 }  // namespace
+
+void KeepClipboardText(const std::string& cp1252) {
+  g_clipboard = cp1252;
+  g_clipboard_set = true;
+}
+
+bool KeptClipboardText(std::string& cp1252) {
+  cp1252 = g_clipboard;
+  return g_clipboard_set;
+}
 
 const ConsoleBackend* NullBackend() {
   if (g_wake_fd < 0) g_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

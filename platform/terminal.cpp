@@ -17,6 +17,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -377,21 +378,28 @@ void Beep() {
   Flush();
 }
 
-// A terminal has no clipboard we can reach without an outside helper, so
-// the text is kept inside the program.
-std::string g_clipboard;
-bool g_clipboard_set = false;
-void SetClipboard(const std::string& text) {
-  g_clipboard = text;
-  g_clipboard_set = true;
-}
-bool GetClipboard(std::string& text) {
-  text = g_clipboard;
-  return g_clipboard_set;
+// The terminal's own clipboard can only be written (OSC 52, where the
+// terminal allows it), never read back, so the program keeps its own copy
+// for pasting.
+void SetClipboard(const std::string& cp1252) {
+  KeepClipboardText(cp1252);
+  static constexpr char kBase64[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string utf8 = Cp1252ToUtf8(cp1252);
+  std::string b64;
+  for (size_t i = 0; i < utf8.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, utf8.size() - i);
+    uint32_t v = 0;
+    for (size_t k = 0; k < 3; ++k) v = (v << 8) | (k < n ? static_cast<unsigned char>(utf8[i + k]) : 0);
+    for (size_t k = 0; k < 4; ++k) b64 += k <= n ? kBase64[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  g_buf += "\033]52;c;" + b64 + "\007";
+  Flush();
 }
 
-const ConsoleBackend kTerminal = {"terminal", Open,  Close, DrawRun, ScrollUp,     Present,     SetCaret,
-                                  SetTitle,   Pump,  Wake,  Beep,    SetClipboard, GetClipboard};
+const ConsoleBackend kTerminal = {"terminal", Open,     Close, DrawRun, ScrollUp,     Present,
+                                  SetCaret,   SetTitle, Pump,  Wake,    Beep,         SetClipboard,
+                                  KeptClipboardText};
 
 }  // namespace
 

@@ -689,7 +689,10 @@ void Close() {
   g.caret = false;
   g.caret_on_window = false;
   g.has_dirty = false;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video stays up: SDL wakes its own wait through a second X
+  // connection, and a wake-up sent just before the window went away fails
+  // on the server; closing that connection would read the failure and let
+  // Xlib end the process with the wrong exit code.
 }
 
 void DrawRun(int column, int row, const unsigned char* chars, int count, int fg, int bg) {
