@@ -165,6 +165,8 @@ LETRAS="$DATA/som/letras"
 colon5=$(sed -n 's/^PAUSADOISPONTOS5=//p' "$SYSDIR/AUDIRA.INI")
 colon3=$(sed -n 's/^PAUSADOISPONTOS3=//p' "$SYSDIR/AUDIRA.INI")
 [ -n "$colon5" ] && [ "$colon5" != "$colon3" ] || fail "the template's pauses do not tell levels 3 and 5 apart"
+start_capture
+FOLIANTE_ENV="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$FIFO CUPS_SERVER=/nao/ha/cups"
 start_foliante "$WORK/texto.txt"
 wait_screen "Posso usar a configuração habitual ?" 30
 send_keys n
@@ -187,6 +189,8 @@ send_keys C-F4
 wait_trace "^play $LETRAS/_VELOC\.wav$"
 send_keys 5
 wait_trace '^char 5$'
+# The digit is read while more keys wait: Enter only once its sound is over.
+wait_quiet
 send_keys Enter
 wait_screen "Página inicial a imprimir" 30
 wait_trace '^synth sugiro$' 30
@@ -194,4 +198,5 @@ sed -n '/^message IMSUGIRO/,$p' "$TRACE" | grep -qx "pause $colon5" \
   || fail "the pause after the new speed is not level 5's"
 sed -n '/^message IMSUGIRO/,$p' "$TRACE" | grep -qx "pause $colon3" \
   && fail "a pause of level 3 after the speed change"
+stop_capture
 echo "speech: all passed"
