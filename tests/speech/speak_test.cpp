@@ -3,6 +3,7 @@
 #include "speech/speak.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -127,6 +128,15 @@ TEST_F(Speaking, KeysCutSpeechButOnlyTheBeepThrowsThemAway) {
   SoundBeep();
   EXPECT_EQ(KeyQueueCount(), 0);
   EXPECT_EQ(Joined(Heard()), "beep");
+}
+
+TEST_F(Speaking, SilencingWakesAWaitForTheNextMessage) {
+  // Were nothing posted, the wait would never end: the alarm ends the test.
+  alarm(10);
+  SilenceSpeech();
+  WaitMessage();
+  alarm(0);
+  EXPECT_FALSE(SpeechBusy());
 }
 
 TEST_F(Speaking, ReadKeyAndSpeakSaysTheKeyRead) {
