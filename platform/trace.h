@@ -10,9 +10,9 @@ namespace platform {
 // shown as "\n"). Does nothing unless AUDIRA_TRACE is set.
 //
 // Kinds in use: message (key and text of an announcement), bad-message,
-// speak (text spoken), char (character sound), play (recorded file played),
-// beep, click, pause, tone, engine (engine call), printer-start, page,
-// job-end.
+// speak (text spoken), synth (a run of words given to the built-in voice),
+// char (character sound), play (recorded file played), beep, click, pause,
+// tone, engine (engine call), printer-start, page, job-end.
 void Trace(std::string_view kind, std::string_view text = {});
 
 bool TraceOn();
