@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,14 +22,18 @@
 
 namespace speech_test {
 
-inline std::string MakeTempDir(const char* tag) {
-  std::string pattern = std::string("/tmp/foliante-") + tag + ".XXXXXX";
-  return mkdtemp(pattern.data());
+// The test's own directory, removed when the test ends.
+inline const std::string& Root() {
+  static const std::string root = [] {
+    std::string pattern = "/tmp/foliante-speech.XXXXXX";
+    return std::string(mkdtemp(pattern.data()));
+  }();
+  return root;
 }
 
-inline const std::string& Root() {
-  static const std::string root = MakeTempDir("speech");
-  return root;
+inline std::string MakeTempDir(const char* tag) {
+  std::string pattern = Root() + "/" + tag + ".XXXXXX";
+  return mkdtemp(pattern.data());
 }
 inline std::string SysDir() {
   return Root() + "/sys";
@@ -43,6 +49,12 @@ inline std::string TracePath() {
 }
 
 inline const bool kEnvironmentSet = [] {
+  // Made before the handler is registered, so that it outlives the handler.
+  Root();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(Root(), ignored);
+  });
   platform::MakeDirectories(SysDir());
   platform::MakeDirectories(LettersDir());
   platform::MakeDirectories(MessagesDir());
