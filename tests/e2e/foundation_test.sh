@@ -38,6 +38,7 @@ wait_screen "Programa cancelado"
 tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 
 # A terminal smaller than 80 x 25 is told so instead of a garbled screen.
+next_socket
 tmux -L "$SOCKET" -f /dev/null new-session -d -x 60 -y 20 \
   "env TERM=tmux-256color HOME=$WORK/home AUDIRA_SYSDIR=$SYSDIR AUDIRA_CONSOLE=terminal \
    SDL_AUDIODRIVER=dummy $FOLIANTE '   '; sleep 600"

@@ -14,9 +14,20 @@ TRACE=$WORK/trace
 # What the program writes beside its screen (sound capture, standard error)
 # stays out of WORK, which tests list as the user's folder.
 SIDE=$(mktemp -d /tmp/foliante-side.XXXXXX)
-SOCKET=foliante-$$-$RANDOM
 mkdir -p "$SYSDIR" "$WORK/home"
-cleanup() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK" "$SIDE"; }
+# Every start gets a tmux server of its own: a server that is still going
+# away after kill-server must not be the one the next start talks to.
+SOCKETS=()
+next_socket() {
+  SOCKET=foliante-$$-$RANDOM-${#SOCKETS[@]}
+  SOCKETS+=("$SOCKET")
+}
+next_socket
+cleanup() {
+  local s
+  for s in "${SOCKETS[@]}"; do tmux -L "$s" kill-server 2>/dev/null; done
+  rm -rf "$WORK" "$SIDE"
+}
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; echo "--- screen:"; screen_text; echo "--- trace:"; cat "$TRACE" 2>/dev/null; exit 1; }
@@ -30,6 +41,7 @@ start_foliante() {
   local args="" a audio="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$SIDE/audio.raw SDL_DISKAUDIODELAY=0"
   case "${FOLIANTE_ENV:-}" in *SDL_AUDIODRIVER*) audio="" ;; esac
   for a in "$@"; do args+=" $(printf '%q' "$a")"; done
+  next_socket
   tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
     "cd $(printf '%q' "$WORK") && env -u DISPLAY -u WAYLAND_DISPLAY TERM=tmux-256color \
      HOME=$WORK/home AUDIRA_SYSDIR=$SYSDIR AUDIRA_TRACE=$TRACE AUDIRA_CONSOLE=terminal \
