@@ -96,7 +96,9 @@ void PlaceLine(std::string_view text) {
   const int indent = LineIndent() - 1;
   std::fill_n(g_styles.begin(), indent + 1, 0);
   g_text.assign(static_cast<size_t>(indent), ' ');
-  for (size_t i = 0; i < text.size(); ++i) Push(text[i], g_carry_styles[i + 1]);
+  const size_t n = std::min(text.size(), static_cast<size_t>(kBufferSize - indent));
+  g_text.append(text.data(), n);
+  std::copy_n(g_carry_styles.begin() + 1, n, g_styles.begin() + indent + 1);
   g_line_started = true;
 }
 
