@@ -8,6 +8,10 @@
 //                   "na fila N" whenever the count changes meanwhile
 //   --copia TEXT    F2 puts TEXT (UTF-8 on the command line) on the
 //                   clipboard; F3 pastes and writes "colado" and the bytes
+//   --acorda        from another thread, 300 ms after "pronto", posts the
+//                   sound device's buffer-done notice while the probe sleeps
+//                   in WaitMessage; writes "acordou DEVICE HEADER" when the
+//                   notice reaches its handler
 //   --eventos       skips the queue and writes what the window backend
 //                   reports: "desce VK MODS", "sobe VK MODS", "car BYTE MODS"
 //
@@ -15,9 +19,11 @@
 // hang-up.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "console/display_settings.h"
 #include "console/screen.h"
@@ -47,6 +53,12 @@ void EventReleased(int vk, unsigned mods) {
 void EventCharacter(unsigned char byte, unsigned mods) {
   Line("car " + std::to_string(byte) + " " + std::to_string(mods));
 }
+bool g_woken = false;
+void WaveDone(uintptr_t device, uintptr_t header) {
+  g_woken = true;
+  Line("acordou " + std::to_string(device) + " " + std::to_string(header));
+}
+
 bool g_closed = false;
 void EventClose() {
   g_closed = true;
@@ -82,7 +94,7 @@ int RunEvents() {
 
 int main(int argc, char** argv) {
   std::string hold, copy_text;
-  bool events = false;
+  bool events = false, wake = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--saida" && i + 1 < argc) {
@@ -95,6 +107,8 @@ int main(int argc, char** argv) {
       hold = argv[++i];
     } else if (arg == "--copia" && i + 1 < argc) {
       copy_text = platform::Utf8ToCp1252(argv[++i]);
+    } else if (arg == "--acorda") {
+      wake = true;
     } else if (arg == "--eventos") {
       events = true;
     } else {
@@ -120,6 +134,18 @@ int main(int argc, char** argv) {
     Line("solto " + std::to_string(KeyQueueCount()));
   }
   Line("pronto");
+  if (wake) {
+    SetWaveDoneHandler(WaveDone);
+    std::thread poster([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      PostConsoleMessage(kMsgWaveDone, 7, 9);
+    });
+    while (!g_woken) {
+      WaitMessage();
+      PumpMessages();
+    }
+    poster.join();
+  }
 
   bool extended = false;
   for (;;) {

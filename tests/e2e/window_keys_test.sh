@@ -73,6 +73,12 @@ sleep 0.3
 }
 stop_probe
 
+# A notice posted from another thread wakes the probe asleep in the window's
+# wait: no key, no mouse, nothing else arrives.
+start_probe --acorda
+wait_line "$OUT" '^acordou 7 9$' 5
+stop_probe
+
 # The queue holds 64 bytes: the 65th is dropped, and an extended key is
 # dropped once more than 62 bytes wait.
 touch_file=$WORK/release

@@ -61,6 +61,10 @@ default_screen() {
 }
 start_at_question
 retry 10 default_screen
+# Hidden and shown again, the window repaints itself whole.
+xdotool windowunmap --sync "$WIN"
+xdotool windowmap --sync "$WIN"
+retry 10 default_screen
 
 # The magnifier: with the right button held at 100, 60 the picture is
 # doubled from 50, 30, so the title's blue fills the top 18 pixel rows of
