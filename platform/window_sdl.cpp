@@ -668,8 +668,10 @@ bool Open(const ConsoleEvents& events, const std::string& title) {
     g.wake_event = wake == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : wake;
   }
 
-  SDL_ShowWindow(g.window);
+  // Maximised before it is first shown, so that the window manager maps it
+  // that way rather than growing it afterwards.
   if (g.options.maximised) SDL_MaximizeWindow(g.window);
+  SDL_ShowWindow(g.window);
   SDL_StartTextInput();
   g.full_show = true;
   Show();

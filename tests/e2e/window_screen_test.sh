@@ -61,6 +61,9 @@ default_screen() {
 }
 start_at_question
 retry 10 default_screen
+# CANTOTELA "SIM" asks the window manager for a maximised window.
+xprop -id "$WIN" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ ||
+  fail "not maximised: $(xprop -id "$WIN" _NET_WM_STATE)"
 # Hidden and shown again, the window repaints itself whole.
 xdotool windowunmap --sync "$WIN"
 xdotool windowmap --sync "$WIN"
@@ -98,7 +101,7 @@ close_window "$WIN"
 [ "$(wait_exit)" = 0 ] || fail "the close box ended with $(cat "$WORK/exit")"
 
 # Colour index 1 shown as palette entry 4 (red), the background index 7
-# (light grey).
+# (light grey), and a window shown in its normal size.
 ini=$SYSDIR/AUDIRA.INI
 [ -f "$ini" ] || fail "the first run wrote no AUDIRA.INI"
 python3 - "$ini" <<'PY'
@@ -107,7 +110,7 @@ path = sys.argv[1]
 text = open(path, encoding="latin-1").read()
 if not re.search(r"^\[VIDEO\]", text, re.M | re.I):
     text += "\n[VIDEO]\n"
-for key, value in (("TABCORES", "0,4"), ("CORFUNDO", "7")):
+for key, value in (("TABCORES", "0,4"), ("CORFUNDO", "7"), ("CANTOTELA", "SS")):
     if re.search(rf"^{key}=.*$", text, re.M):
         text = re.sub(rf"^{key}=.*$", f"{key}={value}", text, flags=re.M)
     else:
@@ -129,6 +132,7 @@ mapped_screen() {
 }
 start_at_question
 retry 10 mapped_screen
+xprop -id "$WIN" _NET_WM_STATE | grep -q MAXIMIZED && fail "CANTOTELA=SS, yet maximised"
 
 # Ctrl+Break ends the program at once: exit code 255.
 focus_window "$WIN"
