@@ -55,14 +55,13 @@ restart
 python3 - "$WORK/longo.txt" <<'PY'
 import sys
 with open(sys.argv[1], "w") as f:
-    for n in range(60000):
+    for n in range(200000):
         f.write("linha %d de um texto longo para dar tempo de apertar Esc\n" % n)
 PY
 FOLIANTE_ENV=$NO_CUPS start_foliante longo.txt
 copies 2
 send_keys S
 wait_trace "^message IMINIFRM"
-sleep 0.3
 send_keys Escape
 wait_screen "Fim de trabalho" 60
 [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
@@ -70,7 +69,7 @@ wait_screen "Fim de trabalho" 60
 # The rough copy ends with the break after copy 1, which stopped before
 # its end: its last line never reached the page.
 [ "$(tail -c 1 "$rough" | od -An -c | tr -d ' ')" = '\f' ] || fail "the rough copy does not end with a page break"
-grep -q "linha 59999 " "$rough" && fail "copy 1 was formatted to its end"
+grep -q "linha 199999 " "$rough" && fail "copy 1 was formatted to its end"
 grep -q "linha 0 " "$rough" || fail "nothing of copy 1 was printed"
 [ "$(grep -c 'linha 0 ' "$rough")" = 1 ] || fail "a second copy was begun"
 keys=$(trace_keys)
