@@ -5,3 +5,7 @@
 
 // The backend chosen at the first ConsoleOpen; null before.
 const platform::ConsoleBackend* ConsoleBackendInUse();
+
+// Shows the screen with the cursor where it is now: MoveCursor alone draws
+// nothing, so the caret and the terminal's cursor are put right before a wait.
+void PresentCursor();

@@ -81,6 +81,10 @@ void NewRow(int& l, int& r) {
 
 }  // namespace
 
+void PresentCursor() {
+  if (g_planes) Present();
+}
+
 void ScreenCreatePlanes(uint8_t attribute) {
   g_attribute = attribute;
   g_chars.fill(' ');

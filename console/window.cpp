@@ -88,7 +88,10 @@ void OnFocus(bool gained) {
   if (!g_backend) return;
   if (gained) {
     g_focused = true;
-    if (g_reading) g_backend->set_caret(true);
+    if (g_reading) {
+      PresentCursor();
+      g_backend->set_caret(true);
+    }
   } else {
     if (g_reading) g_backend->set_caret(false);
     g_focused = false;
@@ -102,6 +105,16 @@ const platform::ConsoleEvents kEvents = {ConsoleKeyDown, ConsoleKeyUp, ConsoleCh
                                          OnClose,        OnRepaint,    OnFocus,
                                          OnCancel};
 
+bool WindowAskedFor() {
+  const char* env = std::getenv("AUDIRA_CONSOLE");
+  return env && std::strcmp(env, "janela") == 0;
+}
+
+// Said before the terminal takes the screen, so that it stays readable.
+void SayNoWindow() {
+  if (WindowAskedFor()) std::fprintf(stderr, "foliante: não há janela disponível; uso o terminal.\n");
+}
+
 const ConsoleBackend* ChooseBackend() {
   const char* env = std::getenv("AUDIRA_CONSOLE");
   const std::string want = env ? env : "";
@@ -110,7 +123,7 @@ const ConsoleBackend* ChooseBackend() {
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
   if (want == "janela" || (want.empty() && display)) {
     if (const ConsoleBackend* w = platform::WindowBackend()) return w;
-    if (want == "janela") std::fprintf(stderr, "foliante: não há janela disponível; uso o terminal.\n");
+    SayNoWindow();
   }
   return platform::TerminalBackend();
 }
@@ -139,14 +152,14 @@ const ConsoleBackend* ConsoleBackendInUse() { return g_backend; }
 
 void ConsoleOpen() {
   if (g_created) return;
-  const DisplaySettingsRecord& settings = LoadDisplaySettings();
-  (void)settings;
+  LoadDisplaySettings();
   const ConsoleBackend* chosen = ChooseBackend();
   std::string title = platform::Utf8ToCp1252(platform::ExecutablePath());
   if (title.size() > 79) title.resize(79);
   if (!chosen->open(kEvents, title)) {
     // A window that cannot be made falls back to the terminal, and a
     // terminal that cannot be had to no display at all.
+    if (chosen == platform::WindowBackend()) SayNoWindow();
     chosen = chosen == platform::TerminalBackend() ? platform::NullBackend() : platform::TerminalBackend();
     if (!chosen->open(kEvents, title)) {
       chosen = platform::NullBackend();
@@ -180,6 +193,7 @@ uint8_t WaitKey() {
   if (g_key_wait_hook && !KeyAvailable()) g_key_wait_hook();
   if (!KeyAvailable()) {
     g_reading = true;
+    PresentCursor();
     if (g_focused) g_backend->set_caret(true);
     while (!KeyAvailable()) g_backend->pump(true);
     if (g_focused) g_backend->set_caret(false);

@@ -70,7 +70,6 @@ struct ConsoleBackend {
   // arrives or Wake is called (no polling).
   void (*pump)(bool block);
   void (*wake)();  // safe from any thread
-  void (*beep)();
   void (*set_clipboard)(const std::string& cp1252);
   // False when the clipboard holds no text.
   bool (*get_clipboard)(std::string& cp1252);

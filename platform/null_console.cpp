@@ -37,13 +37,11 @@ void Wake() {
   [[maybe_unused]] ssize_t r = write(g_wake_fd, &one, sizeof one);
 }
 
-void Beep() {}
-
 std::string g_clipboard;
 bool g_clipboard_set = false;
 
 const ConsoleBackend kNull = {"nenhum", Open, Close, DrawRun, ScrollUp, Present, SetCaret, SetTitle,
-                              Pump, Wake, Beep, KeepClipboardText, KeptClipboardText};
+                              Pump, Wake, KeepClipboardText, KeptClipboardText};
 
 }  // namespace
 

@@ -373,11 +373,6 @@ void Wake() {
   [[maybe_unused]] ssize_t r = write(g_wake_fd, &one, sizeof one);
 }
 
-void Beep() {
-  Put(Cap("bel") ? Cap("bel") : "\007");
-  Flush();
-}
-
 // The terminal's own clipboard can only be written (OSC 52, where the
 // terminal allows it), never read back, so the program keeps its own copy
 // for pasting.
@@ -398,7 +393,7 @@ void SetClipboard(const std::string& cp1252) {
 }
 
 const ConsoleBackend kTerminal = {"terminal", Open,     Close, DrawRun, ScrollUp,     Present,
-                                  SetCaret,   SetTitle, Pump,  Wake,    Beep,         SetClipboard,
+                                  SetCaret,   SetTitle, Pump,  Wake,    SetClipboard,
                                   KeptClipboardText};
 
 }  // namespace

@@ -20,7 +20,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -771,33 +770,6 @@ void Wake() {
   SDL_PushEvent(&e);
 }
 
-// The X server's bell is the desktop's own beep. SDL loads Xlib for itself;
-// its XBell is borrowed through a connection of our own rather than by
-// linking Xlib into the program.
-void Beep() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
-  using OpenDisplay = void* (*)(const char*);
-  using Bell = int (*)(void*, int);
-  using Flush = int (*)(void*);
-  static void* display = nullptr;
-  static Bell bell = nullptr;
-  static Flush flush = nullptr;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    if (void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
-      auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
-      bell = reinterpret_cast<Bell>(dlsym(xlib, "XBell"));
-      flush = reinterpret_cast<Flush>(dlsym(xlib, "XFlush"));
-      if (open && bell && flush) display = open(nullptr);
-    }
-  }
-  if (!display) return;
-  bell(display, 0);
-  flush(display);
-}
-
 void SetClipboard(const std::string& cp1252) {
   if (g.window) SDL_SetClipboardText(Cp1252ToUtf8(cp1252).c_str());
 }
@@ -812,7 +784,7 @@ bool GetClipboard(std::string& cp1252) {
 }
 
 const ConsoleBackend kWindow = {"janela", Open, Close, DrawRun, ScrollUp,     Present,     SetCaret,
-                                SetTitle, Pump, Wake,  Beep,    SetClipboard, GetClipboard};
+                                SetTitle, Pump, Wake,  SetClipboard, GetClipboard};
 
 }  // namespace
 
