@@ -101,9 +101,12 @@ int ReadInputByte() {
   if (b < 0x80 || !g_utf8) return b;
   char32_t cp;
   int more;
-  if ((b & 0xE0) == 0xC0) cp = b & 0x1F, more = 1;
-  else if ((b & 0xF0) == 0xE0) cp = b & 0x0F, more = 2;
-  else cp = b & 0x07, more = 3;
+  if ((b & 0xE0) == 0xC0)
+    cp = b & 0x1F, more = 1;
+  else if ((b & 0xF0) == 0xE0)
+    cp = b & 0x0F, more = 2;
+  else
+    cp = b & 0x07, more = 3;
   for (; more > 0; --more) {
     const int c = RawByte();
     if (c < 0) return -1;
@@ -112,7 +115,9 @@ int ReadInputByte() {
   return platform::CodePointToCp1252(cp);
 }
 
-bool InputFileFailed() { return g_failed; }
+bool InputFileFailed() {
+  return g_failed;
+}
 
 bool ReopenInputFile() {
   CloseInputFile();

@@ -61,7 +61,9 @@ bool SettleFile(int argc, char** argv) {
 
 }  // namespace
 
-const std::string& FileToPrint() { return g_file_to_print; }
+const std::string& FileToPrint() {
+  return g_file_to_print;
+}
 
 void Shutdown() {
   SpeechStop();

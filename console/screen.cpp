@@ -30,7 +30,9 @@ constexpr size_t kStreamBuffer = 128;
 std::string g_out;
 char g_in[kStreamBuffer];
 
-int Cell(int column, int row) { return row * ScreenColumns + column; }
+int Cell(int column, int row) {
+  return row * ScreenColumns + column;
+}
 
 void FillRow(int row, int from, int count) {
   if (count <= 0) return;
@@ -47,8 +49,8 @@ void PaintStretch(int l, int r, int y) {
     const uint8_t attr = g_attrs[Cell(g_window.left + start, row)];
     int end = start + 1;
     while (end < r && g_attrs[Cell(g_window.left + end, row)] == attr) ++end;
-    b->draw_run(g_window.left + start, row, &g_chars[Cell(g_window.left + start, row)],
-                end - start, ScreenColour(attr & 15), ScreenColour(attr >> 4));
+    b->draw_run(g_window.left + start, row, &g_chars[Cell(g_window.left + start, row)], end - start,
+                ScreenColour(attr & 15), ScreenColour(attr >> 4));
     start = end;
   }
 }
@@ -59,7 +61,9 @@ void Present() {
   }
 }
 
-void RepaintAll() { PaintCells(0, ScreenColumns, 0, ScreenRows); }
+void RepaintAll() {
+  PaintCells(0, ScreenColumns, 0, ScreenRows);
+}
 
 void NewRow(int& l, int& r) {
   PaintStretch(l, r, g_y);
@@ -68,8 +72,10 @@ void NewRow(int& l, int& r) {
     --g_y;
     const int width = g_window.right - g_window.left + 1;
     for (int row = g_window.top + 1; row <= g_window.bottom; ++row) {
-      std::memmove(&g_chars[Cell(g_window.left, row - 1)], &g_chars[Cell(g_window.left, row)], width);
-      std::memmove(&g_attrs[Cell(g_window.left, row - 1)], &g_attrs[Cell(g_window.left, row)], width);
+      std::memmove(&g_chars[Cell(g_window.left, row - 1)], &g_chars[Cell(g_window.left, row)],
+                   width);
+      std::memmove(&g_attrs[Cell(g_window.left, row - 1)], &g_attrs[Cell(g_window.left, row)],
+                   width);
     }
     FillRow(g_window.bottom, g_window.left, width);
     const platform::ConsoleBackend* b = ConsoleBackendInUse();
@@ -172,8 +178,12 @@ void MoveCursor(int column, int row) {
   g_y = std::clamp(row, 1, g_window.bottom - g_window.top + 1) - 1;
 }
 
-int CursorColumn() { return g_x + 1; }
-int CursorRow() { return g_y + 1; }
+int CursorColumn() {
+  return g_x + 1;
+}
+int CursorRow() {
+  return g_y + 1;
+}
 
 void ClearToLineEnd() {
   ConsoleOpen();
@@ -192,19 +202,33 @@ void SetBackColour(uint8_t colour) {
   if (g_colours_enabled) g_attribute = static_cast<uint8_t>((g_attribute & 0x0F) | (colour << 4));
 }
 
-uint8_t ScreenChar(int column, int row) { return g_chars[Cell(column - 1, row - 1)]; }
-uint8_t ScreenAttr(int column, int row) { return g_attrs[Cell(column - 1, row - 1)]; }
-uint8_t TextAttribute() { return g_attribute; }
-void SetTextAttribute(uint8_t attribute) { g_attribute = attribute; }
-TextWindowBounds TextWindow() { return g_window; }
+uint8_t ScreenChar(int column, int row) {
+  return g_chars[Cell(column - 1, row - 1)];
+}
+uint8_t ScreenAttr(int column, int row) {
+  return g_attrs[Cell(column - 1, row - 1)];
+}
+uint8_t TextAttribute() {
+  return g_attribute;
+}
+void SetTextAttribute(uint8_t attribute) {
+  g_attribute = attribute;
+}
+TextWindowBounds TextWindow() {
+  return g_window;
+}
 
 int ScreenColour(int index) {
   const uint8_t entry = g_colour_map[index & 15];
   return entry > 15 ? 0 : entry;
 }
 
-void SetColourMap(const uint8_t map[16]) { std::memcpy(g_colour_map, map, 16); }
-void SetColoursEnabled(bool enabled) { g_colours_enabled = enabled; }
+void SetColourMap(const uint8_t map[16]) {
+  std::memcpy(g_colour_map, map, 16);
+}
+void SetColoursEnabled(bool enabled) {
+  g_colours_enabled = enabled;
+}
 
 void StdOutWrite(std::string_view text) {
   // The stream hands its buffer over whenever it fills, and always at the
@@ -221,7 +245,9 @@ void StdOutWrite(std::string_view text) {
   KeyAvailable();
 }
 
-void StdOutLineEnd() { StdOutWrite("\r\n"); }
+void StdOutLineEnd() {
+  StdOutWrite("\r\n");
+}
 
 std::string_view StdInReadLine() {
   const int n = ConsoleReadLine(g_in, static_cast<int>(kStreamBuffer));

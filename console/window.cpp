@@ -82,8 +82,12 @@ bool Append(uint8_t b, unsigned mods = g_last_mods) {
   return true;
 }
 
-void OnClose() { ConsoleClose(); }
-void OnRepaint(int l, int t, int r, int b) { PaintCells(l, r, t, b); }
+void OnClose() {
+  ConsoleClose();
+}
+void OnRepaint(int l, int t, int r, int b) {
+  PaintCells(l, r, t, b);
+}
 void OnFocus(bool gained) {
   if (!g_backend) return;
   if (gained) {
@@ -101,9 +105,8 @@ void OnCancel() {
   if (g_check_break) AbortProgram();
 }
 
-const platform::ConsoleEvents kEvents = {ConsoleKeyDown, ConsoleKeyUp, ConsoleCharacter,
-                                         OnClose,        OnRepaint,    OnFocus,
-                                         OnCancel};
+const platform::ConsoleEvents kEvents = {ConsoleKeyDown, ConsoleKeyUp, ConsoleCharacter, OnClose,
+                                         OnRepaint,      OnFocus,      OnCancel};
 
 bool WindowAskedFor() {
   const char* env = std::getenv("AUDIRA_CONSOLE");
@@ -112,7 +115,8 @@ bool WindowAskedFor() {
 
 // Said before the terminal takes the screen, so that it stays readable.
 void SayNoWindow() {
-  if (WindowAskedFor()) std::fprintf(stderr, "foliante: não há janela disponível; uso o terminal.\n");
+  if (WindowAskedFor())
+    std::fprintf(stderr, "foliante: não há janela disponível; uso o terminal.\n");
 }
 
 const ConsoleBackend* ChooseBackend() {
@@ -148,7 +152,9 @@ bool PostedWaiting() {
 
 }  // namespace
 
-const ConsoleBackend* ConsoleBackendInUse() { return g_backend; }
+const ConsoleBackend* ConsoleBackendInUse() {
+  return g_backend;
+}
 
 void ConsoleOpen() {
   if (g_created) return;
@@ -160,7 +166,8 @@ void ConsoleOpen() {
     // A window that cannot be made falls back to the terminal, and a
     // terminal that cannot be had to no display at all.
     if (chosen == platform::WindowBackend()) SayNoWindow();
-    chosen = chosen == platform::TerminalBackend() ? platform::NullBackend() : platform::TerminalBackend();
+    chosen = chosen == platform::TerminalBackend() ? platform::NullBackend()
+                                                   : platform::TerminalBackend();
     if (!chosen->open(kEvents, title)) {
       chosen = platform::NullBackend();
       chosen->open(kEvents, title);
@@ -223,7 +230,9 @@ void PostConsoleMessage(unsigned message, uintptr_t first, uintptr_t second) {
   if (const ConsoleBackend* b = g_backend) b->wake();
 }
 
-void SetWaveDoneHandler(WaveDoneHandler handler) { g_wave_done = handler; }
+void SetWaveDoneHandler(WaveDoneHandler handler) {
+  g_wave_done = handler;
+}
 
 void SetConsoleTitle(const std::string& cp1252) {
   ConsoleOpen();
@@ -258,8 +267,10 @@ void ConsoleCharacter(uint8_t byte, unsigned mods) {
   g_last_mods = mods;
   if (g_count >= kQueueSize) return;
   if (mods & platform::kModCtrl) {
-    if (byte == 8) byte = 127;
-    else if (byte == 13) byte = 10;
+    if (byte == 8)
+      byte = 127;
+    else if (byte == 13)
+      byte = 10;
   }
   Append(byte);
 }
@@ -287,8 +298,10 @@ void ConsoleKeyDown(int vk, unsigned mods) {
   for (const ExtendedKey& k : kExtendedKeys) {
     if (k.vk != vk) continue;
     uint8_t code = k.code;
-    if (ctrl) code = k.ctrl_code;
-    else if (vk == platform::kVkInsert && (mods & platform::kModShift)) code = kShiftInsertCode;
+    if (ctrl)
+      code = k.ctrl_code;
+    else if (vk == platform::kVkInsert && (mods & platform::kModShift))
+      code = kShiftInsertCode;
     Append(0);
     Append(code);
     return;
@@ -297,9 +310,15 @@ void ConsoleKeyDown(int vk, unsigned mods) {
 
 void ConsoleKeyUp(int, unsigned) {}
 
-int KeyQueueCount() { return g_count; }
-void SetKeyWaitHook(KeyWaitHook hook) { g_key_wait_hook = hook; }
-unsigned LastKeyMods() { return g_taken_mods; }
+int KeyQueueCount() {
+  return g_count;
+}
+void SetKeyWaitHook(KeyWaitHook hook) {
+  g_key_wait_hook = hook;
+}
+unsigned LastKeyMods() {
+  return g_taken_mods;
+}
 
 bool QueueKeyBytes(const uint8_t* bytes, int count) {
   if (g_count + count > kQueueSize) return false;

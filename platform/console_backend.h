@@ -42,10 +42,10 @@ struct ConsoleEvents {
   void (*pressed)(int vk, unsigned mods);   // key down
   void (*released)(int vk, unsigned mods);  // key up
   void (*character)(unsigned char cp1252, unsigned mods);
-  void (*close)();                       // the close box, a hang-up
+  void (*close)();                                            // the close box, a hang-up
   void (*repaint)(int left, int top, int right, int bottom);  // cells, end exclusive
   void (*focus)(bool gained);
-  void (*cancel)();                      // Ctrl+Break and its equivalents
+  void (*cancel)();  // Ctrl+Break and its equivalents
 };
 
 struct ConsoleBackend {

@@ -48,7 +48,9 @@ std::string SystemDirectory() {
   return dir;
 }
 
-void SetDataDirectoryFallback(const std::string& fallback) { g_data_fallback = fallback; }
+void SetDataDirectoryFallback(const std::string& fallback) {
+  g_data_fallback = fallback;
+}
 
 std::string DataDirectory() {
   std::string dir = Env("AUDIRA_DATADIR");
@@ -98,8 +100,10 @@ bool EnsureSystemDirectory() {
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) return true;
   const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) == 0 && ok) std::rename(tmp.c_str(), ini.c_str());
-  else std::remove(tmp.c_str());
+  if (std::fclose(f) == 0 && ok)
+    std::rename(tmp.c_str(), ini.c_str());
+  else
+    std::remove(tmp.c_str());
   return true;
 }
 

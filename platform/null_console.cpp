@@ -17,7 +17,9 @@ bool Open(const ConsoleEvents&, const std::string&) {
 }
 void Close() {}
 void DrawRun(int, int, const unsigned char*, int, int, int) {}
-bool ScrollUp(int, int, int) { return true; }
+bool ScrollUp(int, int, int) {
+  return true;
+}
 void Present(int, int) {}
 void SetCaret(bool) {}
 void SetTitle(const std::string&) {}
@@ -40,8 +42,9 @@ void Wake() {
 std::string g_clipboard;
 bool g_clipboard_set = false;
 
-const ConsoleBackend kNull = {"nenhum", Open, Close, DrawRun, ScrollUp, Present, SetCaret, SetTitle,
-                              Pump, Wake, KeepClipboardText, KeptClipboardText};
+const ConsoleBackend kNull = {
+    "nenhum", Open,     Close, DrawRun, ScrollUp,          Present,
+    SetCaret, SetTitle, Pump,  Wake,    KeepClipboardText, KeptClipboardText};
 
 }  // namespace
 

@@ -3,12 +3,12 @@
 #include "platform/profile.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "platform/dirs.h"
@@ -112,8 +112,10 @@ bool WriteAtomically(const std::string& path, const std::string& bytes) {
   bool ok = fchmod(fd, mode) == 0;
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
   }
   ok = ok && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
@@ -165,8 +167,8 @@ int GetProfileInt(const std::string& file, const std::string& section, const std
   return static_cast<int>(negative ? -n : n);
 }
 
-bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value) {
+bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value) {
   const std::string path = ResolveProfilePath(file);
   ProfileFile pf;
   struct stat st;

@@ -15,8 +15,7 @@ std::string ResolveProfilePath(const std::string& file);
 // or the key is missing; the empty text when the key is present and empty.
 // Texts are CP1252 whatever the file's encoding.
 std::string GetProfileString(const std::string& file, const std::string& section,
-                             const std::string& key, const std::string& def,
-                             size_t capacity = 256);
+                             const std::string& key, const std::string& def, size_t capacity = 256);
 
 // The integer at the start of the value (optional sign, decimal digits);
 // `def` when the key is missing, 0 when it holds no digits.
@@ -27,7 +26,7 @@ int GetProfileInt(const std::string& file, const std::string& section, const std
 // a missing key is added at the end of its section, a missing section at the
 // end of the file, a missing file is created. The file is replaced
 // atomically. False when it cannot be written (a read-only file included).
-bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value);
+bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value);
 
 }  // namespace platform

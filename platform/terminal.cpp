@@ -6,16 +6,15 @@
 // Drawing goes into a wanted-screen buffer; Present sends only the cells
 // that differ from what the terminal shows. Waiting is poll() on the tty,
 // an eventfd for wake-ups from other threads and a pipe for signals.
+#include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <curses.h>
-#include <term.h>
 
 #include <algorithm>
 #include <array>
@@ -110,8 +109,10 @@ void SetColours(int fg, int bg) {
 void AppendCellChar(unsigned char ch) {
   // Bytes that draw nothing in CP1252 show as blanks rather than garbage.
   const char32_t cp = Cp1252ToCodePoint(ch);
-  if (ch < 32 || ch == 127 || (cp >= 0x80 && cp < 0xA0)) g_buf += ' ';
-  else g_buf += Cp1252ToUtf8(std::string(1, static_cast<char>(ch)));
+  if (ch < 32 || ch == 127 || (cp >= 0x80 && cp < 0xA0))
+    g_buf += ' ';
+  else
+    g_buf += Cp1252ToUtf8(std::string(1, static_cast<char>(ch)));
 }
 
 void ReadSize() {
@@ -207,7 +208,8 @@ bool DecodePending(bool final) {
   bool any = false;
   while (!g_pending.empty()) {
     TerminalKeyEvent e;
-    const size_t used = DecodeTerminalKey(g_pending.data(), g_pending.size(), final, g_key_strings, e);
+    const size_t used =
+        DecodeTerminalKey(g_pending.data(), g_pending.size(), final, g_key_strings, e);
     if (used == 0) break;
     g_pending.erase(g_pending.begin(), g_pending.begin() + static_cast<long>(used));
     Deliver(e);
@@ -265,7 +267,8 @@ bool Open(const ConsoleEvents& events, const std::string& title) {
   if (g_colours < 8) g_colours = 8;
   if (tcgetattr(g_in, &g_saved) != 0) return false;
   termios raw = g_saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag |= CS8;
@@ -277,7 +280,7 @@ bool Open(const ConsoleEvents& events, const std::string& title) {
 
   if (g_wake_fd < 0) g_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (g_signal_pipe[0] < 0 && pipe2(g_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGWINCH, SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
@@ -330,11 +333,13 @@ void Close() {
 void DrawRun(int column, int row, const unsigned char* chars, int count, int fg, int bg) {
   for (int i = 0; i < count && column + i < kCols; ++i) {
     g_want[row * kCols + column + i] = {chars[i], static_cast<signed char>(fg),
-                                         static_cast<signed char>(bg)};
+                                        static_cast<signed char>(bg)};
   }
 }
 
-bool ScrollUp(int, int, int) { return false; }
+bool ScrollUp(int, int, int) {
+  return false;
+}
 
 void Present(int column, int row) {
   g_cur_x = column;
@@ -385,19 +390,22 @@ void SetClipboard(const std::string& cp1252) {
   for (size_t i = 0; i < utf8.size(); i += 3) {
     const size_t n = std::min<size_t>(3, utf8.size() - i);
     uint32_t v = 0;
-    for (size_t k = 0; k < 3; ++k) v = (v << 8) | (k < n ? static_cast<unsigned char>(utf8[i + k]) : 0);
+    for (size_t k = 0; k < 3; ++k)
+      v = (v << 8) | (k < n ? static_cast<unsigned char>(utf8[i + k]) : 0);
     for (size_t k = 0; k < 4; ++k) b64 += k <= n ? kBase64[(v >> (18 - 6 * k)) & 63] : '=';
   }
   g_buf += "\033]52;c;" + b64 + "\007";
   Flush();
 }
 
-const ConsoleBackend kTerminal = {"terminal", Open,     Close, DrawRun, ScrollUp,     Present,
-                                  SetCaret,   SetTitle, Pump,  Wake,    SetClipboard,
-                                  KeptClipboardText};
+const ConsoleBackend kTerminal = {"terminal", Open,    Close,        DrawRun,
+                                  ScrollUp,   Present, SetCaret,     SetTitle,
+                                  Pump,       Wake,    SetClipboard, KeptClipboardText};
 
 }  // namespace
 
-const ConsoleBackend* TerminalBackend() { return &kTerminal; }
+const ConsoleBackend* TerminalBackend() {
+  return &kTerminal;
+}
 
 }  // namespace platform

@@ -23,32 +23,64 @@ unsigned ModsFromParam(int m) {
 
 int VkOfFinal(unsigned char f) {
   switch (f) {
-    case 'A': return kVkUp;
-    case 'B': return kVkDown;
-    case 'C': return kVkRight;
-    case 'D': return kVkLeft;
-    case 'H': return kVkHome;
-    case 'F': return kVkEnd;
-    case 'P': return kVkF1;
-    case 'Q': return kVkF1 + 1;
-    case 'R': return kVkF1 + 2;
-    case 'S': return kVkF1 + 3;
-    default: return 0;
+    case 'A':
+      return kVkUp;
+    case 'B':
+      return kVkDown;
+    case 'C':
+      return kVkRight;
+    case 'D':
+      return kVkLeft;
+    case 'H':
+      return kVkHome;
+    case 'F':
+      return kVkEnd;
+    case 'P':
+      return kVkF1;
+    case 'Q':
+      return kVkF1 + 1;
+    case 'R':
+      return kVkF1 + 2;
+    case 'S':
+      return kVkF1 + 3;
+    default:
+      return 0;
   }
 }
 
 int VkOfTilde(int n) {
   switch (n) {
-    case 1: case 7: return kVkHome;
-    case 2: return kVkInsert;
-    case 3: return kVkDelete;
-    case 4: case 8: return kVkEnd;
-    case 5: return kVkPrior;
-    case 6: return kVkNext;
-    case 11: case 12: case 13: case 14: case 15: return kVkF1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return kVkF1 + 5 + (n - 17);
-    case 23: case 24: return kVkF1 + 10 + (n - 23);
-    default: return 0;
+    case 1:
+    case 7:
+      return kVkHome;
+    case 2:
+      return kVkInsert;
+    case 3:
+      return kVkDelete;
+    case 4:
+    case 8:
+      return kVkEnd;
+    case 5:
+      return kVkPrior;
+    case 6:
+      return kVkNext;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return kVkF1 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return kVkF1 + 5 + (n - 17);
+    case 23:
+    case 24:
+      return kVkF1 + 10 + (n - 23);
+    default:
+      return 0;
   }
 }
 
@@ -92,7 +124,8 @@ size_t DecodeEscapeSequence(const unsigned char* buf, size_t n, TerminalKeyEvent
   // The Linux console sends F1..F5 as ESC [ [ A..E.
   if (n >= 3 && buf[2] == '[') {
     if (n < 4) return 0;
-    if (buf[3] >= 'A' && buf[3] <= 'E') out = {TerminalKeyEvent::kKeyDown, kVkF1 + (buf[3] - 'A'), 0, 0};
+    if (buf[3] >= 'A' && buf[3] <= 'E')
+      out = {TerminalKeyEvent::kKeyDown, kVkF1 + (buf[3] - 'A'), 0, 0};
     return 4;
   }
   for (; i < n; ++i) {

@@ -11,9 +11,9 @@ namespace platform {
 
 struct TerminalKeyEvent {
   enum Kind { kNone, kKeyDown, kCharacter } kind = kNone;
-  int vk = 0;             // for kKeyDown: a VirtualKey, a letter or a digit
-  unsigned char ch = 0;   // for kCharacter: CP1252
-  unsigned mods = 0;      // KeyMods
+  int vk = 0;            // for kKeyDown: a VirtualKey, a letter or a digit
+  unsigned char ch = 0;  // for kCharacter: CP1252
+  unsigned mods = 0;     // KeyMods
 };
 
 // A terminfo key string and the key it stands for.

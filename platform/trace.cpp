@@ -24,7 +24,9 @@ int TraceFd() {
 
 }  // namespace
 
-bool TraceOn() { return TraceFd() >= 0; }
+bool TraceOn() {
+  return TraceFd() >= 0;
+}
 
 void Trace(std::string_view kind, std::string_view text) {
   const int fd = TraceFd();
@@ -33,10 +35,14 @@ void Trace(std::string_view kind, std::string_view text) {
   if (!text.empty()) {
     line += ' ';
     for (char c : Cp1252ToUtf8(text)) {
-      if (c == '\n') line += "\\n";
-      else if (c == '\r') line += "\\r";
-      else if (c == '\f') line += "\\f";
-      else line += c;
+      if (c == '\n')
+        line += "\\n";
+      else if (c == '\r')
+        line += "\\r";
+      else if (c == '\f')
+        line += "\\f";
+      else
+        line += c;
     }
   }
   line += '\n';

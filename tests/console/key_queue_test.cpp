@@ -1,8 +1,8 @@
 // The key table and the queue rules, typed through the console's key
 // handlers as a backend would.
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "console/window.h"
 #include "platform/console_backend.h"

@@ -1,15 +1,17 @@
 // The screen model's edge cases, on the console with no display.
 #include "console/screen.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "console/window.h"
 
 namespace {
 
-void Write(const std::string& s) { ConsoleWrite(s.data(), s.size()); }
+void Write(const std::string& s) {
+  ConsoleWrite(s.data(), s.size());
+}
 
 std::string Row(int row) {
   std::string r;

@@ -1,9 +1,9 @@
 // What terminals send for keys, decoded.
 #include "platform/terminal_keys.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/console_backend.h"
 
@@ -84,9 +84,9 @@ TEST(TerminalKeysTest, UnknownSequencesAreUsedUp) {
   const std::vector<TerminalKeyString> none;
   K e;
   const std::string s = "\033[99;9Xa";
-  EXPECT_EQ(DecodeTerminalKey(reinterpret_cast<const unsigned char*>(s.data()), s.size(), false,
-                              none, e),
-            7u);
+  EXPECT_EQ(
+      DecodeTerminalKey(reinterpret_cast<const unsigned char*>(s.data()), s.size(), false, none, e),
+      7u);
   EXPECT_EQ(e.kind, K::kNone);
 }
 

@@ -16,8 +16,8 @@ TEST(TextTest, ConvertsKnownCharacters) {
     const char* cp1252;
     const char* utf8;
   } cases[] = {
-      {"a\xE7\xE3o", "ação"},   {"\x80", "€"},      {"\x93x\x94", "“x”"},
-      {"\x96", "–"},            {"\xC9", "É"},      {"plain", "plain"},
+      {"a\xE7\xE3o", "ação"}, {"\x80", "€"}, {"\x93x\x94", "“x”"},
+      {"\x96", "–"},          {"\xC9", "É"}, {"plain", "plain"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::Cp1252ToUtf8(c.cp1252), c.utf8);
@@ -39,7 +39,9 @@ TEST(TextTest, DetectionRule) {
   EXPECT_FALSE(platform::IsUtf8Text("plain ascii"));
   EXPECT_FALSE(platform::IsUtf8Text("a\xE7\xE3o"));
   EXPECT_FALSE(platform::IsUtf8Text("ação e a\xE7\xE3o"));  // mixed is CP1252
-  EXPECT_EQ(platform::DecodeText("\xEF\xBB\xBF" "ação"), "a\xE7\xE3o");
+  EXPECT_EQ(platform::DecodeText("\xEF\xBB\xBF"
+                                 "ação"),
+            "a\xE7\xE3o");
   EXPECT_EQ(platform::DecodeText("a\xE7\xE3o"), "a\xE7\xE3o");
 }
 
