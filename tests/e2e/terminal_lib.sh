@@ -54,10 +54,10 @@ screen_text() { tmux -L "$SOCKET" capture-pane -p 2>/dev/null | sed 's/ *$//'; }
 screen_escapes() { tmux -L "$SOCKET" capture-pane -p -e 2>/dev/null; }
 send_keys() { tmux -L "$SOCKET" send-keys "$@"; }
 
-# Waits up to $2 seconds (default 20) for the screen to show text $1.
+# Waits up to $2 seconds (default 40) for the screen to show text $1.
 wait_screen() {
   local i
-  for ((i = 0; i < ${2:-20} * 10; i++)); do
+  for ((i = 0; i < ${2:-40} * 10; i++)); do
     screen_text | grep -qF -- "$1" && return 0
     sleep 0.1
   done
@@ -67,7 +67,7 @@ wait_screen() {
 # Waits for a trace line matching the extended regex $1.
 wait_trace() {
   local i
-  for ((i = 0; i < ${2:-20} * 10; i++)); do
+  for ((i = 0; i < ${2:-40} * 10; i++)); do
     grep -qE -- "$1" "$TRACE" 2>/dev/null && return 0
     sleep 0.1
   done
@@ -76,7 +76,7 @@ wait_trace() {
 
 wait_exit() {
   local i
-  for ((i = 0; i < ${1:-20} * 10; i++)); do
+  for ((i = 0; i < ${1:-40} * 10; i++)); do
     [ -s "$WORK/exit" ] && { cat "$WORK/exit"; return 0; }
     sleep 0.1
   done

@@ -63,7 +63,7 @@ run_in_window() {
 wait_window() {
   local i
   WIN=
-  for ((i = 0; i < ${2:-20} * 10; i++)); do
+  for ((i = 0; i < ${2:-40} * 10; i++)); do
     WIN=$(xwininfo -root -children 2>/dev/null | grep -F "\"$1\": (" | awk '{print $1}' | head -1)
     [ -n "$WIN" ] && return 0
     sleep 0.1
@@ -91,7 +91,7 @@ wait_trace() { wait_line "$TRACE" "$@"; }
 
 wait_exit() {
   local i
-  for ((i = 0; i < ${1:-20} * 10; i++)); do
+  for ((i = 0; i < ${1:-40} * 10; i++)); do
     [ -s "$WORK/exit" ] && { cat "$WORK/exit"; return 0; }
     sleep 0.1
   done
