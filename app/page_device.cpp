@@ -3,8 +3,10 @@
 // font per style and writes the rough copy of everything printed.
 #include "app/page_device.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 
 #include "app/messages.h"
 #include "app/print_settings.h"
@@ -268,10 +270,13 @@ void SetPrintingOn(bool on) {
 }
 
 void RecomputeBottomY() {
-  const long long lines = PrintSettings.LastLine - 1;
-  PageMetrics.BottomY =
-      static_cast<int>(lines * PageMetrics.TextLineHeight * (PrintSettings.Spacing + 1) / 2) +
-      PageMetrics.TopY;
+  // "MI" and "EL" take any positive number, so the product can pass even a
+  // 64-bit range; the bottom is held at the ends of int rather than wrapped.
+  const __int128 bottom = static_cast<__int128>(PrintSettings.LastLine - 1LL) *
+                              PageMetrics.TextLineHeight * (PrintSettings.Spacing + 1LL) / 2 +
+                          PageMetrics.TopY;
+  PageMetrics.BottomY = static_cast<int>(
+      std::clamp<__int128>(bottom, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int LineAdvance() {
