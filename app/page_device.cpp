@@ -181,7 +181,7 @@ void SelectStyle(StyleValue style) {
   if (!g_device.open) return;
   int& font = g_device.fonts[s];
   if (font < 0) {
-    platform::FontRequest request;
+    platform::PrintFontRequest request;
     request.face = kFace;
     request.em_height = EmHeight(s);
     request.bold = s & kStyleBold;

@@ -1,6 +1,7 @@
 // The printing layer: one PDF document per run, drawn with cairo in the
 // destination's device units and either handed to CUPS as one job or kept as
-// a PDF file. Stands on libcups, cairo (PDF surface), fontconfig and FreeType.
+// a PDF file. Stands on libcups, cairo (PDF surface) and FreeType; the font
+// files come from the one fontconfig lookup in platform/fonts.
 #include "platform/print.h"
 
 #include <cairo-ft.h>
@@ -8,7 +9,6 @@
 #include <cairo.h>
 #include <cups/cups.h>
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/dirs.h"
+#include "platform/fonts.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -71,39 +72,19 @@ LoadedFace* ResolveFace(const std::string& face, bool bold, bool italic) {
   static std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<LoadedFace>> cache;
   auto key = std::make_tuple(face, bold, italic);
   if (auto it = cache.find(key); it != cache.end()) return it->second.get();
-  if (!Freetype() || !FcInit()) return nullptr;
+  if (!Freetype()) return nullptr;
 
-  const std::string family = Cp1252ToUtf8(face);
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return nullptr;
-
-  FcChar8* file = nullptr;
-  int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-  FcPatternGetString(match, FC_FILE, 0, &file);
-  FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-  FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+  FontFile file;
+  if (!MatchFont({face, false, bold, italic}, file)) return nullptr;
   FT_Face ft = nullptr;
-  const bool loaded =
-      file && FT_New_Face(Freetype(), reinterpret_cast<const char*>(file), index, &ft) == 0;
-  FcPatternDestroy(match);
-  if (!loaded) return nullptr;
+  if (FT_New_Face(Freetype(), file.path.c_str(), file.index, &ft) != 0) return nullptr;
 
   auto loaded_face = std::make_unique<LoadedFace>();
   loaded_face->ft = ft;
   loaded_face->cairo = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING);
   unsigned synth = 0;
-  if (bold && weight < FC_WEIGHT_DEMIBOLD) synth |= CAIRO_FT_SYNTHESIZE_BOLD;
-  if (italic && slant == FC_SLANT_ROMAN) synth |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
+  if (bold && !file.bold) synth |= CAIRO_FT_SYNTHESIZE_BOLD;
+  if (italic && !file.italic) synth |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
   if (synth) cairo_ft_font_face_set_synthesize(loaded_face->cairo, synth);
   LoadedFace* raw = loaded_face.get();
   cache.emplace(key, std::move(loaded_face));
@@ -466,7 +447,7 @@ std::string DefaultPrintDestination() {
   return name;
 }
 
-bool MeasureFont(const FontRequest& request, FontMetrics& metrics) {
+bool MeasureFont(const PrintFontRequest& request, FontMetrics& metrics) {
   LoadedFace* face = ResolveFace(request.face, request.bold, request.italic);
   return face && ComputeMetrics(face->ft, request.em_height, metrics);
 }
@@ -530,7 +511,7 @@ void PrintEndPage() {
   if (g_doc.cr) cairo_show_page(g_doc.cr);
 }
 
-int PrintCreateFont(const FontRequest& request) {
+int PrintCreateFont(const PrintFontRequest& request) {
   if (!g_doc.open || request.em_height <= 0) return -1;
   Font font;
   font.face = ResolveFace(request.face, request.bold, request.italic);

@@ -35,7 +35,7 @@ struct FontMetrics {
   int underline_thickness = 0;
 };
 
-struct FontRequest {
+struct PrintFontRequest {
   std::string face;  // CP1252 family name, matched by fontconfig
   int em_height = 0;
   bool bold = false;
@@ -45,7 +45,7 @@ struct FontRequest {
 
 // Metrics of the font that `request` resolves to, without any document;
 // false when no font file can be found or read.
-bool MeasureFont(const FontRequest& request, FontMetrics& metrics);
+bool MeasureFont(const PrintFontRequest& request, FontMetrics& metrics);
 
 // Why a document could not be started or completed.
 enum class PrintError {
@@ -74,7 +74,7 @@ void PrintStartPage();
 void PrintEndPage();
 
 // A font handle (0 or more), or -1 when the font cannot be made.
-int PrintCreateFont(const FontRequest& request);
+int PrintCreateFont(const PrintFontRequest& request);
 const FontMetrics& PrintFontMetrics(int font);
 void PrintSelectFont(int font);
 void PrintDeleteFont(int font);

@@ -6,10 +6,10 @@
 namespace {
 
 using platform::FontMetrics;
-using platform::FontRequest;
+using platform::PrintFontRequest;
 
 struct MetricsCase {
-  FontRequest request;
+  PrintFontRequest request;
   int height, internal_leading, external_leading, average_width, ascent;
 };
 
