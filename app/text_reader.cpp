@@ -268,6 +268,19 @@ int CommandValue(std::string_view token) {
   return value > 0 ? static_cast<int>(value) : 1;
 }
 
+namespace {
+
+// Command names have at most four characters: packed with their length into
+// one number, they are told apart by a switch rather than by a chain of
+// string comparisons, which cost a tenth of the run on texts rich in styles.
+constexpr uint64_t PackedName(std::string_view name) {
+  uint64_t packed = name.size();
+  for (char c : name) packed = packed << 8 | static_cast<unsigned char>(c);
+  return packed;
+}
+
+}  // namespace
+
 void ExecuteCommand(std::string_view token) {
   FormatterStateRecord& s = FormatterState;
   PrintSettingsRecord& settings = PrintSettings;
@@ -277,50 +290,83 @@ void ExecuteCommand(std::string_view token) {
 
   if (name.size() == 3 && name[0] == 'C' && name[1] == 'E' && name[2] >= '0' && name[2] <= '7') {
     s.CurrentStyle = static_cast<StyleValue>((s.CurrentStyle & 0x00FF) | ((name[2] - '0') << 8));
-  } else if (name == "MS") {
-    settings.FirstLine = CommandValue(token);
-  } else if (name == "MI") {
-    settings.LastLine = CommandValue(token);
-    RecomputeBottomY();
-  } else if (name == "ME") {
-    s.LeftMargin = CommandValue(token);
-  } else if (name == "MD") {
-    s.RightMargin = CommandValue(token);
-  } else if (name == "EL") {
-    settings.Spacing = CommandValue(token);
-    RecomputeBottomY();
-  } else if (name == "TIT") {
-    s.Title = TitleOf(token);
-    s.TitleOn = true;
-  } else if (name == "NTIT") {
-    s.TitleOn = false;
-  } else if (name == "AL" || name == "NAL") {
-    settings.Justify = name == "AL";
-  } else if (name == "SS" || name == "NSS") {
-    settings.Hyphenate = name == "SS";
-  } else if (name == "AF" || name == "NAF") {
-    settings.AutoFormat = name == "AF";
-  } else if (name == "C") {
-    s.CentreParagraph = true;
-  } else if (name == "IN" || name == "FN") {
-    SetStyleBit(kStyleBold, name == "IN");
-  } else if (name == "II" || name == "FI") {
-    SetStyleBit(kStyleItalic, name == "II");
-  } else if (name == "IS" || name == "FS") {
-    SetStyleBit(kStyleUnderline, name == "IS");
-  } else if (name == "ISO" || name == "FSO") {
-    SetStyleBit(kStyleSuperscript, name == "ISO");
-  } else if (name == "ISU" || name == "FSU") {
-    SetStyleBit(kStyleSubscript, name == "ISU");
-  } else if (name == "NL") {
-    EndParagraph();
-  } else if (name == "P") {
-    PageBreakCommand();
-  } else if (name == "IROD" && !s.FootnoteMode) {
-    BeginFootnote();
-  } else if (name == "FROD" && s.FootnoteMode) {
-    EndFootnote();
-  } else {
-    ReportBadCommand(token);
+    return;
+  }
+  switch (PackedName(name)) {
+    case PackedName("MS"):
+      settings.FirstLine = CommandValue(token);
+      break;
+    case PackedName("MI"):
+      settings.LastLine = CommandValue(token);
+      RecomputeBottomY();
+      break;
+    case PackedName("ME"):
+      s.LeftMargin = CommandValue(token);
+      break;
+    case PackedName("MD"):
+      s.RightMargin = CommandValue(token);
+      break;
+    case PackedName("EL"):
+      settings.Spacing = CommandValue(token);
+      RecomputeBottomY();
+      break;
+    case PackedName("TIT"):
+      s.Title = TitleOf(token);
+      s.TitleOn = true;
+      break;
+    case PackedName("NTIT"):
+      s.TitleOn = false;
+      break;
+    case PackedName("AL"):
+    case PackedName("NAL"):
+      settings.Justify = name.size() == 2;
+      break;
+    case PackedName("SS"):
+    case PackedName("NSS"):
+      settings.Hyphenate = name.size() == 2;
+      break;
+    case PackedName("AF"):
+    case PackedName("NAF"):
+      settings.AutoFormat = name.size() == 2;
+      break;
+    case PackedName("C"):
+      s.CentreParagraph = true;
+      break;
+    case PackedName("IN"):
+    case PackedName("FN"):
+      SetStyleBit(kStyleBold, name[0] == 'I');
+      break;
+    case PackedName("II"):
+    case PackedName("FI"):
+      SetStyleBit(kStyleItalic, name[0] == 'I');
+      break;
+    case PackedName("IS"):
+    case PackedName("FS"):
+      SetStyleBit(kStyleUnderline, name[0] == 'I');
+      break;
+    case PackedName("ISO"):
+    case PackedName("FSO"):
+      SetStyleBit(kStyleSuperscript, name[0] == 'I');
+      break;
+    case PackedName("ISU"):
+    case PackedName("FSU"):
+      SetStyleBit(kStyleSubscript, name[0] == 'I');
+      break;
+    case PackedName("NL"):
+      EndParagraph();
+      break;
+    case PackedName("P"):
+      PageBreakCommand();
+      break;
+    case PackedName("IROD"):
+      if (s.FootnoteMode) ReportBadCommand(token);
+      else BeginFootnote();
+      break;
+    case PackedName("FROD"):
+      if (s.FootnoteMode) EndFootnote();
+      else ReportBadCommand(token);
+      break;
+    default:
+      ReportBadCommand(token);
   }
 }
