@@ -19,7 +19,9 @@ class PagesTest : public FormatTest {
     Open(text);
     bool cancelled = false;
     for (int copy = 1; copy <= copies && !cancelled; ++copy) {
-      if (copy != 1) EXPECT_TRUE(ReopenInputFile());
+      if (copy != 1) {
+        EXPECT_TRUE(ReopenInputFile());
+      }
       cancelled = !FormatRun();
       CloseInputFile();
       if (copy < copies) Emit("\f");
@@ -67,8 +69,11 @@ TEST_F(PagesTest, HeaderCentresTheTitleLeftOfTheNumber) {
   ASSERT_EQ(header.size(), 78u);
   EXPECT_EQ(Lines(), (TextLines{"", header, "", std::string(8, ' ') + "texto"}));
   // The header is drawn plain whatever the text's style.
-  for (const auto& p : TextPieces())
-    if (p.text == header) EXPECT_EQ(p.style, 0);
+  for (const auto& p : TextPieces()) {
+    if (p.text == header) {
+      EXPECT_EQ(p.style, 0);
+    }
+  }
 
   struct Case {
     const char* text;
@@ -134,7 +139,9 @@ TEST_F(PagesTest, PageRange) {
     const size_t printing = trace.find("message IMIMPR");
     EXPECT_EQ(skipping != std::string::npos, c.first > 1);
     EXPECT_EQ(printing != std::string::npos, c.skipped);
-    if (c.skipped) EXPECT_LT(skipping, printing);
+    if (c.skipped) {
+      EXPECT_LT(skipping, printing);
+    }
   }
 }
 

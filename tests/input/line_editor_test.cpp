@@ -228,7 +228,9 @@ TEST_F(LineEditorTest, TheFirstKeyMeetsAProposedAnswer) {
     const EditResult r = Edit(c.keys + Script(kEnter), "velho");
     EXPECT_EQ(r.text, c.text);
     EXPECT_EQ(Count(r.trace, "click"), c.clicks);
-    if (*c.spoken) EXPECT_EQ(Count(r.trace, std::string("speak ") + c.spoken), 1);
+    if (*c.spoken) {
+      EXPECT_EQ(Count(r.trace, std::string("speak ") + c.spoken), 1);
+    }
   }
 }
 

@@ -217,7 +217,9 @@ TEST_F(SuiteSettings, AnOutsideEngineIsAskedForOnlyWhenConfigured) {
     EXPECT_EQ(engine_line, c.engine_line) << c.sapi << " " << c.kind;
     // No adapter is built in: the built-in voice keeps speaking.
     EXPECT_FALSE(EngineActive());
-    if (*c.engine_line) EXPECT_EQ(EngineKind(), std::atoi(c.kind));
+    if (*c.engine_line) {
+      EXPECT_EQ(EngineKind(), std::atoi(c.kind));
+    }
     SpeechStop();
   }
 }
