@@ -7,6 +7,9 @@
 #   TRACE      the trace file; SYSDIR the private AUDIRA_SYSDIR
 
 set -u
+# Texts are counted and compared in characters, as a user reads them, even
+# where the caller's environment has no locale (CI).
+export LC_ALL=C.UTF-8
 FOLIANTE=${FOLIANTE:?set FOLIANTE to the binary}
 WORK=$(mktemp -d /tmp/foliante-e2e.XXXXXX)
 SYSDIR=$WORK/sys

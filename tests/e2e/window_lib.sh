@@ -8,6 +8,9 @@
 #   DISPLAY  exported: the private display
 
 set -u
+# Texts are counted and compared in characters, as a user reads them, even
+# where the caller's environment has no locale (CI).
+export LC_ALL=C.UTF-8
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d /tmp/foliante-window.XXXXXX)
 SYSDIR=$WORK/sys
