@@ -250,8 +250,9 @@ void ConsoleAtExit() {
 void AbortProgram() {
   if (g_created && g_focused && g_reading) g_backend->set_caret(false);
   ConsoleAtExit();
-  std::fflush(nullptr);
-  std::_Exit(255);
+  // exit, not _Exit: the sound service closes its devices at exit, so the
+  // last sound is handed over whole.
+  std::exit(255);
 }
 
 void ConsoleClose() {
@@ -259,8 +260,7 @@ void ConsoleClose() {
     while (KeyAvailable()) WaitKey();
   }
   ConsoleAtExit();
-  std::fflush(nullptr);
-  std::_Exit(0);
+  std::exit(0);
 }
 
 void ConsoleCharacter(uint8_t byte, unsigned mods) {

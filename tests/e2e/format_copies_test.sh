@@ -62,6 +62,12 @@ FOLIANTE_ENV=$NO_CUPS start_foliante longo.txt
 copies 2
 send_keys S
 wait_trace "^message IMINIFRM"
+# Esc once the first lines are on the page: a key that came sooner would
+# stop the copy before it printed anything, which is a different case.
+for ((i = 0; i < 800; i++)); do
+  grep -q "linha 0 " "$rough" 2>/dev/null && break
+  sleep 0.05
+done
 send_keys Escape
 wait_screen "Fim de trabalho" 60
 [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
