@@ -65,9 +65,14 @@ best_of_3() {  # command printing "seconds kib"; keeps the fastest
   done
   echo "$best"
 }
+# Wall time to the nanosecond (time's %e counts only hundredths, too coarse
+# for a run of a tenth of a second); peak memory from time.
 fmt_run() {
-  /usr/bin/time -f '%e %M' -o "$work/time" fmt -w 70 "$1" >/dev/null
-  cat "$work/time"
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$work/time" fmt -w 70 "$1" >/dev/null
+  end=$(date +%s%N)
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN{printf "%.3f", (b - a) / 1e9}') $(cat "$work/time")"
 }
 
 text=$work/texto10.txt
