@@ -7,8 +7,8 @@
 #include "console/window.h"
 
 #include <time.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
