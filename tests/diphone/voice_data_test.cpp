@@ -13,45 +13,13 @@
 #include "app/messages.h"
 #include "diphone/synth.h"
 #include "diphone/translate.h"
+#include "tools/syllables.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
 namespace {
 
 const std::string kData = FOLIANTE_DATA_DIR "/som";
-
-// Nuclei counted from the spelling: every vowel except an unaccented i or u
-// after a vowel, the u of qu and gu before a vowel, and the vowel after a
-// nasal mark (ão, ãe, õe).
-int Syllables(const std::string& cp1252) {
-  std::string w = PrepareText(cp1252);
-  auto vowel = [](char c) { return c && std::strchr("aeiouAEIOU", c); };
-  int count = 0;
-  for (size_t i = 0; i < w.size(); ++i) {
-    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(w[i])));
-    char before = i ? static_cast<char>(std::tolower(static_cast<unsigned char>(w[i - 1]))) : 0;
-    char after = i + 1 < w.size() ? w[i + 1] : 0;
-    if (!vowel(c)) continue;
-    if ((c == 'i' || c == 'u') && vowel(before) && after != '\'' && after != '^') continue;
-    if (c == 'u' && (before == 'q' || before == 'g') && vowel(after)) continue;
-    if ((c == 'e' || c == 'o') && before == '~') continue;
-    ++count;
-  }
-  // A word without vowels is spelled; letter names have one or two syllables.
-  size_t letters = 0;
-  bool spelled = true;
-  for (size_t i = 0; i <= w.size(); ++i) {
-    if (i == w.size() || w[i] == ' ') {
-      if (spelled) count += static_cast<int>(3 * letters / 2);
-      letters = 0;
-      spelled = true;
-    } else {
-      ++letters;
-      if (vowel(w[i])) spelled = false;
-    }
-  }
-  return count;
-}
 
 // The share of 10 ms frames that carry sound: an RMS of more than 1.5 steps
 // around 128, well above what 8-bit quantisation leaves in silence.
