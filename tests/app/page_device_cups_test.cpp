@@ -14,7 +14,7 @@ namespace {
 using printing::Quote;
 using printing::ReadFile;
 
-class CupsPrinting : public ::testing::Test {
+class CupsPrinting : public printing::PrintingTest {
  protected:
   static void SetUpTestSuite() {
     keys::TracePath();
@@ -46,21 +46,6 @@ class CupsPrinting : public ::testing::Test {
     jobs_before_ = cups_->CompletedJobs().size();
   }
 
-  static void Set(const std::string& key, const std::string& value) {
-    ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", key, value));
-  }
-
-  std::string TraceLine(const std::string& prefix) const {
-    for (const std::string& line : keys::TraceSince(mark_))
-      if (line.rfind(prefix, 0) == 0) return line;
-    return "";
-  }
-
-  void Line(const std::string& text) {
-    Emit(text);
-    Emit("\r\n");
-  }
-
   size_t NewJobs() const { return cups_->CompletedJobs().size() - jobs_before_; }
 
   // The job's name as the scheduler keeps it in the job's control file.
@@ -74,7 +59,7 @@ class CupsPrinting : public ::testing::Test {
   static printing::PrivateCups* cups_;
   static bool started_;
   std::string dir_, rough_, document_;
-  size_t mark_ = 0, jobs_before_ = 0;
+  size_t jobs_before_ = 0;
 };
 std::string CupsPrinting::root_;
 printing::PrivateCups* CupsPrinting::cups_ = nullptr;

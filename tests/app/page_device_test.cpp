@@ -28,7 +28,7 @@ using printing::ReadFile;
 constexpr double kMarginPt = 72.0 / 6;
 constexpr double kPtPerDot = 72.0 / 600;
 
-class PageDevice : public ::testing::Test {
+class PageDevice : public printing::PrintingTest {
  protected:
   static void SetUpTestSuite() {
     keys::TracePath();
@@ -57,25 +57,8 @@ class PageDevice : public ::testing::Test {
   void TearDown() override { printing::RemoveTree(dir_); }
   static void TearDownTestSuite() { printing::RemoveTree(root_); }
 
-  static void Set(const std::string& key, const std::string& value) {
-    ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", key, value));
-  }
-
-  // Whether a trace line since the test began starts with `prefix`.
-  std::string TraceLine(const std::string& prefix) const {
-    for (const std::string& line : keys::TraceSince(mark_))
-      if (line.rfind(prefix, 0) == 0) return line;
-    return "";
-  }
-
-  void Line(const std::string& text) {
-    Emit(text);
-    Emit("\r\n");
-  }
-
   static std::string root_;
   std::string dir_, rough_, document_;
-  size_t mark_ = 0;
 };
 std::string PageDevice::root_;
 

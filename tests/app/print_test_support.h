@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/page_device.h"
+#include "platform/profile.h"
+#include "tests/input/key_script.h"
+
 namespace printing {
 
 inline std::string Run(const std::string& command) {
@@ -172,6 +176,30 @@ class PrivateCups {
     return Quote(std::string(FOLIANTE_SOURCE_DIR) + "/tests/e2e/cupsd.sh");
   }
   std::string dir_;
+};
+
+// What the page device tests share: settings of section FOLIANTE, the trace
+// since the test began, and a line of print.
+class PrintingTest : public ::testing::Test {
+ protected:
+  static void Set(const std::string& key, const std::string& value) {
+    ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", key, value));
+  }
+
+  // The first trace line since mark_ that starts with `prefix`, or "".
+  std::string TraceLine(const std::string& prefix) const {
+    for (const std::string& line : keys::TraceSince(mark_)) {
+      if (line.rfind(prefix, 0) == 0) return line;
+    }
+    return "";
+  }
+
+  void Line(const std::string& text) {
+    Emit(text);
+    Emit("\r\n");
+  }
+
+  size_t mark_ = 0;
 };
 
 }  // namespace printing
