@@ -127,18 +127,7 @@ restart
 saved=$(cat "$SYSDIR/AUDIRA.INI")
 rm -f "$WORK/texto"*.pdf
 FOLIANTE_ENV=$NO_CUPS start_foliante texto.txt
-wait_screen "Posso usar a configuração habitual ?"
-send_keys N
-wait_screen "Quantas cópias ?"
-send_keys Enter
-wait_screen "Página inicial a imprimir"
-send_keys Enter
-wait_screen "Página final"
-send_keys Enter
-wait_screen "Número a imprimir na página inicial"
-send_keys Enter
-wait_screen "Deseja trocar impressora padrão do AUDIRA ?"
-send_keys N
+job_questions "" N
 wait_screen "Deseja configurar padrões físicos de impressão ?"
 send_keys N
 wait_screen "Posso imprimir agora ?"
@@ -153,18 +142,7 @@ restart
 # stays whole and the job still prints.
 chmod 444 "$SYSDIR/AUDIRA.INI"
 FOLIANTE_ENV=$NO_CUPS start_foliante texto.txt
-wait_screen "Posso usar a configuração habitual ?"
-send_keys N
-wait_screen "Quantas cópias ?"
-send_keys Enter
-wait_screen "Página inicial a imprimir"
-send_keys Enter
-wait_screen "Página final"
-send_keys Enter
-wait_screen "Número a imprimir na página inicial"
-send_keys Enter
-wait_screen "Deseja trocar impressora padrão do AUDIRA ?"
-send_keys N
+job_questions "" N
 wait_screen "Deseja configurar padrões físicos de impressão ?"
 send_keys S
 for question in "Tamanho da fonte a usar" "Tamanho da fonte do rodapé" "Qual o espacejamento" \

@@ -10,18 +10,7 @@ FOLIANTE=$1
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
 restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit"; }
 copies() {  # COUNT: answers the dialogue up to printing COUNT copies
-  wait_screen "Posso usar a configuração habitual ?"
-  send_keys N
-  wait_screen "Quantas cópias ?"
-  send_keys "$1" Enter
-  wait_screen "Página inicial a imprimir"
-  send_keys Enter
-  wait_screen "Página final"
-  send_keys Enter
-  wait_screen "Número a imprimir na página inicial"
-  send_keys Enter
-  wait_screen "Deseja trocar impressora padrão do AUDIRA ?"
-  send_keys N
+  job_questions "$1" N
   wait_screen "Deseja configurar padrões físicos de impressão ?"
   send_keys N
   wait_screen "Posso imprimir agora ?"

@@ -59,18 +59,7 @@ restart
 # 2. Choosing "Arquivo PDF" in the dialogue: the choice is kept, the PDF lies
 # beside the text and its name is said.
 FOLIANTE_ENV="$CUPS_ENV" start_foliante relatorio.txt
-wait_screen "Posso usar a configuração habitual ?"
-send_keys N
-wait_screen "Quantas cópias ?"
-send_keys Enter
-wait_screen "Página inicial a imprimir"
-send_keys Enter
-wait_screen "Página final"
-send_keys Enter
-wait_screen "Número a imprimir na página inicial"
-send_keys Enter
-wait_screen "Deseja trocar impressora padrão do AUDIRA ?"
-send_keys S
+job_questions "" S
 wait_screen "4 Arquivo PDF"
 screen_text | grep -qx "1 laser" || fail "the list lacks laser"
 screen_text | grep -qx "3 tres" || fail "the list lacks tres"

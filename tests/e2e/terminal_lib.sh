@@ -86,5 +86,23 @@ wait_exit() {
   fail "the program did not end"
 }
 
+# Answers the job questions of the dialogue: "N" to the usual settings,
+# COPIES ($1; empty takes the suggestion), Enter for the page range and the
+# first page's number, and $2 ("S" or "N") to changing the default printer.
+job_questions() {
+  wait_screen "Posso usar a configuração habitual ?"
+  send_keys N
+  wait_screen "Quantas cópias ?"
+  if [ -n "$1" ]; then send_keys "$1" Enter; else send_keys Enter; fi
+  wait_screen "Página inicial a imprimir"
+  send_keys Enter
+  wait_screen "Página final"
+  send_keys Enter
+  wait_screen "Número a imprimir na página inicial"
+  send_keys Enter
+  wait_screen "Deseja trocar impressora padrão do AUDIRA ?"
+  send_keys "$2"
+}
+
 # The message keys of the trace, in order, on one line.
 trace_keys() { sed -n 's/^message \([A-Z_]*\) .*/\1/p' "$TRACE" | tr '\n' ' ' | sed 's/ $//'; }
