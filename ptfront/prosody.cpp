@@ -60,8 +60,11 @@ bool Section(const std::vector<std::string>& lines, std::string_view head_utf8,
   return true;
 }
 
+// Phoneme names are letters, "@", "_" and digits, with "~" for nasals (the
+// Brazilian voices name their sounds "6", "6~", "e~" and so on).
 bool DiphoneNameChar(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '2' || c == '@' || c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '@' ||
+         c == '_' || c == '~';
 }
 
 std::string DiphoneKey(std::string_view first, std::string_view second) {
