@@ -178,6 +178,7 @@ void SpeechStart(int speed, const std::string& messages_directory) {
   if (level < 1 || level > 5) level = 3;
   LoadSpeedSettings(level);
 
+  SetSynthOutput({PlayImageAndWait, SpeechBusy, WaitMessage});
   const int code = SynthStart();
   if (code != 0) {
     StdOutWrite("Erro de inicializa\xE7\xE3o: " + std::to_string(code));
