@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/wav_data.h"
 #include "audio/wav_player.h"
 #include "console/window.h"
 #include "platform/dirs.h"
@@ -53,7 +54,7 @@ struct Mbrola {
 constexpr uint32_t kRate = 16000;
 constexpr int kStagingSamples = 16000;
 constexpr uint32_t kImageBytes = 32000;
-constexpr size_t kHeader = 44;
+constexpr size_t kHeader = kWavHeaderSize;
 
 Mbrola g_mbrola;
 std::string g_output_name;
@@ -66,24 +67,9 @@ short g_staging[kStagingSamples];
 uint8_t g_image[kHeader + kImageBytes];
 uint32_t g_filled = 0;
 
-void PutLe(uint8_t* at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // The 44-byte header of 16-bit mono sound at 16000 samples a second.
 void WriteHeader(uint8_t* header, uint32_t data_size) {
-  std::memcpy(header, "RIFF", 4);
-  PutLe(header + 4, data_size + 36, 4);
-  std::memcpy(header + 8, "WAVEfmt ", 8);
-  PutLe(header + 16, 16, 4);
-  PutLe(header + 20, 1, 2);
-  PutLe(header + 22, 1, 2);
-  PutLe(header + 24, kRate, 4);
-  PutLe(header + 28, kRate * 2, 4);
-  PutLe(header + 32, 2, 2);
-  PutLe(header + 34, 16, 2);
-  std::memcpy(header + 36, "data", 4);
-  PutLe(header + 40, data_size, 4);
+  MakeWavHeader(header, data_size, kRate, 1, 16);
 }
 
 void Unload() {

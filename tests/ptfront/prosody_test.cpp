@@ -82,7 +82,7 @@ TEST_F(ProsodyTest, NoRulesGive555AndQuestionMarkTakesThePreviousEnd) {
 
 TEST_F(ProsodyTest, RulesChosenByTheNeighboursKeys) {
   ASSERT_TRUE(Prosody(std::string(kFlat) +
-                      "|XX|??=579\n|XX|..=531\n--|XX|=676\nxx||=4\n|xx|=565789\n"));
+                      "|XX|?\?=579\n|XX|..=531\n--|XX|=676\nxx||=4\n|xx|=565789\n"));
   EXPECT_EQ(ptfront::IntonationRuleCount(), 5);
   EXPECT_EQ(Joined(ptfront::AssignProsody(
                 {"[--]", "[XX]Vem", "[XX]hoje", "[??]?", "[--]", "[XX]Vem", "[..]."})),
