@@ -11,7 +11,9 @@ namespace {
 MbrolaPaths g_paths;
 bool g_configured = false;
 
-void Wake() { PostConsoleMessage(kMsgEngineWake, 0, 0); }
+void Wake() {
+  PostConsoleMessage(kMsgEngineWake, 0, 0);
+}
 
 }  // namespace
 
@@ -41,8 +43,12 @@ const MbrolaPaths& MbrolaSettingsPaths() {
   return g_paths;
 }
 
-double MbrolaDurationFactor(int rate) { return 0.8 - rate / 15.0; }
-double MbrolaPitchFactor(int pitch) { return (pitch + 11) / 11.0; }
+double MbrolaDurationFactor(int rate) {
+  return 0.8 - rate / 15.0;
+}
+double MbrolaPitchFactor(int pitch) {
+  return (pitch + 11) / 11.0;
+}
 
 bool MbrolaStart(int rate, int pitch, const std::string& output_file) {
   const MbrolaPaths& p = MbrolaSettingsPaths();

@@ -32,12 +32,12 @@ using SetNoErrorFn = void (*)(int);
 
 // Every one of these must be exported, although only eight are called.
 constexpr const char* kEntryPoints[23] = {
-    "init_MBR",         "init_rename_MBR",    "write_MBR",          "flush_MBR",
-    "read_MBR",         "readtype_MBR",       "close_MBR",          "reset_MBR",
-    "lastError_MBR",    "lastErrorStr_MBR",   "setNoError_MBR",     "getNoError_MBR",
-    "setFreq_MBR",      "getFreq_MBR",        "setVolumeRatio_MBR", "getVolumeRatio_MBR",
-    "getVersion_MBR",   "getDatabaseInfo_MBR", "setParser_MBR",     "init_Phone",
-    "reset_Phone",      "close_Phone",        "appendf0_Phone"};
+    "init_MBR",       "init_rename_MBR",     "write_MBR",          "flush_MBR",
+    "read_MBR",       "readtype_MBR",        "close_MBR",          "reset_MBR",
+    "lastError_MBR",  "lastErrorStr_MBR",    "setNoError_MBR",     "getNoError_MBR",
+    "setFreq_MBR",    "getFreq_MBR",         "setVolumeRatio_MBR", "getVolumeRatio_MBR",
+    "getVersion_MBR", "getDatabaseInfo_MBR", "setParser_MBR",      "init_Phone",
+    "reset_Phone",    "close_Phone",         "appendf0_Phone"};
 
 struct Mbrola {
   platform::LibraryHandle library = nullptr;
@@ -138,7 +138,9 @@ void PlayImage() {
 
 }  // namespace
 
-void SetVoiceOutputFile(const std::string& path) { g_output_name = path; }
+void SetVoiceOutputFile(const std::string& path) {
+  g_output_name = path;
+}
 
 bool FindMbrolaDatabase(const std::string& name, std::string& path) {
   if (name.empty()) return false;
@@ -160,9 +162,9 @@ bool FindMbrolaDatabase(const std::string& name, std::string& path) {
   return false;
 }
 
-bool VoiceOpen(const std::string& database, const std::string& rules,
-               const std::string& exceptions, const std::string& abbreviations,
-               const std::string& prosody, const std::string& diphones) {
+bool VoiceOpen(const std::string& database, const std::string& rules, const std::string& exceptions,
+               const std::string& abbreviations, const std::string& prosody,
+               const std::string& diphones) {
   if (!LoadLibrary()) return false;
   const auto or_default = [](const std::string& value, const char* fallback) {
     return value.empty() ? std::string(fallback) : value;
@@ -260,7 +262,9 @@ bool VoiceSpeak(const std::string& text) {
   return result;
 }
 
-bool VoiceBusy() { return g_write_to_file ? false : AudioBusy(); }
+bool VoiceBusy() {
+  return g_write_to_file ? false : AudioBusy();
+}
 
 void VoiceSilence() {
   if (!g_write_to_file) StopPlayback();
@@ -288,4 +292,6 @@ void VoiceClose() {
   }
 }
 
-const std::string& LastVoiceError() { return g_last_error; }
+const std::string& LastVoiceError() {
+  return g_last_error;
+}

@@ -10,9 +10,9 @@
 void SetVoiceOutputFile(const std::string& path);
 // Loads the library, starts the database, loads the five data files and,
 // with an output file, creates it. Empty arguments take the defaults.
-bool VoiceOpen(const std::string& database, const std::string& rules,
-               const std::string& exceptions, const std::string& abbreviations,
-               const std::string& prosody, const std::string& diphones);
+bool VoiceOpen(const std::string& database, const std::string& rules, const std::string& exceptions,
+               const std::string& abbreviations, const std::string& prosody,
+               const std::string& diphones);
 void SetVoiceFactors(double duration_factor, double pitch_factor);
 // True when every line was accepted and every sample written.
 bool VoiceSpeak(const std::string& text);

@@ -24,6 +24,8 @@ void CloseLibrary(LibraryHandle library) {
   if (library) dlclose(library);
 }
 
-std::string LibraryError() { return g_error; }
+std::string LibraryError() {
+  return g_error;
+}
 
 }  // namespace platform

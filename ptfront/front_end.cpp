@@ -10,8 +10,7 @@ namespace ptfront {
 std::vector<std::string> TextToPhonemeLines(std::string_view text, double duration_factor,
                                             double pitch_factor) {
   const std::string normal = Normalise(text);
-  return TimePhonemes(ToPhonemes(AssignProsody(Tokenise(normal))), duration_factor,
-                      pitch_factor);
+  return TimePhonemes(ToPhonemes(AssignProsody(Tokenise(normal))), duration_factor, pitch_factor);
 }
 
 }  // namespace ptfront

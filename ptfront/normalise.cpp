@@ -30,9 +30,8 @@ const std::array<std::string, 10>& Units() {
   return t;
 }
 const std::array<std::string, 10>& Teens() {
-  static const auto t =
-      Cp1252Table<10>({"dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis",
-                       "dezessete", "dezoito", "dezenove"});
+  static const auto t = Cp1252Table<10>({"dez", "onze", "doze", "treze", "quatorze", "quinze",
+                                         "dezesseis", "dezessete", "dezoito", "dezenove"});
   return t;
 }
 const std::array<std::string, 10>& Tens() {
@@ -55,9 +54,8 @@ const std::array<std::string, 4>& ScaleMany() {
   return t;
 }
 const std::array<std::string, 10>& OrdinalUnits() {
-  static const auto t =
-      Cp1252Table<10>({"", "primeiro", "segundo", "terceiro", "quarto", "quinto", "sexto",
-                       "sétimo", "oitavo", "nono"});
+  static const auto t = Cp1252Table<10>({"", "primeiro", "segundo", "terceiro", "quarto", "quinto",
+                                         "sexto", "sétimo", "oitavo", "nono"});
   return t;
 }
 const std::array<std::string, 10>& OrdinalTens() {
@@ -67,9 +65,9 @@ const std::array<std::string, 10>& OrdinalTens() {
   return t;
 }
 const std::array<std::string, 10>& OrdinalHundreds() {
-  static const auto t = Cp1252Table<10>(
-      {"", "centésimo", "ducentésimo", "tricentésimo", "quadringentésimo", "quingentésimo",
-       "seiscentésimo", "septingentésimo", "octingentésimo", "nongentésimo"});
+  static const auto t = Cp1252Table<10>({"", "centésimo", "ducentésimo", "tricentésimo",
+                                         "quadringentésimo", "quingentésimo", "seiscentésimo",
+                                         "septingentésimo", "octingentésimo", "nongentésimo"});
   return t;
 }
 const std::array<std::string, 13>& Months() {
@@ -81,34 +79,33 @@ const std::array<std::string, 13>& Months() {
 
 // Names of 32..126, then of 161..220 (index c - 161 + 95).
 const std::array<std::string, 155>& Names() {
-  static const auto t = Cp1252Table<155>({
-      "espaço", "exclamação", "aspas", "sustenido", "cifrão", "porcento", "é comercial",
-      "apóstrofo", "abre parênteses", "fecha parênteses", "asterisco", "mais", "vírgula",
-      "traço", "ponto", "barra", "zéro", "um", "dois", "três", "quatro", "cinco", "seis", "séte",
-      "oito", "nóve", "dois pontos", "ponto e vírgula", "menor que", "igual", "maior que",
-      "interrogação", "arrôba",
-      // A..Z
-      "a", "bê", " sê", " dê", "é", "éfe", "jê", "agá", "i", "jóta", "cá", "éle", "ême", "êne",
-      "ó", "pê", "quê", "érre", "ésse", "tê", "u", "vê", "dábliu", "xis", "ípsilon", "zê",
-      "abre colchete", "barra invertida", "fecha colchete", "circunflexo", "sublinhado",
-      "crase",
-      // a..z
-      "a", "bê", " sê", " dê", "é", "éfe", "jê", "agá", "i", "jota", "cá", "éle", "ême", "ene",
-      "ó", "pê", "quê", "érre", "ésse", "tê", "u", "vê", "dábliu", "xis", "ípsilon", "zê",
-      "abre chave", "barra vertical", "fecha chave", "til",
-      // 161..191
-      "exclamação reversa", "centavos de dólar", "libras", "símbolo de moeda", "iene",
-      "barra interrompida", "parágrafo", "trema", "copyright", "ordinal feminino",
-      "Aspas esquerdas", "negação", "hífen", "Marca registrada", "mácron", "grau",
-      "mais ou menos", "elevado ao quadrado", "elevado ao cubo", "acento agudo", "mi", "pi",
-      "ponto no meio", "cedilha", "expoente um", "ordinal masculino", "aspas direitas",
-      "um quarto", "um meio", "três quartos", "interrogação reversa",
-      // 192..220
-      "A grave", "A agudo", "A circunflexo", "A com til", "A com trema", "A bola", "A É",
-      "Cê cedilha", "É grave", "É agudo", "É circunflexo", "É com trema", "I grave", "I agudo",
-      "I circunflexo", "I com trema", "Dê cortado", "N com til", "Ó grave", "Ó agudo",
-      "Ó circunflexo", "Ó com til", "Ó tremado", "vezes", "Ó cortado", "U grave", "U agudo",
-      "U circunflexo", "U com trema"});
+  static const auto t = Cp1252Table<155>(
+      {"espaço", "exclamação", "aspas", "sustenido", "cifrão", "porcento", "é comercial",
+       "apóstrofo", "abre parênteses", "fecha parênteses", "asterisco", "mais", "vírgula", "traço",
+       "ponto", "barra", "zéro", "um", "dois", "três", "quatro", "cinco", "seis", "séte", "oito",
+       "nóve", "dois pontos", "ponto e vírgula", "menor que", "igual", "maior que", "interrogação",
+       "arrôba",
+       // A..Z
+       "a", "bê", " sê", " dê", "é", "éfe", "jê", "agá", "i", "jóta", "cá", "éle", "ême", "êne",
+       "ó", "pê", "quê", "érre", "ésse", "tê", "u", "vê", "dábliu", "xis", "ípsilon", "zê",
+       "abre colchete", "barra invertida", "fecha colchete", "circunflexo", "sublinhado", "crase",
+       // a..z
+       "a", "bê", " sê", " dê", "é", "éfe", "jê", "agá", "i", "jota", "cá", "éle", "ême", "ene",
+       "ó", "pê", "quê", "érre", "ésse", "tê", "u", "vê", "dábliu", "xis", "ípsilon", "zê",
+       "abre chave", "barra vertical", "fecha chave", "til",
+       // 161..191
+       "exclamação reversa", "centavos de dólar", "libras", "símbolo de moeda", "iene",
+       "barra interrompida", "parágrafo", "trema", "copyright", "ordinal feminino",
+       "Aspas esquerdas", "negação", "hífen", "Marca registrada", "mácron", "grau", "mais ou menos",
+       "elevado ao quadrado", "elevado ao cubo", "acento agudo", "mi", "pi", "ponto no meio",
+       "cedilha", "expoente um", "ordinal masculino", "aspas direitas", "um quarto", "um meio",
+       "três quartos", "interrogação reversa",
+       // 192..220
+       "A grave", "A agudo", "A circunflexo", "A com til", "A com trema", "A bola", "A É",
+       "Cê cedilha", "É grave", "É agudo", "É circunflexo", "É com trema", "I grave", "I agudo",
+       "I circunflexo", "I com trema", "Dê cortado", "N com til", "Ó grave", "Ó agudo",
+       "Ó circunflexo", "Ó com til", "Ó tremado", "vezes", "Ó cortado", "U grave", "U agudo",
+       "U circunflexo", "U com trema"});
   return t;
 }
 
@@ -143,8 +140,8 @@ std::string Gendered(const std::string& word, Gender gender) {
 std::string FeminineCardinal(uint64_t value) {
   std::string words = CardinalWords(value);
   const auto ends = [&](std::string_view tail) {
-    return words.size() >= tail.size() && words.compare(words.size() - tail.size(), tail.size(),
-                                                        tail) == 0 &&
+    return words.size() >= tail.size() &&
+           words.compare(words.size() - tail.size(), tail.size(), tail) == 0 &&
            (words.size() == tail.size() || words[words.size() - tail.size() - 1] == ' ');
   };
   if (ends("um")) {
@@ -181,11 +178,12 @@ bool ReadDate(std::string_view text, size_t& pos, std::string& words) {
   if (n == 0 || p + n >= text.size() || text[p + n] != '/') return false;
   p += n + 1;
   n = DigitRun(text, p, 4, year);
-  if ((n != 2 && n != 4) || (p + n < text.size() && IsDigit(static_cast<unsigned char>(text[p + n]))))
+  if ((n != 2 && n != 4) ||
+      (p + n < text.size() && IsDigit(static_cast<unsigned char>(text[p + n]))))
     return false;
   if (day < 1 || day > 31 || month < 1 || month > 12) return false;
-  words = (day == 1 ? OrdinalUnits()[1] : CardinalWords(day)) + " de " + Months()[month] +
-          " de " + CardinalWords(year);
+  words = (day == 1 ? OrdinalUnits()[1] : CardinalWords(day)) + " de " + Months()[month] + " de " +
+          CardinalWords(year);
   pos = p + n;
   return true;
 }
@@ -247,7 +245,9 @@ std::string FindAbbreviation(std::string_view word) {
   return {};
 }
 
-int AbbreviationCount() { return static_cast<int>(g_abbreviations.size()); }
+int AbbreviationCount() {
+  return static_cast<int>(g_abbreviations.size());
+}
 
 std::string CharacterName(unsigned char c) {
   if (c >= 225) c = static_cast<unsigned char>(c - 32);
@@ -299,10 +299,18 @@ std::string OrdinalWords(uint64_t value, Gender gender) {
     if (d == 0) continue;
     std::string word;
     switch (place) {
-      case 0: word = OrdinalUnits()[d]; break;
-      case 1: word = OrdinalTens()[d]; break;
-      case 2: word = OrdinalHundreds()[d]; break;
-      default: word = platform::Utf8ToCp1252("milésimo"); break;
+      case 0:
+        word = OrdinalUnits()[d];
+        break;
+      case 1:
+        word = OrdinalTens()[d];
+        break;
+      case 2:
+        word = OrdinalHundreds()[d];
+        break;
+      default:
+        word = platform::Utf8ToCp1252("milésimo");
+        break;
     }
     out = Gendered(word, gender) + " " + out;
   }
@@ -412,12 +420,13 @@ std::string Normalise(std::string_view input) {
   while (pos < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[pos]);
     const bool spaced_dash = pos == 0 ? text.substr(0, 3) == " - "
-                                      : text[pos - 1] == ' ' && c == '-' &&
-                                            pos + 1 < text.size() && text[pos + 1] == ' ';
+                                      : text[pos - 1] == ' ' && c == '-' && pos + 1 < text.size() &&
+                                            text[pos + 1] == ' ';
     if (spaced_dash) {
       out += ',';
       ++pos;
-    } else if (c == '-' && pos + 1 < text.size() && IsDigit(static_cast<unsigned char>(text[pos + 1]))) {
+    } else if (c == '-' && pos + 1 < text.size() &&
+               IsDigit(static_cast<unsigned char>(text[pos + 1]))) {
       out += "menos ";
       ++pos;
     } else if (IsDigit(c)) {

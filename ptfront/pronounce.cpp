@@ -25,7 +25,9 @@ struct Exception {  // a whole-word replacement ("palavra_alias")
 std::vector<Exception> g_exceptions;
 constexpr size_t kMaxExceptions = 15000;
 
-bool IsFrontVowel(unsigned char c) { return c == 'E' || c == 'I' || c == 0xC9 || c == 0xCD; }
+bool IsFrontVowel(unsigned char c) {
+  return c == 'E' || c == 'I' || c == 0xC9 || c == 0xCD;
+}
 bool IsBackVowel(unsigned char c) {
   return c == 'A' || c == 'O' || c == 0xC1 || c == 0xC2 || c == 0xD3 || c == 0xD4;
 }
@@ -108,8 +110,9 @@ bool LeftHolds(std::string_view pattern, std::string_view word, size_t k) {
 }
 
 const Exception* FindException(std::string_view key) {
-  const auto it = std::lower_bound(g_exceptions.begin(), g_exceptions.end(), key,
-                                   [](const Exception& e, std::string_view k) { return e.key < k; });
+  const auto it =
+      std::lower_bound(g_exceptions.begin(), g_exceptions.end(), key,
+                       [](const Exception& e, std::string_view k) { return e.key < k; });
   return it != g_exceptions.end() && it->key == key ? &*it : nullptr;
 }
 
@@ -180,8 +183,12 @@ void ReleaseRules() {
   g_rule_count = 0;
 }
 
-int RuleCount() { return g_rule_count; }
-int ExceptionCount() { return static_cast<int>(g_exceptions.size()); }
+int RuleCount() {
+  return g_rule_count;
+}
+int ExceptionCount() {
+  return static_cast<int>(g_exceptions.size());
+}
 
 std::string ApplyWordExceptions(std::string_view word) {
   std::string suffix;
@@ -201,10 +208,26 @@ int FindStress(std::string_view upper) {
   for (int i = n; i >= 1; --i) {
     const unsigned char c = static_cast<unsigned char>(word[i - 1]);
     switch (c) {
-      case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE9: case 0xEA:
-      case 0xED: case 0xF3: case 0xF4: case 0xF5: case 0xFA:
+      case 0xE0:
+      case 0xE1:
+      case 0xE2:
+      case 0xE3:
+      case 0xE9:
+      case 0xEA:
+      case 0xED:
+      case 0xF3:
+      case 0xF4:
+      case 0xF5:
+      case 0xFA:
         return i;
-      case 'a': case 'e': case 'i': case 'o': case 'u': case 'w': case 'y': case 0xFC:
+      case 'a':
+      case 'e':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'w':
+      case 'y':
+      case 0xFC:
         plain = true;
         break;
       default:
@@ -224,17 +247,26 @@ int FindStress(std::string_view upper) {
     const char c = word[i - 1];
     switch (s) {
       case S0:
-        if (aeo(c)) r = i, s = S1;
-        else if (c == 'i') r = i, s = S20;
-        else if (c == 'u') r = i, s = S10;
-        else if (c == 's') s = S0;
-        else if (c == 'm') s = S40;
-        else s = S30;
+        if (aeo(c))
+          r = i, s = S1;
+        else if (c == 'i')
+          r = i, s = S20;
+        else if (c == 'u')
+          r = i, s = S10;
+        else if (c == 's')
+          s = S0;
+        else if (c == 'm')
+          s = S40;
+        else
+          s = S30;
         break;
       case S1:
-        if (c == 'u') s = S4;
-        else if (is_plain(c)) return i;
-        else s = S2;
+        if (c == 'u')
+          s = S4;
+        else if (is_plain(c))
+          return i;
+        else
+          s = S2;
         break;
       case S2:
         if (aeo(c)) return i;
@@ -258,9 +290,12 @@ int FindStress(std::string_view upper) {
       case S10:
         return (c == 'a' || c == 'e' || c == 'i' || c == 'o') ? i : r;
       case S20:
-        if (aeo(c)) r = i;
-        else if (c == 'u') s = S21;
-        else return r;
+        if (aeo(c))
+          r = i;
+        else if (c == 'u')
+          s = S21;
+        else
+          return r;
         break;
       case S21:
         return (c == 'g' || c == 'q') ? i + 2 : i + 1;
@@ -269,8 +304,10 @@ int FindStress(std::string_view upper) {
         break;
       case S40:
         if (c == 'i' || c == 'o' || c == 'u') return i;
-        if (c == 'a' || c == 'e') r = i, s = S1;
-        else s = S0;
+        if (c == 'a' || c == 'e')
+          r = i, s = S1;
+        else
+          s = S0;
         break;
     }
   }
@@ -335,8 +372,8 @@ std::vector<std::string> ToPhonemes(const std::vector<std::string>& entries) {
       if (text[0] != ' ') lines.push_back(std::string("_") + text[0]);
     } else {
       const std::string word = ApplyWordExceptions(text);
-      const bool unstressed = word.size() <= 2 || word == "POR" || word == "DAS" ||
-                              word == "DOS" || word == "COM" || word == kNao || word == "SIM";
+      const bool unstressed = word.size() <= 2 || word == "POR" || word == "DAS" || word == "DOS" ||
+                              word == "COM" || word == kNao || word == "SIM";
       ConvertWord(word, unstressed ? 0 : FindStress(word), lines);
     }
   }
@@ -347,8 +384,10 @@ std::vector<std::string> ToPhonemes(const std::vector<std::string>& entries) {
     if (!first.empty() && first[0] == '\xA8') first.remove_prefix(1);
     if (!first.empty() && std::string_view("aeiouwy").find(first[0]) != std::string_view::npos) {
       std::string& last = lines[i - 2];
-      if (last == "r2") last = "r";
-      else if (last == "s2") last = "z";
+      if (last == "r2")
+        last = "r";
+      else if (last == "s2")
+        last = "z";
     }
     ++i;
   }

@@ -132,8 +132,12 @@ void CheckDiphone(Timing& t, bool line_empty, std::vector<std::string>& out) {
 
 }  // namespace
 
-void SetProsodyMessageHandler(ProsodyMessageHandler handler) { g_handler = handler; }
-const std::string& LastProsodyMessage() { return g_last_message; }
+void SetProsodyMessageHandler(ProsodyMessageHandler handler) {
+  g_handler = handler;
+}
+const std::string& LastProsodyMessage() {
+  return g_last_message;
+}
 
 bool LoadProsody(const std::string& path) {
   g_durations.clear();
@@ -242,22 +246,32 @@ bool LoadDiphoneList(const std::string& path) {
   return true;
 }
 
-void ReleaseDiphoneList() { g_diphones.clear(); }
+void ReleaseDiphoneList() {
+  g_diphones.clear();
+}
 
 bool HasDiphone(std::string_view first, std::string_view second) {
   return std::binary_search(g_diphones.begin(), g_diphones.end(), DiphoneKey(first, second));
 }
 
-int DiphoneCount() { return static_cast<int>(g_diphones.size()); }
-int BasePitch() { return g_hertz; }
-int PitchPercent(int digit) { return digit >= 0 && digit <= 9 ? g_tab_hertz[digit] : 0; }
-int IntonationRuleCount() { return static_cast<int>(g_rules.size()); }
+int DiphoneCount() {
+  return static_cast<int>(g_diphones.size());
+}
+int BasePitch() {
+  return g_hertz;
+}
+int PitchPercent(int digit) {
+  return digit >= 0 && digit <= 9 ? g_tab_hertz[digit] : 0;
+}
+int IntonationRuleCount() {
+  return static_cast<int>(g_rules.size());
+}
 
 std::string WordKey(std::string_view word) {
   const std::string upper = platform::UpperCp1252Text(word);
-  const auto it = std::lower_bound(
-      g_keys.begin(), g_keys.end(), upper,
-      [](const WordKeyEntry& e, const std::string& w) { return e.word < w; });
+  const auto it =
+      std::lower_bound(g_keys.begin(), g_keys.end(), upper,
+                       [](const WordKeyEntry& e, const std::string& w) { return e.word < w; });
   return it != g_keys.end() && it->word == upper ? it->key : std::string();
 }
 
@@ -325,10 +339,12 @@ std::vector<std::string> AssignProsody(const std::vector<std::string>& tokens) {
   return out;
 }
 
-void ResetTiming() { g_current.clear(); }
+void ResetTiming() {
+  g_current.clear();
+}
 
-std::vector<std::string> TimePhonemes(const std::vector<std::string>& lines,
-                                      double duration_factor, double pitch_factor) {
+std::vector<std::string> TimePhonemes(const std::vector<std::string>& lines, double duration_factor,
+                                      double pitch_factor) {
   Timing t;
   std::vector<std::string> out;
   for (size_t i = 0; i < lines.size(); ++i) {

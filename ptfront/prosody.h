@@ -34,8 +34,8 @@ std::vector<std::string> Tokenise(std::string_view text);
 // "code|text" entries.
 std::vector<std::string> AssignProsody(const std::vector<std::string>& tokens);
 // MBROLA phoneme lines from the phoneme list.
-std::vector<std::string> TimePhonemes(const std::vector<std::string>& lines,
-                                      double duration_factor, double pitch_factor);
+std::vector<std::string> TimePhonemes(const std::vector<std::string>& lines, double duration_factor,
+                                      double pitch_factor);
 // The phoneme that the last TimePhonemes ended on; kept between calls.
 void ResetTiming();
 

@@ -30,15 +30,30 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool IsLetter(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
   if (c >= 0xE0) c = static_cast<unsigned char>(c - 0x20);
   switch (c) {
-    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC7: case 0xC9: case 0xCA:
-    case 0xCC: case 0xCD: case 0xD1: case 0xD3: case 0xD4: case 0xD5: case 0xD9:
-    case 0xDA: case 0xDC:
+    case 0xC0:
+    case 0xC1:
+    case 0xC2:
+    case 0xC3:
+    case 0xC7:
+    case 0xC9:
+    case 0xCA:
+    case 0xCC:
+    case 0xCD:
+    case 0xD1:
+    case 0xD3:
+    case 0xD4:
+    case 0xD5:
+    case 0xD9:
+    case 0xDA:
+    case 0xDC:
       return true;
     default:
       return false;
@@ -54,9 +69,25 @@ bool IsConsonant(unsigned char c) {
 bool IsVowel(unsigned char c) {
   const unsigned char u = platform::UpperCp1252(c);
   switch (u) {
-    case 'A': case 'E': case 'I': case 'O': case 'U':
-    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC9: case 0xCA: case 0xCC:
-    case 0xCD: case 0xD3: case 0xD4: case 0xD5: case 0xD9: case 0xDA: case 0xDC:
+    case 'A':
+    case 'E':
+    case 'I':
+    case 'O':
+    case 'U':
+    case 0xC0:
+    case 0xC1:
+    case 0xC2:
+    case 0xC3:
+    case 0xC9:
+    case 0xCA:
+    case 0xCC:
+    case 0xCD:
+    case 0xD3:
+    case 0xD4:
+    case 0xD5:
+    case 0xD9:
+    case 0xDA:
+    case 0xDC:
       return true;
     default:
       return false;

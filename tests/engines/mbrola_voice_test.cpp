@@ -25,7 +25,7 @@ struct Script {
   void (*init_result)(int);
 };
 Script Controls() {
-  void* lib = dlopen(kMbrolaLibrary, RTLD_NOW);
+  void* lib = dlopen(SCRIPTED_MBROLA, RTLD_NOW);
   EXPECT_NE(lib, nullptr) << dlerror();
   return {reinterpret_cast<void (*)(const int*, int)>(dlsym(lib, "scripted_reads")),
           reinterpret_cast<const char* (*)()>(dlsym(lib, "scripted_log")),
@@ -92,8 +92,12 @@ TEST_F(VoiceTest, EachBrokenDataFileHasItsReason) {
       {"p.nrl", "Erro na base de dados de portugu\xEAs"},
       {"p.exc", "Erro na base de dados de portugu\xEAs"},
       {"p.abr", "Erro no arquivo de abreviaturas"},
-      {"p.pro", "Erro no arquivo de pros\xF3" "dia"},
-      {"p.dfn", "Erro no arquivo de pros\xF3" "dia"},
+      {"p.pro",
+       "Erro no arquivo de pros\xF3"
+       "dia"},
+      {"p.dfn",
+       "Erro no arquivo de pros\xF3"
+       "dia"},
   };
   for (const Case& c : cases) {
     fs::rename(dir_ / c.missing, dir_ / "aside");
@@ -111,7 +115,9 @@ TEST_F(VoiceTest, RefusedDatabaseFailsWithoutAReason) {
   script_.init_result(-1);
   EXPECT_FALSE(Open());
   // The text of the earlier failure stays.
-  EXPECT_EQ(LastVoiceError(), "Erro no arquivo de pros\xF3" "dia");
+  EXPECT_EQ(LastVoiceError(),
+            "Erro no arquivo de pros\xF3"
+            "dia");
   EXPECT_FALSE(VoiceSpeak("a"));
 }
 

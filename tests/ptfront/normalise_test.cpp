@@ -10,14 +10,17 @@
 
 namespace {
 
-std::string W(const char* utf8) { return platform::Utf8ToCp1252(utf8); }
-std::string U(const std::string& cp1252) { return platform::Cp1252ToUtf8(cp1252); }
+std::string W(const char* utf8) {
+  return platform::Utf8ToCp1252(utf8);
+}
+std::string U(const std::string& cp1252) {
+  return platform::Cp1252ToUtf8(cp1252);
+}
 
 class NormaliseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            ("abr_" + std::to_string(::getpid()) + ".abr");
+    path_ = std::filesystem::temp_directory_path() / ("abr_" + std::to_string(::getpid()) + ".abr");
     Write("SR = senhor\n");
     ASSERT_TRUE(ptfront::LoadAbbreviations(path_.string()));
   }
@@ -58,8 +61,7 @@ TEST_F(NormaliseTest, TextsComeOutAsWordsWithTheirBlanks) {
       {"os 2os. e as 3as.", "os segundos  e as terceiras "},
       {"á", "A agudo"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(U(ptfront::Normalise(W(c.in))), c.out) << "in: " << c.in;
+  for (const Case& c : cases) EXPECT_EQ(U(ptfront::Normalise(W(c.in))), c.out) << "in: " << c.in;
 }
 
 TEST_F(NormaliseTest, NumbersAsAPersonSaysThem) {
@@ -89,8 +91,7 @@ TEST_F(NormaliseTest, NumbersAsAPersonSaysThem) {
       {"25:00", "vinte e cinco :zero zero "},
       {"1/2", "um  barra dois "},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(U(ptfront::Normalise(W(c.in))), c.out) << "in: " << c.in;
+  for (const Case& c : cases) EXPECT_EQ(U(ptfront::Normalise(W(c.in))), c.out) << "in: " << c.in;
 }
 
 TEST(CardinalWords, GroupsJoinedWithE) {
@@ -117,9 +118,10 @@ TEST(CardinalWords, GroupsJoinedWithE) {
       {1000000, "um milhão "},
       {1000000000, "um bilhão "},
       {3000000000000, "três trilhões "},
-      {999999999999999, "novecentos e noventa e nove trilhões novecentos e noventa e nove "
-                        "bilhões novecentos e noventa e nove milhões novecentos e noventa e "
-                        "nove mil novecentos e noventa e nove"},
+      {999999999999999,
+       "novecentos e noventa e nove trilhões novecentos e noventa e nove "
+       "bilhões novecentos e noventa e nove milhões novecentos e noventa e "
+       "nove mil novecentos e noventa e nove"},
   };
   for (const auto& [value, words] : cases)
     EXPECT_EQ(U(ptfront::CardinalWords(value)), words) << value;
@@ -169,11 +171,12 @@ TEST(ReadNumberWords, ThousandsDotNeedsExactlyThreeDigits) {
 
 TEST(CharacterName, TablesAndTheLowerCaseShift) {
   const std::pair<unsigned char, const char*> cases[] = {
-      {' ', "espaço"}, {'C', " sê"},      {'D', " dê"},       {'j', "jota"},
-      {'J', "jóta"},   {'n', "ene"},      {'N', "êne"},       {'~', "til"},
-      {0xA1, "exclamação reversa"},       {0xC7, "Cê cedilha"}, {0xE7, "Cê cedilha"},
-      {0xE1, "A agudo"}, {0xF7, "vezes"}, {0xE0, ""},         {0x7F, ""},
-      {0xA0, ""},      {0xDD, ""},        {0xFF, ""},
+      {' ', "espaço"},      {'C', " sê"},         {'D', " dê"},
+      {'j', "jota"},        {'J', "jóta"},        {'n', "ene"},
+      {'N', "êne"},         {'~', "til"},         {0xA1, "exclamação reversa"},
+      {0xC7, "Cê cedilha"}, {0xE7, "Cê cedilha"}, {0xE1, "A agudo"},
+      {0xF7, "vezes"},      {0xE0, ""},           {0x7F, ""},
+      {0xA0, ""},           {0xDD, ""},           {0xFF, ""},
   };
   for (const auto& [c, name] : cases) EXPECT_EQ(U(ptfront::CharacterName(c)), name) << int(c);
   // A character without a name, alone, leaves nothing to say.

@@ -9,8 +9,12 @@
 
 namespace {
 
-std::string W(const char* utf8) { return platform::Utf8ToCp1252(utf8); }
-std::string U(const std::string& cp1252) { return platform::Cp1252ToUtf8(cp1252); }
+std::string W(const char* utf8) {
+  return platform::Utf8ToCp1252(utf8);
+}
+std::string U(const std::string& cp1252) {
+  return platform::Cp1252ToUtf8(cp1252);
+}
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
@@ -47,9 +51,9 @@ class RulesTest : public ::testing::Test {
 
 TEST(FindStress, TheStateMachineOnItsCases) {
   const std::pair<const char*, int> cases[] = {
-      {"casa", 2},  {"casas", 2}, {"falar", 4}, {"pegue", 2}, {"rua", 2},    {"muito", 2},
-      {"aqui", 4},  {"café", 4},  {"meu", 2},   {"peru", 4},  {"jardim", 5}, {"falam", 2},
-      {"homem", 2}, {"ontem", 1}, {"fluido", 3}, {"quase", 3}, {"qual", 3},  {"xyz", 2},
+      {"casa", 2},  {"casas", 2}, {"falar", 4},  {"pegue", 2},   {"rua", 2},    {"muito", 2},
+      {"aqui", 4},  {"café", 4},  {"meu", 2},    {"peru", 4},    {"jardim", 5}, {"falam", 2},
+      {"homem", 2}, {"ontem", 1}, {"fluido", 3}, {"quase", 3},   {"qual", 3},   {"xyz", 2},
       {"bcd", 0},   {"CASA", 2},  {"ÁRVORE", 1}, {"lâmpada", 2}, {"guerra", 3}, {"", 0},
   };
   for (const auto& [word, stress] : cases) EXPECT_EQ(ptfront::FindStress(W(word)), stress) << word;
@@ -99,15 +103,28 @@ TEST_F(RulesTest, RightContextPatterns) {
     const char* out;
   };
   const Case cases[] = {
-      {"(C)#=V", "CA", "V|"},  {"(C)#=V", "CB", "k|"},  {"(C)#=V", "C", "k|"},
-      {"(C)%=E", "C", "E|"},   {"(C)%=E", "CA", "k|"},
-      {"(C)&=L", "CL", "L|"},  {"(C)&=L", "CZ", "L|"},  {"(C)&=L", "CT", "k|"},
+      {"(C)#=V", "CA", "V|"},
+      {"(C)#=V", "CB", "k|"},
+      {"(C)#=V", "C", "k|"},
+      {"(C)%=E", "C", "E|"},
+      {"(C)%=E", "CA", "k|"},
+      {"(C)&=L", "CL", "L|"},
+      {"(C)&=L", "CZ", "L|"},
+      {"(C)&=L", "CT", "k|"},
       // "*" tests without using the letter up: "*T" needs the T itself.
-      {"(C)*T=S", "CT", "S|"}, {"(C)*=S", "CL", "k|"}, {"(C)*=S", "CR", "k|"},
-      {"(C)+=F", "CE", "F|"},  {"(C)+=F", "CÍ", "F|"}, {"(C)+=F", "CA", "k|"},
-      {"(C)[=B", "C", "B|"},   {"(C)[=B", "CT", "B|"}, {"(C)[=B", "CH", "k|"},
+      {"(C)*T=S", "CT", "S|"},
+      {"(C)*=S", "CL", "k|"},
+      {"(C)*=S", "CR", "k|"},
+      {"(C)+=F", "CE", "F|"},
+      {"(C)+=F", "CÍ", "F|"},
+      {"(C)+=F", "CA", "k|"},
+      {"(C)[=B", "C", "B|"},
+      {"(C)[=B", "CT", "B|"},
+      {"(C)[=B", "CH", "k|"},
       {"(C)[=B", "CA", "k|"},
-      {"(C)\\A=O", "CSA", "O|"}, {"(C)\\A=O", "CA", "O|"}, {"(C)\\A=O", "CB", "k|"},
+      {"(C)\\A=O", "CSA", "O|"},
+      {"(C)\\A=O", "CA", "O|"},
+      {"(C)\\A=O", "CB", "k|"},
       {"(C)A=X", "C", "k|"},
   };
   for (const Case& c : cases) {
@@ -123,13 +140,12 @@ TEST_F(RulesTest, LeftContextPatterns) {
     const char* out;
   };
   const Case cases[] = {
-      {"#(C)=V", "AC", "V|"},  {"#(C)=V", "BC", "k|"},  {"#(C)=V", "C", "k|"},
-      {"%(C)=S", "C", "S|"},   {"%(C)=S", "AC", "k|"},
-      {"](C)=B", "OC", "B|"},  {"](C)=B", "ÔC", "B|"}, {"](C)=B", "EC", "k|"},
-      {"_(C)=U", "C", "U|"},   {"_(C)=U", "EC", "U|"},  {"_(C)=U", "TC", "k|"},
-      {"B_(C)=U", "BEC", "U|"}, {"B_(C)=U", "EC", "k|"},
-      {"|(C)=N", "NC", "N|"},  {"|(C)=N", "SC", "N|"},  {"|(C)=N", "TC", "k|"},
-      {"QU(C)=Q", "QUC", "Q|"}, {"QU(C)=Q", "UC", "k|"},
+      {"#(C)=V", "AC", "V|"},  {"#(C)=V", "BC", "k|"},   {"#(C)=V", "C", "k|"},
+      {"%(C)=S", "C", "S|"},   {"%(C)=S", "AC", "k|"},   {"](C)=B", "OC", "B|"},
+      {"](C)=B", "ÔC", "B|"},  {"](C)=B", "EC", "k|"},   {"_(C)=U", "C", "U|"},
+      {"_(C)=U", "EC", "U|"},  {"_(C)=U", "TC", "k|"},   {"B_(C)=U", "BEC", "U|"},
+      {"B_(C)=U", "EC", "k|"}, {"|(C)=N", "NC", "N|"},   {"|(C)=N", "SC", "N|"},
+      {"|(C)=N", "TC", "k|"},  {"QU(C)=Q", "QUC", "Q|"}, {"QU(C)=Q", "UC", "k|"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(Load(std::string(c.rule) + "\n(C)=k\n", ""));
@@ -143,19 +159,18 @@ TEST_F(RulesTest, LeftContextPatterns) {
 
 TEST_F(RulesTest, MissingFilesFailTheLoad) {
   ASSERT_TRUE(Load("(A)=a\n", ""));
-  EXPECT_FALSE(ptfront::LoadPronunciation((dir_ / "none.nrl").string(),
-                                          (dir_ / "r.exc").string()));
-  EXPECT_FALSE(ptfront::LoadPronunciation((dir_ / "r.nrl").string(),
-                                          (dir_ / "none.exc").string()));
+  EXPECT_FALSE(ptfront::LoadPronunciation((dir_ / "none.nrl").string(), (dir_ / "r.exc").string()));
+  EXPECT_FALSE(ptfront::LoadPronunciation((dir_ / "r.nrl").string(), (dir_ / "none.exc").string()));
 }
 
 TEST_F(RulesTest, TokensBecomePausesWordsAndLiaison) {
-  ASSERT_TRUE(Load("(MAR)=m&a&r2\n(AZUL)=a&z&u&w\n(A)=a\n(L)=l\n(TO)=t&u\n(MAS)=m&a&s2\n"
-                   "(OS)=u&s2\n",
-                   ""));
+  ASSERT_TRUE(
+      Load("(MAR)=m&a&r2\n(AZUL)=a&z&u&w\n(A)=a\n(L)=l\n(TO)=t&u\n(MAS)=m&a&s2\n"
+           "(OS)=u&s2\n",
+           ""));
   const std::vector<std::string> lines =
-      ptfront::ToPhonemes({"555|", "565|mar", "531|azul", "555|,", "555|mas", "555|alto",
-                           "555|os", "555|azul", "555|mas", "555| ", "555|azul"});
+      ptfront::ToPhonemes({"555|", "565|mar", "531|azul", "555|,", "555|mas", "555|alto", "555|os",
+                           "555|azul", "555|mas", "555| ", "555|azul"});
   // r2 and s2 before a vowel become r and z; a stressed vowel, a pause or a
   // blank between the words keeps them.
   EXPECT_EQ(Joined(lines),
@@ -166,8 +181,8 @@ TEST_F(RulesTest, TokensBecomePausesWordsAndLiaison) {
 
 TEST_F(RulesTest, ShortAndListedWordsGetNoMark) {
   ASSERT_TRUE(Load("(A)=a\n(O)=o\n(S)=s\n(I)=i\n(M)=m\n(N)=n\n(Ã)=a~\n(R)=r\n(P)=p\n", ""));
-  const std::vector<std::string> lines = ptfront::ToPhonemes(
-      {"555|as", "555|sim", W("555|não"), "555|por", "555|mais", "555|pois"});
+  const std::vector<std::string> lines =
+      ptfront::ToPhonemes({"555|as", "555|sim", W("555|não"), "555|por", "555|mais", "555|pois"});
   EXPECT_EQ(Joined(lines),
             ";555|as|a|s||;555|sim|s|i|m||;555|não|n|a~|o||;555|por|p|o|r||"
             ";555|mais|m|>a|i|s||;555|pois|p|>o|i|s||__");

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string W(const char* utf8) { return platform::Utf8ToCp1252(utf8); }
+std::string W(const char* utf8) {
+  return platform::Utf8ToCp1252(utf8);
+}
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
@@ -21,7 +23,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> g_messages;
-void Collect(const std::string& text) { g_messages.push_back(platform::Cp1252ToUtf8(text)); }
+void Collect(const std::string& text) {
+  g_messages.push_back(platform::Cp1252ToUtf8(text));
+}
 
 class ProsodyTest : public ::testing::Test {
  protected:
@@ -54,8 +58,7 @@ constexpr const char* kFlat =
 
 TEST_F(ProsodyTest, WordsWithoutKeysAreXX) {
   ASSERT_TRUE(Prosody(kFlat));
-  EXPECT_EQ(Joined(ptfront::Tokenise(W("Olá, mundo!"))),
-            "[--]|[XX]Olá|[,,],|[XX]mundo|[!!]!|[--]");
+  EXPECT_EQ(Joined(ptfront::Tokenise(W("Olá, mundo!"))), "[--]|[XX]Olá|[,,],|[XX]mundo|[!!]!|[--]");
   EXPECT_EQ(Joined(ptfront::Tokenise("  a... b?c.-")),
             "[--]|[XX]a|[.-].|[--]|[XX]b|[??]?|[--]|[XX]c|[..].|[--]|[--]-");
   EXPECT_EQ(Joined(ptfront::Tokenise("")), "[--]");
@@ -81,8 +84,8 @@ TEST_F(ProsodyTest, NoRulesGive555AndQuestionMarkTakesThePreviousEnd) {
 }
 
 TEST_F(ProsodyTest, RulesChosenByTheNeighboursKeys) {
-  ASSERT_TRUE(Prosody(std::string(kFlat) +
-                      "|XX|?\?=579\n|XX|..=531\n--|XX|=676\nxx||=4\n|xx|=565789\n"));
+  ASSERT_TRUE(
+      Prosody(std::string(kFlat) + "|XX|?\?=579\n|XX|..=531\n--|XX|=676\nxx||=4\n|xx|=565789\n"));
   EXPECT_EQ(ptfront::IntonationRuleCount(), 5);
   EXPECT_EQ(Joined(ptfront::AssignProsody(
                 {"[--]", "[XX]Vem", "[XX]hoje", "[??]?", "[--]", "[XX]Vem", "[..]."})),
@@ -92,8 +95,9 @@ TEST_F(ProsodyTest, RulesChosenByTheNeighboursKeys) {
 }
 
 // Every pair of the phonemes the timing tests use, so that no filler shows.
-constexpr const char* kAllPairs = "_ _\n_ a\na _\na a\n_ b\nb _\na b\nb a\nb b\n_ k\nk a\n"
-                                  "a z\nz a\n_ p\np a\n";
+constexpr const char* kAllPairs =
+    "_ _\n_ a\na _\na a\n_ b\nb _\na b\nb a\nb b\n_ k\nk a\n"
+    "a z\nz a\n_ p\np a\n";
 
 TEST_F(ProsodyTest, StressedPhonemeAndPausePitchAndDuration) {
   ASSERT_TRUE(Prosody(kFlat));
@@ -104,8 +108,9 @@ TEST_F(ProsodyTest, StressedPhonemeAndPausePitchAndDuration) {
 
 TEST_F(ProsodyTest, ThreePitchTargetsAWord) {
   ASSERT_TRUE(Diphones(kAllPairs));
-  ASSERT_TRUE(Prosody("[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\nHERTZ=200\n"
-                      "TABHERTZ=0,50,60,70,80,90,100,110,120,130\n"));
+  ASSERT_TRUE(
+      Prosody("[DURAÇÃO]\n[CHAVES]\n[PROSÓDIA]\nHERTZ=200\n"
+              "TABHERTZ=0,50,60,70,80,90,100,110,120,130\n"));
   // First phoneme, the stressed one (80 %) and the last one of the word; the
   // phonemes after the stress last 145 % until the word ends.
   EXPECT_EQ(Joined(ptfront::TimePhonemes({";159|casa", "k", ">a", "z", "a", ""}, 1.0, 1.0)),
@@ -115,7 +120,11 @@ TEST_F(ProsodyTest, ThreePitchTargetsAWord) {
   EXPECT_EQ(Joined(ptfront::TimePhonemes({";095|pa", "p", ">a", ""}, 0.5, 2.0)),
             ";pa|p 50|a 72 80 520|");
   // A "¨" ends the lengthening; explicit and plain pauses.
-  EXPECT_EQ(Joined(ptfront::TimePhonemes({";555|x", ">a", "\xA8" "b", "_ 250", "_"}, 1.0, 1.0)),
+  EXPECT_EQ(Joined(ptfront::TimePhonemes({";555|x", ">a",
+                                          "\xA8"
+                                          "b",
+                                          "_ 250", "_"},
+                                         1.0, 1.0)),
             ";x|a 145 80 180|b 100|_ 250|_ 100 50 180");
 }
 
