@@ -268,9 +268,14 @@ TEST_F(PageDevice, PdfBesideTheTextWithTextWherePlaced) {
   EXPECT_EQ(TraceLine("job-end"), "job-end " + pdf);
   EXPECT_EQ(TraceLine("speak Documento"), "speak Documento gravado no arquivo " + pdf);
 
-  const std::string fonts = printing::Run("pdffonts " + Quote(pdf));
-  EXPECT_NE(fonts.find("LiberationMono"), std::string::npos) << fonts;
-  EXPECT_EQ(fonts.find(" no  "), std::string::npos) << "every font embedded:\n" << fonts;
+  const auto fonts = printing::PdfFonts(pdf);
+  ASSERT_FALSE(fonts.empty()) << printing::Run("pdffonts " + Quote(pdf));
+  for (const printing::PdfFont& f : fonts) {
+    EXPECT_NE(f.name.find("LiberationMono"), std::string::npos) << f.name;
+    // Embedded, and only the glyphs the document uses.
+    EXPECT_EQ(f.emb, "yes") << f.name;
+    EXPECT_EQ(f.sub, "yes") << f.name;
+  }
 
   const auto words = printing::PdfWords(pdf);
   const printing::Word* first = printing::FindWord(words, "Primeira");
