@@ -4,7 +4,6 @@
 // buffer at a time.
 #include "diphone/synth.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,17 +13,16 @@
 #include <random>
 #include <vector>
 
-#include "console/window.h"
+#include "audio/wav_data.h"
 #include "diphone/translate.h"
 #include "platform/dirs.h"
 #include "platform/profile.h"
 #include "platform/text.h"
-#include "speech/speak.h"
 
 namespace {
 
 constexpr int kBufferSize = 64000;
-constexpr int kHeaderSize = 44;
+constexpr int kHeaderSize = kWavHeaderSize;
 constexpr int kMaxSamples = kBufferSize - kHeaderSize;
 constexpr int kRecordSize = 15;
 constexpr int kMaxNameLength = 8;
@@ -52,13 +50,13 @@ void Observe(std::string_view name, int depth, UnitOutcome outcome) {
 }
 
 void Play(const uint8_t* image) {
-  (g_output.play ? g_output.play : PlayImageAndWait)(image);
+  if (g_output.play) g_output.play(image);
 }
 bool Busy() {
-  return (g_output.busy ? g_output.busy : SpeechBusy)();
+  return g_output.busy && g_output.busy();
 }
 void Wait() {
-  (g_output.wait ? g_output.wait : WaitMessage)();
+  if (g_output.wait) g_output.wait();
 }
 
 bool IsDirectory(const std::string& path) {
@@ -185,35 +183,21 @@ bool CopyDiphone(const std::string& name, int mode, double f) {
   return true;
 }
 
-bool SameTag(const uint8_t* p, const char* tag) {
-  return strncasecmp(reinterpret_cast<const char*>(p), tag, 4) == 0;
-}
-
 bool CopyRecordedUnit(const std::string& name) {
   std::FILE* f = std::fopen((g_letters_dir + name + ".wav").c_str(), "rb");
   if (!f) return false;
-  auto fail = [f] {
-    std::fclose(f);
-    return false;
-  };
-  uint8_t head[12];
-  if (std::fread(head, 1, 12, f) != 12 || !SameTag(head, "RIFF")) return fail();
-  uint8_t chunk[8];
-  if (std::fread(chunk, 1, 8, f) != 8 || !SameTag(chunk, "fmt ")) return fail();
-  for (;;) {
-    uint32_t size = Little(chunk + 4, 4);
-    if (SameTag(chunk, "data")) {
-      if (size == 0) return fail();
-      int n = static_cast<int>(std::min<uint32_t>(size, kMaxSamples));
-      EnsureRoom(n);
-      g_write += static_cast<int>(std::fread(g_buffer.data() + g_write, 1, n, f));
-      std::fclose(f);
-      return true;
-    }
-    // RIFF bodies of odd length carry a pad byte.
-    if (std::fseek(f, size + (size & 1), SEEK_CUR) != 0) return fail();
-    if (std::fread(chunk, 1, 8, f) != 8) return fail();
+  WavFile reader = WavFileAt(f);
+  WavFormat format;
+  uint32_t size = 0;
+  const bool found =
+      ReadWavHeader(FileSource(reader), format, size, WavChunkPad::kOddPadded) && size > 0;
+  if (found) {
+    int n = static_cast<int>(std::min<uint32_t>(size, kMaxSamples));
+    EnsureRoom(n);
+    g_write += static_cast<int>(std::fread(g_buffer.data() + g_write, 1, n, f));
   }
+  std::fclose(f);
+  return found;
 }
 
 void SpeakUnit(const std::string& name_in, int mode, double f, int depth) {

@@ -26,15 +26,16 @@ void SpeakPhonetic(std::string_view phonetic);
 // sounds, number words and tones live there.
 const std::string& SynthLettersDirectory();
 
-// Where full output buffers go. The speech service plays them
-// (PlayImageAndWait) and tells when the sound is over (SpeechBusy, waiting
-// with WaitMessage in between); tests and the sample renderer capture them.
+// Where full output buffers go. The speech service hands over its own at
+// start-up: it plays them (PlayImageAndWait) and tells when the sound is
+// over (SpeechBusy, waiting with WaitMessage in between); tests and the
+// sample renderer capture them instead. A null `play` drops the buffer, a
+// null `busy` is never busy, a null `wait` returns at once.
 struct SynthOutput {
   void (*play)(const uint8_t* image);
   bool (*busy)();
   void (*wait)();
 };
-// Null members take the speech service's routines.
 void SetSynthOutput(const SynthOutput& output);
 
 // What became of each unit asked for, for the coverage figures: depth 0 is a
