@@ -186,7 +186,7 @@ void SpeechStart(int speed, const std::string& messages_directory) {
     StdOutLineEnd();
     SynthStop();
     StdInReadLine();
-    ConsoleClose();
+    ConsoleClose(1);
   }
 
   g_state.messages_directory = messages_directory;
