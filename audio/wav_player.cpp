@@ -37,6 +37,8 @@ int last_index = 0;
 int in_flight = 0;
 WavFormat current;
 
+PlaybackCapture capture{};
+
 bool stop_on_key = true;
 bool rate_boost = false;
 bool period_cut = false;
@@ -153,10 +155,40 @@ bool FileSkip(void* context, uint64_t count) {
   return true;
 }
 
+// What the device would get, with the same rate boost and period cut.
+int CapturePcm(const uint8_t* samples, uint32_t length, uint32_t rate, int bits, int channels) {
+  while (length > 0 && !KeyStops()) {
+    uint32_t piece = std::min(length, kWavPieceMax);
+    WavFormat format{rate, bits, channels};
+    if (period_cut && channels == 1) {
+      std::memcpy(cut_buffer, samples, piece);
+      uint32_t n = CutPitchPeriods(cut_buffer, piece, bits, rate);
+      format.bits = 8;
+      capture.samples(cut_buffer, n, format);
+    } else {
+      capture.samples(samples, piece, format);
+    }
+    samples += piece;
+    length -= piece;
+  }
+  return 0;
+}
+
 }  // namespace
+
+void SetPlaybackCapture(const PlaybackCapture& c) {
+  capture = c;
+}
+
+bool CapturePause(int milliseconds) {
+  if (!capture.pause) return false;
+  capture.pause(milliseconds);
+  return true;
+}
 
 int PlayPcm(const uint8_t* samples, uint32_t length, uint32_t rate, int bits, int channels) {
   if (rate_boost) rate = static_cast<uint32_t>(static_cast<uint64_t>(rate) * 3 / 2);
+  if (capture.samples) return CapturePcm(samples, length, rate, bits, channels);
   int result = period_cut && channels == 1 && bits == 16 ? OpenFormat(rate, 8, 1)
                                                          : OpenFormat(rate, bits, channels);
   if (result != platform::kSoundOk) return result;

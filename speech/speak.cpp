@@ -248,6 +248,7 @@ void SoundBeep() {
 
 void InterruptiblePause(int milliseconds) {
   platform::Trace("pause", std::to_string(milliseconds));
+  if (CapturePause(milliseconds)) return;
   // A key makes every step empty, but the loop keeps its count so that the
   // pause ends where it would have.
   for (int n = milliseconds / 50; n > 0; --n) {

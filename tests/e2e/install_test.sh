@@ -14,7 +14,7 @@ prefix=/usr/local
 DESTDIR=$root cmake --install "$BUILD" --prefix "$prefix" >"$SIDE/install.log" 2>&1 \
   || fail "cmake --install: $(cat "$SIDE/install.log")"
 installed=$root$prefix
-for f in bin/foliante share/audira/audira.ini.padrao share/audira/som/difones/PTBR.IND \
+for f in bin/foliante bin/foliante-falar share/audira/audira.ini.padrao share/audira/som/difones/PTBR.IND \
   share/audira/som/difones/regras.rgr share/man/man1/foliante.1 \
   share/applications/foliante.desktop; do
   [ -e "$installed/$f" ] || fail "not installed: $f"
@@ -35,6 +35,12 @@ desktop-file-validate "$installed/share/applications/foliante.desktop" \
 # The options of the installed program.
 "$installed/bin/foliante" --version | grep -qx "FOLIANTE 2.7 (compilação .*)" || fail "--version"
 "$installed/bin/foliante" --help | grep -q "AUDIRA_SYSDIR" || fail "--help"
+
+# The listening command, installed beside it, finds the same voice.
+env HOME="$WORK/home" AUDIRA_SYSDIR="$WORK/falar-sys" SDL_AUDIODRIVER=dummy \
+  "$installed/bin/foliante-falar" -o "$WORK/ola.wav" "Bom dia." >/dev/null 2>&1 \
+  || fail "the installed foliante-falar"
+[ "$(stat -c %s "$WORK/ola.wav")" -gt 1000 ] || fail "foliante-falar wrote no sound"
 
 # The installed program with a home it has never seen: it makes its
 # AUDIRA.INI pointing at the installed data and prints the sample into a PDF
