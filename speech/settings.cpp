@@ -9,6 +9,7 @@
 #include <cctype>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "audio/wav_player.h"
 #include "console/screen.h"
@@ -200,8 +201,15 @@ int StartSpeech(int speed, const std::string& messages_directory) {
   if (level < 1 || level > 5) level = 3;
   LoadSpeedSettings(level);
 
+  SetSynthOutput({PlayImageAndWait, SpeechBusy, WaitMessage});
   const int code = SynthStart();
   if (code != 0) return code;
+  // Every speed level's database is read now, so that a speed change reads
+  // no sound data while the user waits.
+  std::vector<std::string> databases;
+  for (int n = 1; n <= 5; ++n)
+    databases.push_back(ReadSuiteSetting("SINTETIZADOR", "DIFONES" + std::to_string(n)));
+  SynthPreload(databases);
 
   g_state.messages_directory = messages_directory;
   if (!g_state.messages_directory.empty() && g_state.messages_directory.back() != '/') {

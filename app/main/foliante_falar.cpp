@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/wav_data.h"
 #include "audio/wav_player.h"
 #include "platform/dirs.h"
 #include "platform/text.h"
