@@ -4,8 +4,6 @@
 // buffer at a time.
 #include "diphone/synth.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -57,11 +55,6 @@ bool Busy() {
 }
 void Wait() {
   if (g_output.wait) g_output.wait();
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string WithSlash(std::string dir) {
@@ -158,8 +151,7 @@ void FadeOut(uint8_t* samples, int n) {
 
 bool CopyDiphone(const std::string& name, int mode, double f) {
   std::string key = name;
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c -= 32;
+  for (char& c : key) c = static_cast<char>(platform::AsciiUpper(c));
   const uint8_t* record = FindRecord(key);
   if (!record || !g_data) return false;
   int length = static_cast<int>(Little(record + 9, 2));
@@ -377,10 +369,10 @@ const std::string& SynthLettersDirectory() {
 int SynthStart() {
   SynthStop();
   std::string letters = ReadDirectorySetting("dirLetras", "letras");
-  if (!IsDirectory(letters)) return 1;
+  if (!platform::IsDirectory(letters)) return 1;
   g_letters_dir = WithSlash(letters);
   std::string diphones = ReadDirectorySetting("DIRDIFONES", "difones");
-  if (!IsDirectory(diphones)) return 1;
+  if (!platform::IsDirectory(diphones)) return 1;
   g_diphone_dir = WithSlash(diphones);
   std::string base = g_diphone_dir + g_settings.DatabaseName;
   std::string index;

@@ -33,4 +33,15 @@ bool EnsureSystemDirectory();
 // Creates a directory and its parents; true when it exists afterwards.
 bool MakeDirectories(const std::string& path);
 
+// What a path names, following links; paths are as the system spells them.
+bool IsDirectory(const std::string& path);
+bool IsRegularFile(const std::string& path);
+bool PathExists(const std::string& path);
+
+// `path` when that file exists; otherwise a file of the same directory
+// whose name differs only in case (ASCII letters), so that files named on a
+// system that ignores case are still found; empty when there is none. The
+// directory is read only for a name that is missing.
+std::string ExistingFileAnyCase(const std::string& path);
+
 }  // namespace platform
