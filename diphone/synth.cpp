@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -34,8 +35,16 @@ constexpr size_t kPathCapacity = 4096;
 SynthSpeedSettings g_settings;
 std::string g_letters_dir;
 std::string g_diphone_dir;
-std::vector<uint8_t> g_index;
-std::FILE* g_data = nullptr;
+// Every database a start has read, index and samples whole, kept for the
+// whole run: a speed change back to a database read before reads nothing.
+// A file changed since it was read (size or time) is read again.
+struct Database {
+  std::string base;  // path without ".IND" or ".DIF"
+  platform::FileStamp index_stamp, data_stamp;
+  std::vector<uint8_t> index, data;
+};
+std::vector<std::unique_ptr<Database>> g_databases;
+const Database* g_database = nullptr;
 std::vector<uint8_t> g_buffer;
 int g_write = kHeaderSize;
 int g_stress_mode = 1;
@@ -124,10 +133,11 @@ int CompareName(const uint8_t* record, const std::string& key) {
 }
 
 const uint8_t* FindRecord(const std::string& key) {
-  int low = 0, high = static_cast<int>(g_index.size() / kRecordSize) - 1;
+  const std::vector<uint8_t>& index = g_database->index;
+  int low = 0, high = static_cast<int>(index.size() / kRecordSize) - 1;
   while (low <= high) {
     int mid = low + (high - low) / 2;
-    const uint8_t* record = g_index.data() + mid * kRecordSize;
+    const uint8_t* record = index.data() + mid * kRecordSize;
     int c = CompareName(record, key);
     if (c == 0) return record;
     if (c < 0)
@@ -152,8 +162,9 @@ void FadeOut(uint8_t* samples, int n) {
 bool CopyDiphone(const std::string& name, int mode, double f) {
   std::string key = name;
   for (char& c : key) c = static_cast<char>(platform::AsciiUpper(c));
+  if (!g_database) return false;
   const uint8_t* record = FindRecord(key);
-  if (!record || !g_data) return false;
+  if (!record) return false;
   int length = static_cast<int>(Little(record + 9, 2));
   uint32_t offset = Little(record + 11, 4);
   int t = length;
@@ -167,8 +178,11 @@ bool CopyDiphone(const std::string& name, int mode, double f) {
   // A negative cut must not reach into the next unit's samples.
   n = std::min({n, length, kMaxSamples});
   EnsureRoom(n);
-  if (n > 0 && std::fseek(g_data, offset, SEEK_SET) == 0) {
-    int got = static_cast<int>(std::fread(g_buffer.data() + g_write, 1, n, g_data));
+  // A record that points past the end of the samples gives what is there.
+  const std::vector<uint8_t>& data = g_database->data;
+  int got = offset < data.size() ? static_cast<int>(std::min<size_t>(n, data.size() - offset)) : 0;
+  if (got > 0) {
+    std::memcpy(g_buffer.data() + g_write, data.data() + offset, got);
     if (got < length) FadeOut(g_buffer.data() + g_write, got);
     g_write += got;
   }
@@ -343,6 +357,34 @@ std::string NextPhoneticToken(std::string_view text, size_t& pos) {
   return token;
 }
 
+// The database of `base` in memory, read now unless it was read before and
+// has not changed; null when either file cannot be read.
+const Database* LoadDatabase(const std::string& base) {
+  platform::FileStamp index_stamp, data_stamp;
+  if (!platform::StampOfFile(base + ".IND", index_stamp) ||
+      !platform::StampOfFile(base + ".DIF", data_stamp))
+    return nullptr;
+  Database* d = nullptr;
+  for (const auto& known : g_databases) {
+    if (known->base == base) d = known.get();
+  }
+  if (d && d->index_stamp == index_stamp && d->data_stamp == data_stamp) return d;
+  std::string index, data;
+  if (!platform::ReadWholeFile(base + ".IND", index) ||
+      !platform::ReadWholeFile(base + ".DIF", data))
+    return nullptr;
+  if (!d) {
+    g_databases.push_back(std::make_unique<Database>());
+    d = g_databases.back().get();
+    d->base = base;
+  }
+  d->index_stamp = index_stamp;
+  d->data_stamp = data_stamp;
+  d->index.assign(index.begin(), index.end());
+  d->data.assign(data.begin(), data.end());
+  return d;
+}
+
 std::string ReadDirectorySetting(const char* key, const char* folder) {
   return platform::GetProfileString("AUDIRA.INI", "TRADUTOR", key,
                                     platform::DataDirectory() + "/som/" + folder, kPathCapacity);
@@ -374,12 +416,9 @@ int SynthStart() {
   std::string diphones = ReadDirectorySetting("DIRDIFONES", "difones");
   if (!platform::IsDirectory(diphones)) return 1;
   g_diphone_dir = WithSlash(diphones);
-  std::string base = g_diphone_dir + g_settings.DatabaseName;
-  std::string index;
-  if (g_settings.DatabaseName.empty() || !platform::ReadWholeFile(base + ".IND", index)) return 1;
-  g_index.assign(index.begin(), index.end());
-  g_data = std::fopen((base + ".DIF").c_str(), "rb");
-  if (!g_data) return 1;
+  if (g_settings.DatabaseName.empty()) return 1;
+  g_database = LoadDatabase(g_diphone_dir + g_settings.DatabaseName);
+  if (!g_database) return 1;
   if (!LoadRules(g_diphone_dir + "regras.rgr") || !LoadExceptions(g_diphone_dir + "portug.exc"))
     return 2;
   g_buffer.assign(kBufferSize, 0);
@@ -391,9 +430,14 @@ void SynthStop() {
   g_buffer.clear();
   g_buffer.shrink_to_fit();
   FreeRules();
-  if (g_data) std::fclose(g_data);
-  g_data = nullptr;
-  g_index.clear();
+  g_database = nullptr;
+}
+
+void SynthPreload(const std::vector<std::string>& names) {
+  if (g_diphone_dir.empty()) return;
+  for (const std::string& name : names) {
+    if (!name.empty()) LoadDatabase(g_diphone_dir + name.substr(0, kMaxNameLength));
+  }
 }
 
 void SpeakPhonetic(std::string_view text) {

@@ -41,6 +41,14 @@ bool PathExists(const std::string& path) {
   return access(path.c_str(), F_OK) == 0;
 }
 
+bool StampOfFile(const std::string& path, FileStamp& stamp) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.changed_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
 std::string ExistingFileAnyCase(const std::string& path) {
   if (IsRegularFile(path)) return path;
   const size_t slash = path.rfind('/');
@@ -87,9 +95,14 @@ void SetDataDirectoryFallback(const std::string& fallback) {
 std::string DataDirectory() {
   std::string dir = Env("AUDIRA_DATADIR");
   if (dir.empty()) {
-    std::string exe = ExecutablePath();
-    const std::string beside = exe.substr(0, exe.rfind('/')) + "/data";
-    if (IsDirectory(beside)) dir = beside;
+    const std::string exe = ExecutablePath();
+    const std::string bin = exe.substr(0, exe.rfind('/'));
+    const std::string installed = bin.substr(0, bin.rfind('/')) + "/share/audira";
+    const std::string beside = bin + "/data";
+    if (IsDirectory(installed))
+      dir = installed;
+    else if (IsDirectory(beside))
+      dir = beside;
   }
   if (dir.empty()) dir = g_data_fallback;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "audio/wav_player.h"
 #include "console/screen.h"
@@ -162,7 +163,7 @@ void SpeechStart(int speed, const std::string& messages_directory) {
     StdOutLineEnd();
     SynthStop();
     StdInReadLine();
-    ConsoleClose();
+    ConsoleClose(1);
   }
 }
 
@@ -175,6 +176,12 @@ int StartSpeech(int speed, const std::string& messages_directory) {
   SetSynthOutput({PlayImageAndWait, SpeechBusy, WaitMessage});
   const int code = SynthStart();
   if (code != 0) return code;
+  // Every speed level's database is read now, so that a speed change reads
+  // no sound data while the user waits.
+  std::vector<std::string> databases;
+  for (int n = 1; n <= 5; ++n)
+    databases.push_back(ReadSuiteSetting("SINTETIZADOR", "DIFONES" + std::to_string(n)));
+  SynthPreload(databases);
 
   g_state.messages_directory = messages_directory;
   if (!g_state.messages_directory.empty() && g_state.messages_directory.back() != '/') {
