@@ -157,6 +157,26 @@ unsigned char Cp1252Upper(unsigned char c) {
   return c;
 }
 
+unsigned char Cp1252Lower(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c >= 192 && c <= 222 && c != 215) return static_cast<unsigned char>(c + 32);
+  if (c == 138 || c == 140 || c == 142) return static_cast<unsigned char>(c + 16);
+  if (c == 159) return 255;
+  return c;
+}
+
+std::string Cp1252UpperText(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(Cp1252Upper(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string Cp1252LowerText(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(Cp1252Lower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
   const size_t first = text.find_first_not_of(blanks);
   if (first == std::string_view::npos) return {};
@@ -205,38 +225,6 @@ ParsedInteger ParseInteger(std::string_view text, IntegerRules rules) {
   result.value = static_cast<int>(negative ? -n : n);
   result.whole = i > first_digit && i == text.size();
   return result;
-}
-
-}  // namespace platform
-
-namespace platform {
-
-unsigned char UpperCp1252(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c >= 224 && c <= 254 && c != 247) return static_cast<unsigned char>(c - 32);
-  if (c == 154 || c == 156 || c == 158) return static_cast<unsigned char>(c - 16);
-  if (c == 255) return 159;
-  return c;
-}
-
-unsigned char LowerCp1252(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-  if (c >= 192 && c <= 222 && c != 215) return static_cast<unsigned char>(c + 32);
-  if (c == 138 || c == 140 || c == 142) return static_cast<unsigned char>(c + 16);
-  if (c == 159) return 255;
-  return c;
-}
-
-std::string UpperCp1252Text(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) ch = static_cast<char>(UpperCp1252(static_cast<unsigned char>(ch)));
-  return out;
-}
-
-std::string LowerCp1252Text(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) ch = static_cast<char>(LowerCp1252(static_cast<unsigned char>(ch)));
-  return out;
 }
 
 }  // namespace platform

@@ -39,6 +39,11 @@ unsigned char AsciiLower(unsigned char c);
 // 224..254 but for the division sign, and the three small ones of 0x9A..0x9E
 // and 0xFF that have capitals above 0x80); every other byte stays.
 unsigned char Cp1252Upper(unsigned char c);
+// The small letter of a CP1252 capital, the reverse of Cp1252Upper.
+unsigned char Cp1252Lower(unsigned char c);
+// Whole texts through Cp1252Upper and Cp1252Lower.
+std::string Cp1252UpperText(std::string_view text);
+std::string Cp1252LowerText(std::string_view text);
 
 // `text` without the characters of `blanks` at either end.
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " ");
@@ -57,16 +62,5 @@ struct ParsedInteger {
   bool whole = false;  // at least one digit, and nothing left after them
 };
 ParsedInteger ParseInteger(std::string_view text, IntegerRules rules = {});
-
-}  // namespace platform
-
-namespace platform {
-
-// Letter case in CP1252: ASCII, the accented letters 0xC0..0xFE (not the
-// signs 0xD7 and 0xF7), and the pairs Š/š, Œ/œ, Ž/ž, Ÿ/ÿ.
-unsigned char UpperCp1252(unsigned char c);
-unsigned char LowerCp1252(unsigned char c);
-std::string UpperCp1252Text(std::string_view text);
-std::string LowerCp1252Text(std::string_view text);
 
 }  // namespace platform

@@ -230,7 +230,7 @@ bool LoadAbbreviations(const std::string& path) {
     if (eq == std::string_view::npos) {
       entry.expansion = std::string(line);
     } else {
-      entry.key = platform::UpperCp1252Text(Trim(line.substr(0, eq)));
+      entry.key = platform::Cp1252UpperText(Trim(line.substr(0, eq)));
       entry.expansion = std::string(Trim(line.substr(eq + 1).substr(0, 999)));
     }
     g_abbreviations.push_back(std::move(entry));
@@ -239,7 +239,7 @@ bool LoadAbbreviations(const std::string& path) {
 }
 
 std::string FindAbbreviation(std::string_view word) {
-  const std::string key = platform::UpperCp1252Text(word);
+  const std::string key = platform::Cp1252UpperText(word);
   for (const Abbreviation& entry : g_abbreviations)
     if (entry.key == key) return entry.expansion;
   return {};

@@ -159,7 +159,7 @@ bool LoadExceptions(const std::string& path) {
   if (!ReadTextLines(path, lines)) return false;
   for (const std::string& raw : lines) {
     if (g_exceptions.size() >= kMaxExceptions) break;
-    const std::string line = platform::UpperCp1252Text(std::string_view(raw).substr(0, 255));
+    const std::string line = platform::Cp1252UpperText(std::string_view(raw).substr(0, 255));
     const size_t eq = line.find('=');
     // A line without "=" would replace its word by nothing; it is no entry.
     if (line.empty() || eq == std::string::npos) continue;
@@ -202,7 +202,7 @@ std::string ApplyWordExceptions(std::string_view word) {
 }
 
 int FindStress(std::string_view upper) {
-  const std::string word = platform::LowerCp1252Text(upper);
+  const std::string word = platform::Cp1252LowerText(upper);
   const int n = static_cast<int>(word.size());
   bool plain = false;
   for (int i = n; i >= 1; --i) {
@@ -315,7 +315,7 @@ int FindStress(std::string_view upper) {
 }
 
 void ConvertWord(std::string_view word_in, int stress, std::vector<std::string>& lines) {
-  const std::string word = platform::UpperCp1252Text(word_in);
+  const std::string word = platform::Cp1252UpperText(word_in);
   bool marked = stress < 1;
   std::string current;
   size_t pos = 0;
@@ -364,7 +364,7 @@ std::vector<std::string> ToPhonemes(const std::vector<std::string>& entries) {
   std::vector<std::string> lines;
   for (const std::string& entry : entries) {
     lines.push_back(";" + entry);
-    const std::string text = platform::UpperCp1252Text(entry.size() > 4 ? entry.substr(4) : "");
+    const std::string text = platform::Cp1252UpperText(entry.size() > 4 ? entry.substr(4) : "");
     if (text.empty()) {
       lines.push_back("__");
       lines.emplace_back();

@@ -68,7 +68,7 @@ bool DiphoneNameChar(unsigned char c) {
 }
 
 std::string DiphoneKey(std::string_view first, std::string_view second) {
-  return platform::UpperCp1252Text(std::string(first) + "-" + std::string(second));
+  return platform::Cp1252UpperText(std::string(first) + "-" + std::string(second));
 }
 
 // Codes are three characters: longer ones are cut, shorter ones filled with
@@ -178,8 +178,8 @@ bool LoadProsody(const std::string& path) {
       Complain("Configuração da prosódia: chave errada: ", line);
       return false;
     }
-    g_keys.push_back({platform::UpperCp1252Text(Trim(line.substr(0, eq))),
-                      platform::UpperCp1252Text(Trim(line.substr(eq + 1)).substr(0, 2))});
+    g_keys.push_back({platform::Cp1252UpperText(Trim(line.substr(0, eq))),
+                      platform::Cp1252UpperText(Trim(line.substr(eq + 1)).substr(0, 2))});
   }
   std::stable_sort(g_keys.begin(), g_keys.end(),
                    [](const WordKeyEntry& a, const WordKeyEntry& b) { return a.word < b.word; });
@@ -188,7 +188,7 @@ bool LoadProsody(const std::string& path) {
     return false;
   }
   for (const std::string_view raw : content) {
-    const std::string line = platform::UpperCp1252Text(raw);
+    const std::string line = platform::Cp1252UpperText(raw);
     const std::string_view view = line;
     if (view.rfind("HERTZ=", 0) == 0) {
       int hertz;
@@ -268,7 +268,7 @@ int IntonationRuleCount() {
 }
 
 std::string WordKey(std::string_view word) {
-  const std::string upper = platform::UpperCp1252Text(word);
+  const std::string upper = platform::Cp1252UpperText(word);
   const auto it =
       std::lower_bound(g_keys.begin(), g_keys.end(), upper,
                        [](const WordKeyEntry& e, const std::string& w) { return e.word < w; });

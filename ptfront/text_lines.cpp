@@ -1,8 +1,6 @@
 // Line reading and the character classes shared by the front end's pieces.
 #include "ptfront/text_lines.h"
 
-#include <charconv>
-
 #include "platform/text.h"
 
 namespace ptfront {
@@ -61,13 +59,13 @@ bool IsLetter(unsigned char c) {
 }
 
 bool IsConsonant(unsigned char c) {
-  const unsigned char u = platform::UpperCp1252(c);
+  const unsigned char u = platform::Cp1252Upper(c);
   if (u >= 'A' && u <= 'Z') return u != 'A' && u != 'E' && u != 'I' && u != 'O' && u != 'U';
   return u == 0xC7 || u == 0xD1;
 }
 
 bool IsVowel(unsigned char c) {
-  const unsigned char u = platform::UpperCp1252(c);
+  const unsigned char u = platform::Cp1252Upper(c);
   switch (u) {
     case 'A':
     case 'E':
@@ -95,12 +93,9 @@ bool IsVowel(unsigned char c) {
 }
 
 bool ParseInteger(std::string_view text, int& value) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end;
+  const platform::ParsedInteger parsed = platform::ParseInteger(Trim(text));
+  value = parsed.value;
+  return parsed.whole;
 }
 
 }  // namespace ptfront

@@ -198,7 +198,7 @@ TEST(Pronunciation, BrazilianWords) {
   };
   EXPECT_GE(std::size(cases), 150u);
   for (const auto& [word, phonemes] : cases) {
-    const std::string upper = platform::UpperCp1252Text(W(word));
+    const std::string upper = platform::Cp1252UpperText(W(word));
     const std::string replaced = ptfront::ApplyWordExceptions(upper);
     std::vector<std::string> lines;
     ptfront::ConvertWord(replaced, ptfront::FindStress(replaced), lines);
