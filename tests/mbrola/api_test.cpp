@@ -75,7 +75,6 @@ class MbrolaApiTest : public ::testing::Test {
     m_.Bind(m_.get_volume, "getVolumeRatio_MBR");
     m_.Bind(m_.version, "getVersion_MBR");
     m_.Bind(m_.info, "getDatabaseInfo_MBR");
-    db_ = mbrtest::DatabasePath();
   }
   void TearDown() override {
     if (m_.handle) {
@@ -113,7 +112,7 @@ class MbrolaApiTest : public ::testing::Test {
   }
 
   Mbrola m_;
-  std::string db_;
+  std::string db_ = mbrtest::DatabasePath();
 };
 
 TEST_F(MbrolaApiTest, DlopenByNameFindsAllTwentyThreeNames) {
