@@ -4,8 +4,6 @@
 // buffer at a time.
 #include "diphone/synth.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,8 +40,7 @@ std::string g_diphone_dir;
 // A file changed since it was read (size or time) is read again.
 struct Database {
   std::string base;  // path without ".IND" or ".DIF"
-  off_t index_size = 0, data_size = 0;
-  timespec index_time{}, data_time{};
+  platform::FileStamp index_stamp, data_stamp;
   std::vector<uint8_t> index, data;
 };
 std::vector<std::unique_ptr<Database>> g_databases;
@@ -67,11 +64,6 @@ bool Busy() {
 }
 void Wait() {
   if (g_output.wait) g_output.wait();
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string WithSlash(std::string dir) {
@@ -169,8 +161,7 @@ void FadeOut(uint8_t* samples, int n) {
 
 bool CopyDiphone(const std::string& name, int mode, double f) {
   std::string key = name;
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c -= 32;
+  for (char& c : key) c = static_cast<char>(platform::AsciiUpper(c));
   if (!g_database) return false;
   const uint8_t* record = FindRecord(key);
   if (!record) return false;
@@ -366,33 +357,18 @@ std::string NextPhoneticToken(std::string_view text, size_t& pos) {
   return token;
 }
 
-bool FileFacts(const std::string& path, off_t& size, timespec& time) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  size = st.st_size;
-  time = st.st_mtim;
-  return true;
-}
-
-bool Same(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 // The database of `base` in memory, read now unless it was read before and
 // has not changed; null when either file cannot be read.
 const Database* LoadDatabase(const std::string& base) {
-  off_t index_size = 0, data_size = 0;
-  timespec index_time{}, data_time{};
-  if (!FileFacts(base + ".IND", index_size, index_time) ||
-      !FileFacts(base + ".DIF", data_size, data_time))
+  platform::FileStamp index_stamp, data_stamp;
+  if (!platform::StampOfFile(base + ".IND", index_stamp) ||
+      !platform::StampOfFile(base + ".DIF", data_stamp))
     return nullptr;
   Database* d = nullptr;
   for (const auto& known : g_databases) {
     if (known->base == base) d = known.get();
   }
-  if (d && d->index_size == index_size && d->data_size == data_size &&
-      Same(d->index_time, index_time) && Same(d->data_time, data_time))
-    return d;
+  if (d && d->index_stamp == index_stamp && d->data_stamp == data_stamp) return d;
   std::string index, data;
   if (!platform::ReadWholeFile(base + ".IND", index) ||
       !platform::ReadWholeFile(base + ".DIF", data))
@@ -402,10 +378,8 @@ const Database* LoadDatabase(const std::string& base) {
     d = g_databases.back().get();
     d->base = base;
   }
-  d->index_size = index_size;
-  d->data_size = data_size;
-  d->index_time = index_time;
-  d->data_time = data_time;
+  d->index_stamp = index_stamp;
+  d->data_stamp = data_stamp;
   d->index.assign(index.begin(), index.end());
   d->data.assign(data.begin(), data.end());
   return d;
@@ -437,10 +411,10 @@ const std::string& SynthLettersDirectory() {
 int SynthStart() {
   SynthStop();
   std::string letters = ReadDirectorySetting("dirLetras", "letras");
-  if (!IsDirectory(letters)) return 1;
+  if (!platform::IsDirectory(letters)) return 1;
   g_letters_dir = WithSlash(letters);
   std::string diphones = ReadDirectorySetting("DIRDIFONES", "difones");
-  if (!IsDirectory(diphones)) return 1;
+  if (!platform::IsDirectory(diphones)) return 1;
   g_diphone_dir = WithSlash(diphones);
   if (g_settings.DatabaseName.empty()) return 1;
   g_database = LoadDatabase(g_diphone_dir + g_settings.DatabaseName);

@@ -166,8 +166,7 @@ bool g_word_lost = false;
 
 void Count(std::string_view name, int depth, UnitOutcome outcome) {
   std::string key(name);
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c -= 32;
+  for (char& c : key) c = static_cast<char>(platform::AsciiUpper(c));
   if (depth == 0) ++g_asked[key];
   if (outcome == UnitOutcome::kFound) g_used.insert(key);
   if (depth == 0 && outcome != UnitOutcome::kFound) {
