@@ -92,6 +92,14 @@ struct Timing {
   std::string previous = "_";
 };
 
+// The frequency of one digit of the code, 0 for none.
+long long DigitPitch(const Timing& t, size_t index, double pitch_factor) {
+  const char digit = t.code[index];
+  if (digit < '0' || digit > '9') return 0;
+  const int percent = g_tab_hertz[static_cast<size_t>(digit - '0')];
+  return percent == 0 ? 0 : Whole(double(percent) * pitch_factor * g_hertz) / 100;
+}
+
 std::string PitchPoint(Timing& t, double pitch_factor, bool end_of_word) {
   int index = -1, position = 50;
   switch (t.pitch_state) {
@@ -111,11 +119,16 @@ std::string PitchPoint(Timing& t, double pitch_factor, bool end_of_word) {
       break;
   }
   if (index < 0) return {};
-  const char digit = t.code[static_cast<size_t>(index)];
-  if (digit < '0' || digit > '9') return {};
-  const int percent = g_tab_hertz[static_cast<size_t>(digit - '0')];
-  if (percent == 0) return {};
-  const long long frequency = Whole(double(percent) * pitch_factor * g_hertz) / 100;
+  const long long frequency = DigitPitch(t, static_cast<size_t>(index), pitch_factor);
+  if (frequency == 0) return {};
+  // A stressed phoneme that ends its word carries the word's last target
+  // too: without it a question or statement ending in "café" or "mar"
+  // would neither rise nor fall.
+  if (index == 1 && end_of_word) {
+    const long long last = DigitPitch(t, 2, pitch_factor);
+    if (last != 0 && last != frequency)
+      return "30 " + std::to_string(frequency) + " 100 " + std::to_string(last);
+  }
   return std::to_string(position) + " " + std::to_string(frequency);
 }
 

@@ -116,9 +116,12 @@ TEST_F(ProsodyTest, ThreePitchTargetsAWord) {
   EXPECT_EQ(Joined(ptfront::TimePhonemes({";159|casa", "k", ">a", "z", "a", ""}, 1.0, 1.0)),
             ";casa|k 100 50 100|a 145 80 180|z 145|a 145 50 260|");
   // Digit 0 is no pitch point; the pitch factor scales the frequency; the
-  // duration factor scales every duration.
+  // duration factor scales every duration. A stressed phoneme that ends the
+  // word also carries the last target (when it is another pitch).
   EXPECT_EQ(Joined(ptfront::TimePhonemes({";095|pa", "p", ">a", ""}, 0.5, 2.0)),
-            ";pa|p 50|a 72 80 520|");
+            ";pa|p 50|a 72 30 520 100 360|");
+  EXPECT_EQ(Joined(ptfront::TimePhonemes({";099|pa", "p", ">a", ""}, 1.0, 1.0)),
+            ";pa|p 100|a 145 80 260|");
   // A "¨" ends the lengthening; explicit and plain pauses.
   EXPECT_EQ(Joined(ptfront::TimePhonemes({";555|x", ">a",
                                           "\xA8"
@@ -224,8 +227,8 @@ TEST(VoiceProsody, QuestionsRiseStatementsFall) {
   const auto codes = [](const char* text) {
     return Joined(ptfront::AssignProsody(ptfront::Tokenise(text)));
   };
-  EXPECT_EQ(codes("Vem hoje?"), "555||676|Vem|579|hoje|999|?|555|");
-  EXPECT_EQ(codes("Vem hoje."), "555||676|Vem|541|hoje|111|.|555|");
+  EXPECT_EQ(codes("Vem hoje?"), "555||676|Vem|589|hoje|999|?|555|");
+  EXPECT_EQ(codes("Vem hoje."), "555||676|Vem|531|hoje|111|.|555|");
 }
 
 }  // namespace
