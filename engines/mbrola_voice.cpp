@@ -11,6 +11,7 @@
 
 #include "audio/wav_data.h"
 #include "audio/wav_player.h"
+#include "console/message_box.h"
 #include "console/window.h"
 #include "platform/dirs.h"
 #include "platform/library.h"
@@ -182,6 +183,7 @@ bool VoiceOpen(const std::string& database, const std::string& rules, const std:
   g_mbrola.set_no_error(1);
   ptfront::ReleaseRules();
   ptfront::ReleaseDiphoneList();
+  ptfront::SetProsodyMessageHandler(ShowMessageBox);
   if (!ptfront::LoadPronunciation(or_default(rules, "portug.nrl"),
                                   or_default(exceptions, "portug.exc")))
     return Fail("Erro na base de dados de português");

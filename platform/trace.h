@@ -12,7 +12,8 @@ namespace platform {
 // Kinds in use: message (key and text of an announcement), bad-message,
 // speak (text spoken), synth (a run of words given to the built-in voice),
 // char (character sound), play (recorded file played), beep, click, pause,
-// tone, engine (engine call), printer-start, page, job-end.
+// tone, engine (engine call), printer-start, page, job-end, message-box
+// (a message box shown).
 void Trace(std::string_view kind, std::string_view text = {});
 
 bool TraceOn();

@@ -808,6 +808,13 @@ PixelRect MagnifierSource(int x, int y, int factor, int width, int height) {
                    height / factor};
 }
 
+bool ShowWindowMessageBox(const std::string& cp1252) {
+  if (!g.window) return false;
+  const std::string text = Cp1252ToUtf8(cp1252);
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "FOLIANTE", text.c_str(),
+                                  g.window) == 0;
+}
+
 // Without a display to name there is no window to offer at all.
 const ConsoleBackend* WindowBackend() {
   return DisplayNamed() || g.window ? &kWindow : nullptr;

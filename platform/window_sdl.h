@@ -32,4 +32,8 @@ struct PixelRect {
 // under the mouse.
 PixelRect MagnifierSource(int x, int y, int factor, int width, int height);
 
+// A message box over the console window, waiting for its button; false
+// when the window is not open or the box cannot be shown.
+bool ShowWindowMessageBox(const std::string& cp1252);
+
 }  // namespace platform

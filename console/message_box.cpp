@@ -1,0 +1,19 @@
+// Message boxes on the console's backend. Every box is also in the trace.
+#include "console/message_box.h"
+
+#include "console/console_internal.h"
+#include "console/screen.h"
+#include "console/window.h"
+#include "platform/trace.h"
+#include "platform/window_sdl.h"
+
+void ShowMessageBox(const std::string& cp1252) {
+  platform::Trace("message-box", cp1252);
+  // Writing opens the console when nothing has yet.
+  StdOutWrite(cp1252);
+  StdOutLineEnd();
+  const platform::ConsoleBackend* backend = ConsoleBackendInUse();
+  if (!backend || backend == platform::NullBackend()) return;
+  if (backend == platform::WindowBackend() && platform::ShowWindowMessageBox(cp1252)) return;
+  WaitKey();
+}

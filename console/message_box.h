@@ -1,0 +1,8 @@
+// A message box: in the window, a box over it that waits for its button;
+// in the terminal, a line on the console that waits for a key. With no
+// display at all the line is written and nothing waits.
+#pragma once
+
+#include <string>
+
+void ShowMessageBox(const std::string& cp1252);
