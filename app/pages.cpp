@@ -58,8 +58,13 @@ void PageTop() {
     const int lead = (avail - title) / 2;
     const int trail = avail - lead - title;
     EmitTopLines(settings.FirstLine - 1);
-    EmitText(Blanks(settings.FirstColumn - 1) + Blanks(lead) + state.Title + Blanks(trail) +
-             number);
+    std::string header = Blanks(settings.FirstColumn - 1) + Blanks(lead) + state.Title +
+                         Blanks(trail) + number;
+    // A title too long for the line runs on past LastColumn, but never off
+    // the paper.
+    const long long room = static_cast<long long>(g_margin.size()) + ColumnsThatFit(false);
+    if (static_cast<long long>(header.size()) > room) header.resize(static_cast<size_t>(room));
+    EmitText(header);
     Emit("\r\n");
     Emit("\r\n");
     g_lines_on_page = LinesAbove(settings.FirstLine + 2LL);
@@ -67,6 +72,21 @@ void PageTop() {
     EmitTopLines(settings.FirstLine - 1);
     g_lines_on_page = LinesAbove(settings.FirstLine - 1LL);
   }
+}
+
+// The footnotes that are due, then the page-full test: a full page makes
+// the next printed line begin a new one. True when the run stops here
+// because the page range is over.
+bool EndOfPageTest() {
+  PrintFootnotes();
+  if (PageMetrics.Y <= PageMetrics.BottomY) return false;
+  g_lines_on_page = 0;
+  if (g_page_count < PrintSettings.LastPage) return false;
+  if (PrintingOn()) g_sheet_pending = true;
+  SetPrintingOn(false);
+  FormatterState.Continue = false;
+  DiscardFootnotes();
+  return true;
 }
 
 }  // namespace
@@ -127,23 +147,15 @@ void PrintLine() {
   Emit("\r\n");
   ClearLine();
   ++g_lines_on_page;
-  PageCheck();
-  if (g_lines_on_page == 0) g_lines_on_page = 1;
+  // A page that this line filled is ended by the next line's check, not
+  // here: a text that ends at the bottom of a page leaves no page behind
+  // with only its top lines and header on it.
+  EndOfPageTest();
 }
 
 void PageCheck() {
-  PrintFootnotes();
-  if (PageMetrics.Y > PageMetrics.BottomY) {
-    g_lines_on_page = 0;
-    if (g_page_count >= PrintSettings.LastPage) {
-      if (PrintingOn()) g_sheet_pending = true;
-      SetPrintingOn(false);
-      FormatterState.Continue = false;
-      DiscardFootnotes();
-      return;
-    }
-    Emit("\f");
-  }
+  if (EndOfPageTest()) return;
+  if (PageMetrics.Y > PageMetrics.BottomY) Emit("\f");
   if (g_lines_on_page != 0) return;
   PageTop();
 }

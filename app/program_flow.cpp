@@ -20,6 +20,9 @@
 namespace {
 
 std::string g_file_to_print;
+// The name a text read from standard input goes by: the job's name and,
+// for the PDF destination, the PDF file's ("entrada.pdf").
+constexpr char kStandardInputName[] = "entrada";
 
 void StartUp() {
   const std::string messages = ReadSuiteSetting("FOLIANTE", "DIRFOLIANTE");
@@ -32,6 +35,28 @@ void StartUp() {
   WriteLineAndSpeak(kVersionText);
   SetBackColour(0);
   StdOutLineEnd();
+}
+
+void SayWhyNotOpened() {
+  switch (InputOpenFault()) {
+    case InputFault::kNotText:
+      Announce("IMNAOTXT", 0);
+      WriteLineAndSpeak(g_file_to_print);
+      break;
+    case InputFault::kNoWriter:
+      Announce("IMSEMESC", 0);
+      WriteLineAndSpeak(g_file_to_print);
+      break;
+    case InputFault::kTerminal:
+      Announce("IMENTTER", 1);
+      break;
+    case InputFault::kReadError:
+      Announce("IMERRLEI", 1);
+      break;
+    default:
+      Announce("IMARQNAO", 1);
+      break;
+  }
 }
 
 bool SettleFile(int argc, char** argv) {
@@ -48,7 +73,7 @@ bool SettleFile(int argc, char** argv) {
     StdOutLineEnd();
   }
   if (!OpenInputFile(platform::Cp1252ToUtf8(g_file_to_print))) {
-    Announce("IMARQNAO", 1);
+    SayWhyNotOpened();
     return false;
   }
   return true;
@@ -72,7 +97,15 @@ void Shutdown() {
 
 void RunProgram(int argc, char** argv) {
   StartUp();
-  if (!SettleFile(argc, argv) || !AskPrintSettings() || !PrinterStart(g_file_to_print)) GiveUp();
+  if (!SettleFile(argc, argv) || !AskPrintSettings()) GiveUp();
+  // No copies asked for: no sheet comes out, and the user hears why.
+  if (PrintSettings.Copies <= 0) {
+    Announce("IMNENCOP", 1);
+    Announce("IMFIMTRA", 1);
+    Shutdown();
+  }
+  // Standard input has no name to give the job or the PDF file.
+  if (!PrinterStart(g_file_to_print == "-" ? kStandardInputName : g_file_to_print)) GiveUp();
   Announce("IMINIFRM", 1);
   bool cancelled = false;
   for (int copy = 1; copy <= PrintSettings.Copies && !cancelled; ++copy) {
@@ -82,9 +115,25 @@ void RunProgram(int argc, char** argv) {
       GiveUp();
     }
     cancelled = !FormatRun();
+    const bool unreadable = InputFileFailed();
     CloseInputFile();
+    // A text that could not be read to its end is not printed in part; the
+    // reader has said "Erro de leitura no arquivo".
+    if (unreadable) {
+      PrinterAbandon();
+      GiveUp();
+    }
     if (copy < PrintSettings.Copies) Emit("\f");
   }
+  // Stopped before anything was printed, or nothing to print at all: the
+  // document is dropped rather than a blank sheet sent.
+  if (!PrinterHasPrinted()) {
+    PrinterAbandon();
+    Announce(cancelled ? "IMCANC" : "IMNADIMP", 1);
+    if (!cancelled) Announce("IMFIMTRA", 1);
+    Shutdown();
+  }
+  if (cancelled) Announce("IMCANC", 1);
   // A job refused at its end has been said already; the user must not hear
   // that the work is done.
   if (!PrinterEnd()) GiveUp();

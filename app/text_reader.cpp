@@ -298,7 +298,7 @@ void ExecuteCommand(std::string_view token) {
       break;
     case PackedName("MI"):
       settings.LastLine = CommandValue(token);
-      RecomputeBottomY();
+      FitLinesToPaper();
       break;
     case PackedName("ME"):
       s.LeftMargin = CommandValue(token);
@@ -308,7 +308,7 @@ void ExecuteCommand(std::string_view token) {
       break;
     case PackedName("EL"):
       settings.Spacing = CommandValue(token);
-      RecomputeBottomY();
+      FitLinesToPaper();
       break;
     case PackedName("TIT"):
       s.Title = TitleOf(token);

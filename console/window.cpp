@@ -7,6 +7,7 @@
 #include "console/window.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "console/console_internal.h"
 #include "console/display_settings.h"
@@ -67,6 +70,7 @@ WaveDoneHandler g_wave_done = nullptr;
 unsigned g_last_mods = 0;
 unsigned g_taken_mods = 0;
 KeyWaitHook g_key_wait_hook = nullptr;
+std::vector<std::string> g_deferred_reports;  // UTF-8 lines for standard error
 
 struct Posted {
   unsigned message;
@@ -239,12 +243,26 @@ void SetConsoleTitle(const std::string& cp1252) {
   g_backend->set_title(cp1252);
 }
 
+void ReportOnStandardError(const std::string& cp1252) {
+  if (g_backend != platform::TerminalBackend()) return;
+  const std::string line = platform::Cp1252ToUtf8(cp1252) + "\n";
+  if (isatty(STDERR_FILENO)) {
+    g_deferred_reports.push_back(line);
+  } else {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
 void ConsoleAtExit() {
   if (!g_created) return;
   g_check_break = false;
   g_backend->set_title("Programa terminado");
   g_backend->close();
   g_created = false;
+  for (const std::string& line : g_deferred_reports) std::fputs(line.c_str(), stderr);
+  g_deferred_reports.clear();
+  std::fflush(stderr);
 }
 
 void AbortProgram() {

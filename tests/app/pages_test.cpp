@@ -54,9 +54,9 @@ TEST_F(PagesTest, PageTopsAndPageFull) {
   PrintSettings.FirstLine = 1;
   Fresh();
   ASSERT_TRUE(Format("a\nb\nc\nd"));
-  // The last line of the text fills page 2: page 3 is begun at once and
-  // stays empty.
-  EXPECT_EQ(Pages(), (PageList{{"a", "b"}, {"c", "d"}, {}}));
+  // The last line of the text fills page 2: no page is begun after it, so
+  // no empty sheet comes out at the end.
+  EXPECT_EQ(Pages(), (PageList{{"a", "b"}, {"c", "d"}}));
 }
 
 TEST_F(PagesTest, HeaderCentresTheTitleLeftOfTheNumber) {
@@ -103,9 +103,9 @@ TEST_F(PagesTest, HeaderNumbersCountFromTheFirstPageNumber) {
   PrintSettings.LastColumn = 10;
   PrintSettings.FirstPageNumber = 5;
   ASSERT_TRUE(Format("<tit=T>a\nb\nc\nd"));
-  EXPECT_EQ(
-      Pages(),
-      (PageList{{"    T    5", "", "a", "b"}, {"    T    6", "", "c", "d"}, {"    T    7", ""}}));
+  // The page that would follow the last line holds no text: it is not
+  // begun, header and all.
+  EXPECT_EQ(Pages(), (PageList{{"    T    5", "", "a", "b"}, {"    T    6", "", "c", "d"}}));
 }
 
 TEST_F(PagesTest, PageRange) {
@@ -248,9 +248,8 @@ TEST_F(PagesTest, FirstLineFarBelowTheLastOne) {
   PrintSettings.FirstLine = 1000000000;
   ASSERT_TRUE(Format("a\nb"));
   // Only the top lines that fit are emitted. The page is full once they
-  // are: a line goes below them, and the next line's page check ends the
-  // page that followed, which holds only its top lines.
-  EXPECT_EQ(Pages(), (PageList{{"", "", "", "a"}, {"", "", ""}, {"", "", "", "b"}, {"", "", ""}}));
+  // are: a line goes below them, and the next line begins the next page.
+  EXPECT_EQ(Pages(), (PageList{{"", "", "", "a"}, {"", "", "", "b"}}));
 }
 
 }  // namespace
