@@ -221,6 +221,10 @@ InputFault InputOpenFault() {
   return g_fault;
 }
 
+bool InputIsStream() {
+  return g_spool != nullptr;
+}
+
 int ReadInputByte() {
   if (!g_file) return -1;
   const int b = RawByte();

@@ -19,6 +19,9 @@ enum class InputFault {
   kReadError,  // the bytes could not be read
 };
 InputFault InputOpenFault();
+// True when the text came through a pipe or standard input: it has no
+// folder or name of its own.
+bool InputIsStream();
 // The next byte, or -1 at the end of the text or on a read error.
 int ReadInputByte();
 // True when the last -1 came from a read error rather than the end.

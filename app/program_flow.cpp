@@ -20,8 +20,8 @@
 namespace {
 
 std::string g_file_to_print;
-// The name a text read from standard input goes by: the job's name and,
-// for the PDF destination, the PDF file's ("entrada.pdf").
+// The name a text read from a pipe goes by: the job's name and, for the PDF
+// destination, the PDF file's ("entrada.pdf" in the current folder).
 constexpr char kStandardInputName[] = "entrada";
 
 void StartUp() {
@@ -104,8 +104,9 @@ void RunProgram(int argc, char** argv) {
     Announce("IMFIMTRA", 1);
     Shutdown();
   }
-  // Standard input has no name to give the job or the PDF file.
-  if (!PrinterStart(g_file_to_print == "-" ? kStandardInputName : g_file_to_print)) GiveUp();
+  // A pipe has no name to give the job or the PDF file, nor a folder of its
+  // own to put the PDF in ("/dev/stdin" names a folder of devices).
+  if (!PrinterStart(InputIsStream() ? kStandardInputName : g_file_to_print)) GiveUp();
   Announce("IMINIFRM", 1);
   bool cancelled = false;
   for (int copy = 1; copy <= PrintSettings.Copies && !cancelled; ++copy) {
