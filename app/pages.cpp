@@ -21,6 +21,7 @@ StyleValue g_run_style = 0;
 // The run stopped at the end of the page range with its last page printed
 // and not yet ejected.
 bool g_sheet_pending = false;
+int g_held_empty_lines = 0;
 
 // Blank counts from the settings, kept within what a line can hold.
 std::string Blanks(int count) {
@@ -74,6 +75,27 @@ void PageTop() {
   }
 }
 
+bool EndOfPageTest();
+
+// One line on its page: the line being filled, or an empty one.
+void PutLine(bool the_line) {
+  PageCheck();
+  g_run_style = 0;
+  SelectStyle(0);
+  const std::string_view line = the_line ? LineText() : std::string_view();
+  if (!line.empty()) {
+    EmitText(g_margin);
+    EmitRuns(line, LineStyles(), 0);
+  }
+  Emit("\r\n");
+  if (the_line) ClearLine();
+  ++g_lines_on_page;
+  // A page that this line filled is ended by the next line's check, not
+  // here: a text that ends at the bottom of a page leaves no page behind
+  // with only its top lines and header on it.
+  EndOfPageTest();
+}
+
 // The footnotes that are due, then the page-full test: a full page makes
 // the next printed line begin a new one. True when the run stops here
 // because the page range is over.
@@ -96,6 +118,7 @@ void ResetPages() {
   g_lines_on_page = 0;
   g_margin = Blanks(PrintSettings.FirstColumn - 1);
   g_run_style = 0;
+  g_held_empty_lines = 0;
 }
 
 void EjectPreviousCopySheet() {
@@ -136,21 +159,16 @@ void EmitRuns(std::string_view text, const StyleValue* styles, StyleValue run_st
 }
 
 void PrintLine() {
-  PageCheck();
-  g_run_style = 0;
-  SelectStyle(0);
-  const std::string_view line = LineText();
-  if (!line.empty()) {
-    EmitText(g_margin);
-    EmitRuns(line, LineStyles(), 0);
+  // Empty lines that would begin a page wait for a line with text: at the
+  // end of the text they begin no page of their own.
+  const bool blank = LineText().find_first_not_of(' ') == std::string_view::npos;
+  if (blank && g_lines_on_page == 0) {
+    ++g_held_empty_lines;
+    ClearLine();
+    return;
   }
-  Emit("\r\n");
-  ClearLine();
-  ++g_lines_on_page;
-  // A page that this line filled is ended by the next line's check, not
-  // here: a text that ends at the bottom of a page leaves no page behind
-  // with only its top lines and header on it.
-  EndOfPageTest();
+  for (; g_held_empty_lines > 0; --g_held_empty_lines) PutLine(false);
+  PutLine(true);
 }
 
 void PageCheck() {

@@ -13,6 +13,7 @@
 #include "console/screen.h"
 #include "console/window.h"
 #include "input/file_name.h"
+#include "platform/sound.h"
 #include "platform/text.h"
 #include "speech/settings.h"
 #include "speech/speak.h"
@@ -24,9 +25,17 @@ std::string g_file_to_print;
 // destination, the PDF file's ("entrada.pdf" in the current folder).
 constexpr char kStandardInputName[] = "entrada";
 
+// What the console has to tell (a terminal too small to show the screen) is
+// heard like every other message; the screen shows it already.
+void SayConsoleNotice(const std::string& cp1252) {
+  SpeakText(cp1252);
+  while (SpeechBusy() && !KeyAvailable()) WaitMessage();
+}
+
 void StartUp() {
   const std::string messages = ReadSuiteSetting("FOLIANTE", "DIRFOLIANTE");
   SpeechStart(0, messages);
+  SetConsoleNoticeHandler(SayConsoleNotice);
   ClearScreen();
   SetConsoleTitle("FOLIANTE");
   PauseMs(200);
@@ -35,6 +44,12 @@ void StartUp() {
   WriteLineAndSpeak(kVersionText);
   SetBackColour(0);
   StdOutLineEnd();
+  // Without a sound device the program would go on in silence: the user
+  // who reads the screen, or standard error, learns why.
+  if (platform::SoundDeviceMissing()) {
+    Announce("IMSEMSOM", 1);
+    ReportOnStandardError(std::string(MessageText("IMSEMSOM")));
+  }
 }
 
 void SayWhyNotOpened() {

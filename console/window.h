@@ -63,5 +63,11 @@ void SetKeyWaitHook(KeyWaitHook hook);
 // screen. Other consoles write nothing here.
 void ReportOnStandardError(const std::string& cp1252);
 
+// Receives what the console itself must tell the user (a terminal too small
+// for the screen), from inside WaitKey, before and while it waits; the
+// handler may speak and wait for the speech to end.
+using ConsoleNoticeHandler = void (*)(const std::string& cp1252);
+void SetConsoleNoticeHandler(ConsoleNoticeHandler handler);
+
 // Called by every way out of the program; restores the terminal or window.
 void ConsoleAtExit();

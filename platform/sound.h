@@ -59,4 +59,8 @@ bool ToneOutputPlay(const uint8_t* samples, uint32_t length, uint32_t rate, int 
 // Silences and closes the tone output.
 void ToneOutputStop();
 
+// True once the service has had to fall back to the silent driver because
+// there is no sound device: nothing the program says is heard.
+bool SoundDeviceMissing();
+
 }  // namespace platform

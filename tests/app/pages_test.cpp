@@ -59,6 +59,29 @@ TEST_F(PagesTest, PageTopsAndPageFull) {
   EXPECT_EQ(Pages(), (PageList{{"a", "b"}, {"c", "d"}}));
 }
 
+// Empty lines that would begin a page wait for text: inside the text they
+// are put on the next page before it, at its end they begin no page.
+TEST_F(PagesTest, EmptyLinesBeginNoPageAtTheEnd) {
+  struct Case {
+    const char* text;
+    PageList pages;
+  } cases[] = {
+      {"a\nb\n\n\n", {{"a", "b"}}},
+      {"<tit=T>a\nb\n", {{"    T    1", "", "a", "b"}}},
+      {"a\nb\n\nc\n", {{"a", "b"}, {"", "c"}}},
+  };
+  for (const Case& c : cases) {
+    PrintSettings = PrintSettingsRecord{};
+    PrintSettings.FirstColumn = 1;
+    PrintSettings.LastColumn = 10;
+    PrintSettings.FirstLine = 1;
+    PageOf(c.text[1] == 't' ? 4 : 2);
+    Fresh();
+    ASSERT_TRUE(Format(c.text));
+    EXPECT_EQ(Pages(), c.pages) << c.text;
+  }
+}
+
 TEST_F(PagesTest, HeaderCentresTheTitleLeftOfTheNumber) {
   PrintSettings.FirstColumn = 9;
   PrintSettings.LastColumn = 78;
