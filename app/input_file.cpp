@@ -4,14 +4,9 @@
 // is read.
 #include "app/input_file.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
+#include "platform/dirs.h"
 #include "platform/text.h"
 
 namespace {
@@ -20,9 +15,9 @@ FILE* g_file = nullptr;
 std::string g_path;
 bool g_utf8 = false;
 bool g_failed = false;
-// The temporary copy of a pipe, kept for every copy of the job until the
-// next text is opened; g_file is it while the text is open.
-FILE* g_spool = nullptr;
+// The copy of a pipe, kept for every copy of the job until the next text is
+// opened; g_file is it while the text is open.
+FILE* g_copy = nullptr;
 InputFault g_fault = InputFault::kNone;
 unsigned char g_buf[65536];
 size_t g_len = 0, g_pos = 0;
@@ -73,104 +68,12 @@ bool ScanIsUtf8(FILE* f) {
 }
 
 bool OpenAt(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!platform::PathExists(path) || platform::IsDirectory(path)) return false;
   g_file = std::fopen(path.c_str(), "rb");
   if (!g_file) return false;
   g_len = g_pos = 0;
   g_failed = false;
   return true;
-}
-
-// A pipe that the program holds already (standard input, a process
-// substitution's /dev/fd/N) has its writer; a named pipe found on the disk
-// may have none.
-bool HeldOpen(const struct stat& pipe) {
-  for (int fd = 0; fd < 256; ++fd) {
-    struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_dev == pipe.st_dev && st.st_ino == pipe.st_ino) return true;
-  }
-  return false;
-}
-
-// A named pipe is given a few seconds for its writer to begin.
-constexpr int kWriterWaitMs = 3000;
-
-int OpenNamedPipe(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  pollfd p{fd, POLLIN, 0};
-  int r;
-  while ((r = poll(&p, 1, kWriterWaitMs)) < 0 && errno == EINTR) {
-  }
-  if (r <= 0) {
-    close(fd);
-    g_fault = InputFault::kNoWriter;
-    return -1;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
-
-// Everything the descriptor gives, copied into an unnamed temporary file
-// that stands for the text from then on.
-bool Spool(int fd) {
-  FILE* spool = std::tmpfile();
-  if (!spool) {
-    g_fault = InputFault::kReadError;
-    return false;
-  }
-  for (;;) {
-    const ssize_t n = read(fd, g_buf, sizeof g_buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || (n > 0 && std::fwrite(g_buf, 1, static_cast<size_t>(n), spool) !=
-                               static_cast<size_t>(n))) {
-      std::fclose(spool);
-      g_fault = InputFault::kReadError;
-      return false;
-    }
-    if (n == 0) break;
-  }
-  if (std::fflush(spool) != 0) {
-    std::fclose(spool);
-    g_fault = InputFault::kReadError;
-    return false;
-  }
-  std::rewind(spool);
-  g_file = g_spool = spool;
-  g_len = g_pos = 0;
-  g_failed = false;
-  return true;
-}
-
-// Anything but a regular file: standard input ("-"), a pipe, or a thing
-// that is refused with its reason.
-bool OpenSpecial(const std::string& path, const struct stat& st) {
-  const bool standard_input = path == "-";
-  if (S_ISFIFO(st.st_mode)) {
-    if (standard_input) return Spool(STDIN_FILENO);
-    const int fd = HeldOpen(st) ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : OpenNamedPipe(path);
-    if (fd < 0) {
-      if (g_fault == InputFault::kNone) g_fault = InputFault::kNotFound;
-      return false;
-    }
-    const bool spooled = Spool(fd);
-    close(fd);
-    return spooled;
-  }
-  if (S_ISREG(st.st_mode)) return Spool(STDIN_FILENO);  // "-" redirected from a file
-  if (S_ISDIR(st.st_mode)) {
-    g_fault = InputFault::kNotFound;
-    return false;
-  }
-  const bool terminal = standard_input ? isatty(STDIN_FILENO) : [&] {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    const bool tty = fd >= 0 && isatty(fd);
-    if (fd >= 0) close(fd);
-    return tty;
-  }();
-  g_fault = terminal ? InputFault::kTerminal : InputFault::kNotText;
-  return false;
 }
 
 // A byte-order mark is not part of the text.
@@ -182,34 +85,28 @@ void SkipByteOrderMark() {
   }
 }
 
+void ReleaseCopy() {
+  if (g_copy) std::fclose(g_copy);
+  g_copy = nullptr;
+}
+
 }  // namespace
 
 bool OpenInputFile(const std::string& path) {
   CloseInputFile();
-  if (g_spool) std::fclose(g_spool);
-  g_spool = nullptr;
-  g_fault = InputFault::kNone;
-  struct stat st;
-  const bool standard_input = path == "-";
-  if ((standard_input ? fstat(STDIN_FILENO, &st) : stat(path.c_str(), &st)) != 0) {
-    g_fault = InputFault::kNotFound;
-    return false;
-  }
-  if (!standard_input && S_ISREG(st.st_mode)) {
-    if (!OpenAt(path)) {
-      g_fault = InputFault::kNotFound;
-      return false;
-    }
-  } else if (!OpenSpecial(path, st)) {
-    return false;
-  }
+  ReleaseCopy();
+  bool copied = false;
+  g_file = platform::OpenTextSource(path, g_fault, copied);
+  if (!g_file) return false;
+  if (copied) g_copy = g_file;
+  g_len = g_pos = 0;
+  g_failed = false;
   g_path = path;
   g_utf8 = ScanIsUtf8(g_file);
   // A text that cannot be read to its end is not printed in part.
   if (std::ferror(g_file) || std::fseek(g_file, 0, SEEK_SET) != 0) {
     CloseInputFile();
-    if (g_spool) std::fclose(g_spool);
-    g_spool = nullptr;
+    ReleaseCopy();
     g_fault = InputFault::kReadError;
     return false;
   }
@@ -222,7 +119,7 @@ InputFault InputOpenFault() {
 }
 
 bool InputIsStream() {
-  return g_spool != nullptr;
+  return g_copy != nullptr;
 }
 
 int ReadInputByte() {
@@ -250,13 +147,13 @@ bool InputFileFailed() {
 }
 
 bool ReopenInputFile() {
-  if (g_spool) {
+  if (g_copy) {
     // The copy of a pipe is the text itself; it is read again from its start.
-    g_file = g_spool;
+    g_file = g_copy;
     g_len = g_pos = 0;
     g_failed = false;
-    if (std::fseek(g_file, 0, SEEK_SET) != 0) return false;
     std::clearerr(g_file);
+    if (std::fseek(g_file, 0, SEEK_SET) != 0) return false;
   } else {
     CloseInputFile();
     if (!OpenAt(g_path)) return false;
@@ -268,7 +165,7 @@ bool ReopenInputFile() {
 void CloseInputFile() {
   // The copy of a pipe stays until the next text is opened: the next copy
   // reads it again.
-  if (g_file && g_file != g_spool) std::fclose(g_file);
+  if (g_file && g_file != g_copy) std::fclose(g_file);
   g_file = nullptr;
   g_len = g_pos = 0;
 }

@@ -4,20 +4,14 @@
 
 #include <string>
 
-// Opens the text: a regular file, or "-" for standard input; a pipe is
-// read to its end at once (into an unnamed temporary file), so that it can
-// be scanned for its encoding and read again for every copy. False when it
-// cannot be opened or read; InputOpenFault says why.
-bool OpenInputFile(const std::string& path);
+#include "platform/text_source.h"
 
-enum class InputFault {
-  kNone,
-  kNotFound,   // missing, or a directory
-  kNotText,    // a device, a socket: nothing a text can be read from
-  kNoWriter,   // a named pipe that nobody writes into
-  kTerminal,   // standard input is the terminal the dialogue runs in
-  kReadError,  // the bytes could not be read
-};
+// Opens the text: a regular file, or "-" for standard input; a pipe is
+// read to its end at once, so that it can be scanned for its encoding and
+// read again for every copy. False when it cannot be opened or read to its
+// end; InputOpenFault says why.
+bool OpenInputFile(const std::string& path);
+using InputFault = platform::TextSourceFault;
 InputFault InputOpenFault();
 // True when the text came through a pipe or standard input: it has no
 // folder or name of its own.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "app/line_filling.h"
@@ -56,7 +57,8 @@ struct Device {
   std::string destination;
   std::array<int, kFontCacheSize> fonts;
   FILE* rough = nullptr;
-  std::string rough_path;  // UTF-8
+  std::string rough_pending;  // UTF-8 not yet written
+  std::string rough_path;     // UTF-8
   bool rough_failed = false;
   StyleValue style = 0;
   // A page is begun on the printer only when something is drawn on it, so
@@ -79,29 +81,61 @@ std::string RoughCopyPath() {
   return platform::HomeDirectory() + "/rascunho";
 }
 
+// The rough copy is written in large pieces, each ending at a line or page
+// end, and whole at every page end: a write per piece would cost more than
+// the formatting itself.
+constexpr size_t kRoughCopyChunk = 64 * 1024;
+
 // Said on the screen, heard, and kept for standard error: the user must
 // know that the rough copy is missing, though printing goes on.
 void SayRoughCopyFailed() {
   g_device.rough_failed = true;
-  platform::Trace("rough-copy-failed", platform::Utf8ToCp1252(g_device.rough_path));
+  const std::string path = platform::Utf8ToCp1252(g_device.rough_path);
+  platform::Trace("rough-copy-failed", path);
   SoundBeep();
   Announce("IMERRRAS", 0);
-  const std::string path = platform::Utf8ToCp1252(g_device.rough_path);
   WriteLineAndSpeak(path);
   ReportOnStandardError(std::string(MessageText("IMERRRAS")) + path);
 }
 
 // The rough copy is a help, not the job: when it cannot be written, printing
-// goes on without it.
-void WriteRoughCopy(std::string_view piece) {
-  if (!g_device.rough) return;
-  const std::string text = platform::Cp1252ToUtf8(piece);
-  if (std::fwrite(text.data(), 1, text.size(), g_device.rough) != text.size() ||
-      std::fflush(g_device.rough) != 0) {
+// goes on without it. False when this write failed (also at exit, where
+// nothing more is said).
+bool FlushRoughCopyQuietly() {
+  std::string& pending = g_device.rough_pending;
+  bool failed = false;
+  if (g_device.rough && !pending.empty() &&
+      (std::fwrite(pending.data(), 1, pending.size(), g_device.rough) != pending.size() ||
+       std::fflush(g_device.rough) != 0)) {
     std::fclose(g_device.rough);
     g_device.rough = nullptr;
-    SayRoughCopyFailed();
+    failed = true;
   }
+  pending.clear();
+  return !failed;
+}
+
+void FlushRoughCopyAtExit() {
+  FlushRoughCopyQuietly();
+}
+
+void FlushRoughCopy() {
+  if (!FlushRoughCopyQuietly()) SayRoughCopyFailed();
+}
+
+void CloseRoughCopy() {
+  FlushRoughCopy();
+  if (g_device.rough && std::fclose(g_device.rough) != 0 && !g_device.rough_failed)
+    SayRoughCopyFailed();
+  g_device.rough = nullptr;
+}
+
+void WriteRoughCopy(std::string_view piece) {
+  if (!g_device.rough) return;
+  g_device.rough_pending += platform::Cp1252ToUtf8(piece);
+  if (piece == "\f" ||
+      ((piece == "\r\n" || piece == "\n") && g_device.rough_pending.size() >= kRoughCopyChunk))
+    FlushRoughCopy();
 }
 
 void BeginPageIfNeeded() {
@@ -115,14 +149,6 @@ void EndPage() {
   platform::PrintEndPage();
   g_device.page_begun = false;
   ++g_device.pages;
-}
-
-void CloseRoughCopy() {
-  if (g_device.rough && std::fclose(g_device.rough) != 0 && !g_device.rough_failed) {
-    g_device.rough = nullptr;
-    SayRoughCopyFailed();
-  }
-  g_device.rough = nullptr;
 }
 
 // The user hears where the document went, how many pages it has and where
@@ -233,6 +259,9 @@ bool PrinterStart(const std::string& document_name) {
   g_device.rough_path = RoughCopyPath();
   g_device.rough = std::fopen(g_device.rough_path.c_str(), "wb");
   if (!g_device.rough) SayRoughCopyFailed();
+  // A program stopped at once (Ctrl+Break) still leaves all it printed.
+  static bool flush_at_exit = false;
+  if (!flush_at_exit) flush_at_exit = std::atexit(FlushRoughCopyAtExit) == 0;
   platform::Trace("printer-start", destination);
   g_device.printing = true;
   return true;
@@ -298,6 +327,9 @@ void Emit(std::string_view piece) {
 
 bool PrinterEnd() {
   if (!g_device.open) return false;
+  // Complete before the document is handed over, which may take long or
+  // fail, and before anything is said about the job.
+  CloseRoughCopy();
   // The last page is ended when it holds something (or is the only one).
   if (g_device.page_begun || g_device.pages == 0) EndPage();
   for (int& font : g_device.fonts) {
@@ -307,7 +339,6 @@ bool PrinterEnd() {
   const platform::PrintOutcome outcome = platform::PrintClose();
   g_device.open = false;
   g_device.printing = false;
-  CloseRoughCopy();
 
   switch (outcome.error) {
     case platform::PrintError::kNone:

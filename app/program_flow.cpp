@@ -74,11 +74,11 @@ void SayWhyNotOpened() {
   }
 }
 
-bool SettleFile(int argc, char** argv) {
+bool SettleFile(const std::string& argument) {
   g_file_to_print.clear();
-  if (argc > 1) {
+  if (!argument.empty()) {
     // Names arrive from Linux in UTF-8; the program works in CP1252.
-    std::string name = platform::Utf8ToCp1252(argv[1]);
+    std::string name = platform::Utf8ToCp1252(argument);
     g_file_to_print = name.substr(std::min(name.find_first_not_of(' '), name.size()));
   }
   if (g_file_to_print.empty()) {
@@ -96,7 +96,7 @@ bool SettleFile(int argc, char** argv) {
 
 [[noreturn]] void GiveUp() {
   Announce("IMPROCAN", 1);
-  Shutdown();
+  Shutdown(1);
 }
 
 }  // namespace
@@ -105,19 +105,19 @@ const std::string& FileToPrint() {
   return g_file_to_print;
 }
 
-void Shutdown() {
+void Shutdown(int exit_status) {
   SpeechStop();
-  ConsoleClose();
+  ConsoleClose(exit_status);
 }
 
-void RunProgram(int argc, char** argv) {
+void RunProgram(const std::string& argument) {
   StartUp();
-  if (!SettleFile(argc, argv) || !AskPrintSettings()) GiveUp();
+  if (!SettleFile(argument) || !AskPrintSettings()) GiveUp();
   // No copies asked for: no sheet comes out, and the user hears why.
   if (PrintSettings.Copies <= 0) {
     Announce("IMNENCOP", 1);
     Announce("IMFIMTRA", 1);
-    Shutdown();
+    Shutdown(0);
   }
   // A pipe has no name to give the job or the PDF file, nor a folder of its
   // own to put the PDF in ("/dev/stdin" names a folder of devices).
@@ -147,12 +147,12 @@ void RunProgram(int argc, char** argv) {
     PrinterAbandon();
     Announce(cancelled ? "IMCANC" : "IMNADIMP", 1);
     if (!cancelled) Announce("IMFIMTRA", 1);
-    Shutdown();
+    Shutdown(cancelled ? 1 : 0);
   }
   if (cancelled) Announce("IMCANC", 1);
   // A job refused at its end has been said already; the user must not hear
   // that the work is done.
   if (!PrinterEnd()) GiveUp();
   Announce("IMFIMTRA", 1);
-  Shutdown();
+  Shutdown(0);
 }

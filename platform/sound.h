@@ -63,4 +63,8 @@ void ToneOutputStop();
 // there is no sound device: nothing the program says is heard.
 bool SoundDeviceMissing();
 
+// The system's default beep on the tone output: a short chime that returns
+// at once.
+void SystemBeep();
+
 }  // namespace platform

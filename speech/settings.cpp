@@ -4,11 +4,9 @@
 // synthesiser and an outside engine.
 #include "speech/settings.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <climits>
 #include <string>
+#include <vector>
 
 #include "audio/wav_player.h"
 #include "console/screen.h"
@@ -17,6 +15,7 @@
 #include "engines/dispatcher.h"
 #include "platform/dirs.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "speech/service_state.h"
 #include "speech/speak.h"
 
@@ -27,6 +26,7 @@ constexpr const char* kIniName = "AUDIRA.INI";
 
 SpeechServiceState g_state;
 std::string g_database_name;  // for the start-up error report
+VoiceChoice g_voice_choice;
 
 // The start directory without a trailing separator, so that the root
 // becomes the empty text and "/AUDIRA.INI" is still a proper path.
@@ -40,7 +40,7 @@ std::string StartDirectoryBare() {
 // file in the start directory.
 std::string SuiteFile() {
   const std::string in_system = platform::SystemDirectory() + "/" + kIniName;
-  if (access(in_system.c_str(), F_OK) == 0) return kIniName;
+  if (platform::PathExists(in_system)) return kIniName;
   return StartDirectoryBare() + "/" + kIniName;
 }
 
@@ -112,36 +112,10 @@ std::string ReadSuiteSetting(const std::string& section, const std::string& key)
 }
 
 bool ConvertInteger(std::string_view text, int& value) {
-  value = 0;
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  const size_t first_digit = i;
-  long long n = 0;
-  for (; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    int digit;
-    if (std::isdigit(c))
-      digit = c - '0';
-    else if (base == 16 && std::isxdigit(c))
-      digit = std::tolower(c) - 'a' + 10;
-    else
-      break;
-    const long long next = n * base + digit;
-    if ((negative ? -next : next) < INT_MIN || (negative ? -next : next) > INT_MAX) break;
-    n = next;
-    value = static_cast<int>(negative ? -n : n);
-  }
-  return i == text.size() && i > first_digit;
+  const platform::ParsedInteger n =
+      platform::ParseInteger(text, {.leading_blanks = true, .hexadecimal = true});
+  value = n.value;
+  return n.whole;
 }
 
 SpeechSpeedSettings ReadSpeedSettings(int level) {
@@ -172,13 +146,16 @@ void LoadSpeedSettings(int level) {
   g_state.pause_colon = settings.pause_colon;
 }
 
-void SpeechStart(int speed, const std::string& messages_directory) {
-  int level = speed;
-  if (level < 1) level = IntegerPrefix(ReadSuiteSetting("TRADUTOR", "VELOCIDADE"));
-  if (level < 1 || level > 5) level = 3;
-  LoadSpeedSettings(level);
+void SetVoiceChoice(const VoiceChoice& choice) {
+  g_voice_choice = choice;
+}
 
-  const int code = SynthStart();
+const std::string& SpeechDatabaseName() {
+  return g_database_name;
+}
+
+void SpeechStart(int speed, const std::string& messages_directory) {
+  const int code = StartSpeech(speed, messages_directory);
   if (code != 0) {
     StdOutWrite("Erro de inicializa\xE7\xE3o: " + std::to_string(code));
     StdOutLineEnd();
@@ -186,8 +163,25 @@ void SpeechStart(int speed, const std::string& messages_directory) {
     StdOutLineEnd();
     SynthStop();
     StdInReadLine();
-    ConsoleClose();
+    ConsoleClose(1);
   }
+}
+
+int StartSpeech(int speed, const std::string& messages_directory) {
+  int level = speed;
+  if (level < 1) level = IntegerPrefix(ReadSuiteSetting("TRADUTOR", "VELOCIDADE"));
+  if (level < 1 || level > 5) level = 3;
+  LoadSpeedSettings(level);
+
+  SetSynthOutput({PlayImageAndWait, SpeechBusy, WaitMessage});
+  const int code = SynthStart();
+  if (code != 0) return code;
+  // Every speed level's database is read now, so that a speed change reads
+  // no sound data while the user waits.
+  std::vector<std::string> databases;
+  for (int n = 1; n <= 5; ++n)
+    databases.push_back(ReadSuiteSetting("SINTETIZADOR", "DIFONES" + std::to_string(n)));
+  SynthPreload(databases);
 
   g_state.messages_directory = messages_directory;
   if (!g_state.messages_directory.empty() && g_state.messages_directory.back() != '/') {
@@ -201,15 +195,21 @@ void SpeechStart(int speed, const std::string& messages_directory) {
 
   g_state.engine_active = false;
   const std::string sapi = ReadSuiteSetting("TRADUTOR", "SAPI");
-  if (!sapi.empty() && std::toupper(static_cast<unsigned char>(sapi[0])) != 'N') {
+  const bool configured = !sapi.empty() && std::toupper(static_cast<unsigned char>(sapi[0])) != 'N';
+  const bool outside = g_voice_choice.mode == VoiceChoice::kEngine ||
+                       (g_voice_choice.mode == VoiceChoice::kConfigured && configured);
+  if (outside) {
     const int voice = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VOZ"));
     int rate = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VELOCIDADE"));
     const int pitch = IntegerPrefix(ReadSuiteSetting("SERVFALA", "TOM"));
-    const int kind = IntegerPrefix(ReadSuiteSetting("SERVFALA", "TIPOSAPI"));
+    const int kind = g_voice_choice.mode == VoiceChoice::kEngine
+                         ? g_voice_choice.kind
+                         : IntegerPrefix(ReadSuiteSetting("SERVFALA", "TIPOSAPI"));
     if (kind != 4 && rate > 10) rate = 0;
     g_state.engine_active = EngineStart(voice, rate, pitch, kind, "");
     g_state.chosen_engine_kind = kind;
   }
+  return 0;
 }
 
 void SpeechStop() {

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -50,12 +53,6 @@ Piece Silence(int length) {
 }
 Piece Noise() {
   return {Piece::kNoise, "", 300};
-}
-
-// A shortened unit fades to silence over its last samples.
-constexpr int kFade = 40;
-bool InFade(uint8_t b, uint8_t value) {
-  return b >= std::min<int>(value, 128) && b <= 128;
 }
 
 std::vector<std::vector<uint8_t>> g_played;
@@ -108,7 +105,9 @@ class SynthTest : public ::testing::Test {
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  void WriteDatabase() {
+  // `base` names the files; `bump` is added to every unit's fill byte, so
+  // that two versions of one database sound apart.
+  void WriteDatabase(const std::string& base = "TESTE", int bump = 0) {
     std::vector<Unit> units(std::begin(kUnits), std::end(kUnits));
     std::sort(units.begin(), units.end(),
               [](const Unit& a, const Unit& b) { return std::string(a.name) < b.name; });
@@ -121,11 +120,11 @@ class SynthTest : public ::testing::Test {
       index += static_cast<char>(u.length >> 8);
       uint32_t offset = data.size();
       for (int i = 0; i < 4; ++i) index += static_cast<char>(offset >> (8 * i));
-      data += std::string(u.length, static_cast<char>(u.value));
+      data += std::string(u.length, static_cast<char>(u.value + bump));
     }
     index += "rest";  // a partial record is ignored
-    Write(diphones_ + "/TESTE.IND", index);
-    Write(diphones_ + "/TESTE.DIF", data);
+    Write(diphones_ + "/" + base + ".IND", index);
+    Write(diphones_ + "/" + base + ".DIF", data);
   }
   void Settings(int cut, int floor, int gap) { SetSynthSpeedSettings({"TESTE", cut, floor, gap}); }
   void Start() { ASSERT_EQ(SynthStart(), 0); }
@@ -150,8 +149,7 @@ class SynthTest : public ::testing::Test {
       ASSERT_LE(at + p.length, out.size()) << phonetic << ": output ends before " << what;
       for (int i = 0; i < p.length; ++i) {
         uint8_t b = out[at + i];
-        bool ok = p.kind == Piece::kUnit      ? b == values.at(p.unit) || (p.length - i <= kFade &&
-                                                                      InFade(b, values.at(p.unit)))
+        bool ok = p.kind == Piece::kUnit      ? b == values.at(p.unit)
                   : p.kind == Piece::kSilence ? b == 128
                                               : b >= 88 && b <= 167;
         ASSERT_TRUE(ok) << phonetic << ": byte " << at + i << " is " << int(b) << ", expected "
@@ -210,17 +208,32 @@ TEST_F(SynthTest, UnstressedUnitsAreCutButKeepTheirFloor) {
   Expect("[ r]", {U("$R", 300)});
 }
 
-TEST_F(SynthTest, AShortenedUnitFadesOutAndAWholeOneIsCopiedAsItIs) {
-  Settings(400, 200, 0);
+// A shortened unit of sound ends just before its wave crosses the middle
+// going up, the point where every unit of the database starts, so the next
+// unit meets it at the same phase: no fade, no step. A unit without such a
+// point near the cut (the flat fixture units) ends at the cut.
+TEST_F(SynthTest, AShortenedUnitEndsWhereItsWaveCrossesUpwards) {
+  // $KO: a wave of period 100 whose upward crossings fall at 37, 137, ...
+  std::string wave;
+  for (int i = 0; i < 900; ++i)
+    wave += static_cast<char>(128 + std::lround(50 * std::sin(2 * M_PI * (i - 37) / 100.0)));
+  std::string index = std::string(1, '\3') + "$KO" + std::string(5, '\0') +
+                      std::string{char(900 & 255), char(900 >> 8), 0, 0, 0, 0};
+  Write(diphones_ + "/ONDA.IND", index);
+  Write(diphones_ + "/ONDA.DIF", wave);
+  SetSynthSpeedSettings({"ONDA", 400, 200, 0});
   Start();
-  g_played.clear();
-  SpeakPhonetic("[ ka/ kA]");
-  std::vector<uint8_t> out = All();
-  ASSERT_EQ(out.size(), 500u + 900u);
-  EXPECT_EQ(out[499 - kFade], 10);
-  EXPECT_GT(out[499 - kFade / 2], 10);
-  EXPECT_EQ(out[499], 128);
-  EXPECT_EQ(std::vector<uint8_t>(out.begin() + 500, out.end()), std::vector<uint8_t>(900, 10));
+  struct Case {
+    const char* phonetic;
+    size_t length;
+  } cases[] = {{"[ ko]", 437}, {"[ kO]", 900}};
+  for (const Case& c : cases) {
+    g_played.clear();
+    SpeakPhonetic(c.phonetic);
+    std::vector<uint8_t> out = All();
+    ASSERT_EQ(out.size(), c.length) << c.phonetic;
+    EXPECT_EQ(std::string(out.begin(), out.end()), wave.substr(0, c.length)) << c.phonetic;
+  }
 }
 
 TEST_F(SynthTest, SegmentsSplitIntoGroups) {
@@ -298,6 +311,43 @@ TEST_F(SynthTest, RecordedUnitsComeFromTheLettersDirectory) {
   Expect("[ /_B]", {});            // not a RIFF file: left out
   Expect("[ /_C]", {});            // no samples
   Expect("[ /_\x01]", {Noise()});  // "_1" is missing and short
+}
+
+// The samples are copied from memory: once started, the files can go.
+TEST_F(SynthTest, TheDatabaseIsSpokenFromMemory) {
+  Start();
+  for (const char* name : {"/TESTE.DIF", "/TESTE.IND"})
+    ASSERT_EQ(std::remove((diphones_ + name).c_str()), 0);
+  Expect("[ kA]", {U("$KA", 900)});
+  SynthStop();
+  EXPECT_EQ(SynthStart(), 1) << "a database that cannot be read still fails the start";
+}
+
+// Files kept as they were are not read again at the next start (a speed
+// change); files that changed are. The proof of "not read again" is a file
+// rewritten with other samples but its size and time put back.
+TEST_F(SynthTest, AStartReadsOnlyWhatChanged) {
+  namespace fs = std::filesystem;
+  WriteDatabase("OUTRO");
+  Start();
+  SynthPreload({"OUTRO", "NENHUM", ""});
+  const fs::path dif = diphones_ + "/OUTRO.DIF", ind = diphones_ + "/OUTRO.IND";
+  const auto dif_time = fs::last_write_time(dif), ind_time = fs::last_write_time(ind);
+  WriteDatabase("OUTRO", 1);
+  fs::last_write_time(dif, dif_time);
+  fs::last_write_time(ind, ind_time);
+  SynthStop();
+  SetSynthSpeedSettings({"OUTRO", 0, 0, 0});
+  Start();
+  Expect("[ kA]", {U("$KA", 900)});  // the samples preloaded, value 10
+
+  WriteDatabase("TESTE", 2);  // a new time: read again
+  SynthStop();
+  Settings(0, 0, 0);
+  Start();
+  g_played.clear();
+  SpeakPhonetic("[ kA]");
+  EXPECT_EQ(All(), std::vector<uint8_t>(900, 12));
 }
 
 TEST_F(SynthTest, ANegativeCutNeverReachesPastTheUnit) {

@@ -58,7 +58,7 @@ while read -r what message; do
     FOLIANTE_ENV=$NO_CUPS start_foliante "$what"
   fi
   wait_screen "Programa cancelado"
-  [ "$(wait_exit)" = 0 ] || fail "$what: exit code $(cat "$WORK/exit")"
+  [ "$(wait_exit)" = 1 ] || fail "$what: exit code $(cat "$WORK/exit")"
   screen_text | grep -qF "$message" || fail "$what: not said: $message"
   [[ "$(trace_keys)" == "IMINIC "*" IMPROCAN" ]] || fail "$what: $(trace_keys)"
   grep -q "^message IMHABITU" "$TRACE" && fail "$what: the dialogue began"
@@ -79,7 +79,7 @@ FOLIANTE_ENV=$NO_CUPS start_foliante longo.txt
 wait_screen "Posso usar a configuração habitual ?"
 send_keys Enter Escape
 wait_screen "Impressão da cópia foi cancelada"
-[ "$(wait_exit)" = 0 ] || fail "Esc: exit code $(cat "$WORK/exit")"
+[ "$(wait_exit)" = 1 ] || fail "Esc: exit code $(cat "$WORK/exit")"
 [[ "$(trace_keys)" == *"IMINIFRM IMCANC" ]] || fail "Esc: $(trace_keys)"
 grep -q "^job-abandoned" "$TRACE" || fail "Esc: the job was not dropped"
 grep -q "^job-end" "$TRACE" && fail "Esc: a job was ended"
