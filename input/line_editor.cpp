@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "console/screen_review.h"
 #include "console/window.h"
+#include "input/screen_review.h"
 #include "platform/console_backend.h"
 #include "speech/numbers.h"
 #include "speech/settings.h"
