@@ -4,10 +4,9 @@
 // is read.
 #include "app/input_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
+#include "platform/dirs.h"
 #include "platform/text.h"
 
 namespace {
@@ -65,8 +64,7 @@ bool ScanIsUtf8(FILE* f) {
 }
 
 bool OpenAt(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!platform::PathExists(path) || platform::IsDirectory(path)) return false;
   g_file = std::fopen(path.c_str(), "rb");
   if (!g_file) return false;
   g_len = g_pos = 0;

@@ -29,11 +29,9 @@ struct ProfileFile {
   bool final_newline = true;
 };
 
+// Blanks around names and values; a CRLF file leaves its "\r" at the end.
 std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return s.substr(b, e - b);
+  return std::string(TrimBlanks(s, " \t\r"));
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -156,15 +154,7 @@ int GetProfileInt(const std::string& file, const std::string& section, const std
   const std::string missing = "\x01";
   const std::string v = GetProfileString(file, section, key, missing);
   if (v == missing) return def;
-  size_t i = 0;
-  bool negative = false;
-  if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
-  long long n = 0;
-  for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
-    n = n * 10 + (v[i] - '0');
-    if (n > 0x7FFFFFFFLL) n = 0x7FFFFFFFLL;
-  }
-  return static_cast<int>(negative ? -n : n);
+  return ParseInteger(v, {.saturate = true}).value;
 }
 
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,

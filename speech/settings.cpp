@@ -4,10 +4,7 @@
 // synthesiser and an outside engine.
 #include "speech/settings.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -16,8 +13,10 @@
 #include "console/window.h"
 #include "diphone/synth.h"
 #include "engines/dispatcher.h"
+#include "engines/mbrola_bridge.h"
 #include "platform/dirs.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "speech/service_state.h"
 #include "speech/speak.h"
 
@@ -42,7 +41,7 @@ std::string StartDirectoryBare() {
 // file in the start directory.
 std::string SuiteFile() {
   const std::string in_system = platform::SystemDirectory() + "/" + kIniName;
-  if (access(in_system.c_str(), F_OK) == 0) return kIniName;
+  if (platform::PathExists(in_system)) return kIniName;
   return StartDirectoryBare() + "/" + kIniName;
 }
 
@@ -114,36 +113,10 @@ std::string ReadSuiteSetting(const std::string& section, const std::string& key)
 }
 
 bool ConvertInteger(std::string_view text, int& value) {
-  value = 0;
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  const size_t first_digit = i;
-  long long n = 0;
-  for (; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    int digit;
-    if (std::isdigit(c))
-      digit = c - '0';
-    else if (base == 16 && std::isxdigit(c))
-      digit = std::tolower(c) - 'a' + 10;
-    else
-      break;
-    const long long next = n * base + digit;
-    if ((negative ? -next : next) < INT_MIN || (negative ? -next : next) > INT_MAX) break;
-    n = next;
-    value = static_cast<int>(negative ? -n : n);
-  }
-  return i == text.size() && i > first_digit;
+  const platform::ParsedInteger n =
+      platform::ParseInteger(text, {.leading_blanks = true, .hexadecimal = true});
+  value = n.value;
+  return n.whole;
 }
 
 SpeechSpeedSettings ReadSpeedSettings(int level) {
@@ -234,6 +207,8 @@ int StartSpeech(int speed, const std::string& messages_directory) {
                          ? g_voice_choice.kind
                          : IntegerPrefix(ReadSuiteSetting("SERVFALA", "TIPOSAPI"));
     if (kind != 4 && rate > 10) rate = 0;
+    SetMbrolaSettings(ReadSuiteSetting("VOZMBROLA", "MBROLA_DB"),
+                      ReadSuiteSetting("VOZMBROLA", "DIR"), ReadSuiteSetting("VOZMBROLA", "BASE"));
     g_state.engine_active = EngineStart(voice, rate, pitch, kind, "");
     g_state.chosen_engine_kind = kind;
   }
