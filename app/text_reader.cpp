@@ -135,6 +135,14 @@ inline CharPair ReadPair() {
 
 }  // namespace
 
+bool TextRemains() {
+  for (;;) {
+    const CharPair pair = NextChar();
+    if (pair.k == CharClass::EndOfText) return false;
+    if (pair.k != CharClass::Blank && pair.k != CharClass::LineEnd) return true;
+  }
+}
+
 void ResetTextReader() {
   g_has_pending = false;
   g_ended = false;
@@ -359,12 +367,16 @@ void ExecuteCommand(std::string_view token) {
       PageBreakCommand();
       break;
     case PackedName("IROD"):
-      if (s.FootnoteMode) ReportBadCommand(token);
-      else BeginFootnote();
+      if (s.FootnoteMode)
+        ReportBadCommand(token);
+      else
+        BeginFootnote();
       break;
     case PackedName("FROD"):
-      if (s.FootnoteMode) EndFootnote();
-      else ReportBadCommand(token);
+      if (s.FootnoteMode)
+        EndFootnote();
+      else
+        ReportBadCommand(token);
       break;
     default:
       ReportBadCommand(token);
