@@ -25,6 +25,19 @@ bool AudioBusy();
 // Cuts the sound at once and closes the device.
 void StopPlayback();
 
+// Sound handed to a capture instead of the device, for tools that write
+// what would be heard to a file: `samples` gets each piece exactly as the
+// device would play it, `pause` the length of each silent pause. Null
+// members, or a null capture, give the device back.
+struct PlaybackCapture {
+  void (*samples)(const uint8_t* data, uint32_t length, const WavFormat& format);
+  void (*pause)(int milliseconds);
+};
+void SetPlaybackCapture(const PlaybackCapture& capture);
+// A silent pause of the speech service: true when a capture took it, so
+// that the caller does not wait it out.
+bool CapturePause(int milliseconds);
+
 // The player's settings. RateBoost plays at 1.5 times the rate; PeriodCut
 // shortens mono sound by half its pitch periods (and makes it 8-bit).
 bool StopOnKey();
