@@ -303,13 +303,15 @@ void SetPrintingOn(bool on) {
 }
 
 void RecomputeBottomY() {
-  // "MI" and "EL" take any positive number, so the product can pass even a
-  // 64-bit range; the bottom is held at the ends of int rather than wrapped.
+  // The settings are held in their ranges where they are read, but the
+  // record can be filled from anywhere: the bottom is held a long way inside
+  // int, so that the positions below it (a line or a footnote block further
+  // down) cannot wrap round either.
+  constexpr int kFarthest = std::numeric_limits<int>::max() / 4;
   const __int128 bottom = static_cast<__int128>(PrintSettings.LastLine - 1LL) *
                               PageMetrics.TextLineHeight * (PrintSettings.Spacing + 1LL) / 2 +
                           PageMetrics.TopY;
-  PageMetrics.BottomY = static_cast<int>(std::clamp<__int128>(
-      bottom, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  PageMetrics.BottomY = static_cast<int>(std::clamp<__int128>(bottom, -kFarthest, kFarthest));
 }
 
 int LineAdvance() {

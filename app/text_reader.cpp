@@ -302,20 +302,20 @@ void ExecuteCommand(std::string_view token) {
   }
   switch (PackedName(name)) {
     case PackedName("MS"):
-      settings.FirstLine = CommandValue(token);
+      settings.FirstLine = HeldInRange(CommandValue(token), kPageLineRange, name);
       break;
     case PackedName("MI"):
-      settings.LastLine = CommandValue(token);
+      settings.LastLine = HeldInRange(CommandValue(token), kPageLineRange, name);
       RecomputeBottomY();
       break;
     case PackedName("ME"):
-      s.LeftMargin = CommandValue(token);
+      s.LeftMargin = HeldInRange(CommandValue(token), kColumnRange, name);
       break;
     case PackedName("MD"):
-      s.RightMargin = CommandValue(token);
+      s.RightMargin = HeldInRange(CommandValue(token), kColumnRange, name);
       break;
     case PackedName("EL"):
-      settings.Spacing = CommandValue(token);
+      settings.Spacing = HeldInRange(CommandValue(token), kSpacingCommandRange, name);
       RecomputeBottomY();
       break;
     case PackedName("TIT"):

@@ -158,9 +158,13 @@ TEST_F(Geometry, BottomYFormula) {
   struct Case {
     int tlh, top, last_line, spacing, bottom;
   } cases[] = {
-      {50, 8, 56, 1, 2758},   {50, 8, 56, 2, 4133},       {50, 8, 56, 3, 5508},
-      {113, 13, 56, 1, 6228}, {113, 13, 56, 2, 9335},  // 55 * 113 * 3 = 18645, halved and truncated
-      {113, 13, 1, 1, 13},    {113, 13, 0, 2, -169 + 13},  // truncated toward zero, not down
+      {50, 8, 56, 1, 2758},
+      {50, 8, 56, 2, 4133},
+      {50, 8, 56, 3, 5508},
+      {113, 13, 56, 1, 6228},
+      {113, 13, 56, 2, 9335},  // 55 * 113 * 3 = 18645, halved and truncated
+      {113, 13, 1, 1, 13},
+      {113, 13, 0, 2, -169 + 13},  // truncated toward zero, not down
       // Commands take any positive value: the bottom stays in range.
       {113, 13, 56, 2147483647, 2147483647},
       {113, 13, 2147483647, 2147483647, 2147483647},
