@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "app/input_file.h"
@@ -65,6 +66,7 @@ struct Device {
   std::string destination;
   std::array<int, kFontCacheSize> fonts;
   FILE* rough = nullptr;
+  std::string rough_pending;  // UTF-8 not yet written
   StyleValue style = 0;
   int pages = 0;
   std::function<void(const EmitRecord&)> observer;
@@ -82,18 +84,38 @@ std::string RoughCopyPath() {
   return platform::HomeDirectory() + "/rascunho";
 }
 
+// The rough copy is written in large pieces, each ending at a line or page
+// end, and whole at every page end: a write per piece would cost more than
+// the formatting itself.
+constexpr size_t kRoughCopyChunk = 64 * 1024;
+
 // The rough copy is a help, not the job: when it cannot be written, printing
 // goes on without it.
-void WriteRoughCopy(std::string_view piece) {
-  if (!g_device.rough) return;
-  const std::string text = platform::Cp1252ToUtf8(piece);
-  if (std::fwrite(text.data(), 1, text.size(), g_device.rough) != text.size() ||
-      std::fflush(g_device.rough) != 0) {
+void FlushRoughCopy() {
+  std::string& pending = g_device.rough_pending;
+  if (g_device.rough && !pending.empty() &&
+      (std::fwrite(pending.data(), 1, pending.size(), g_device.rough) != pending.size() ||
+       std::fflush(g_device.rough) != 0)) {
     std::fclose(g_device.rough);
     g_device.rough = nullptr;
     platform::Trace("rough-copy-failed");
     Say(kSayRoughFailed);
   }
+  pending.clear();
+}
+
+void CloseRoughCopy() {
+  FlushRoughCopy();
+  if (g_device.rough) std::fclose(g_device.rough);
+  g_device.rough = nullptr;
+}
+
+void WriteRoughCopy(std::string_view piece) {
+  if (!g_device.rough) return;
+  g_device.rough_pending += platform::Cp1252ToUtf8(piece);
+  if (piece == "\f" ||
+      ((piece == "\r\n" || piece == "\n") && g_device.rough_pending.size() >= kRoughCopyChunk))
+    FlushRoughCopy();
 }
 
 // Opened without truncating first: when the name leads to the text being
@@ -154,8 +176,7 @@ bool PrinterStart(const std::string& document_name) {
   if (g_device.open) {
     platform::PrintAbort();
     g_device.open = false;
-    if (g_device.rough) std::fclose(g_device.rough);
-    g_device.rough = nullptr;
+    CloseRoughCopy();
   }
   Announce("IMPREIMP", 1);
   const std::string destination = ChooseDestination();
@@ -195,6 +216,9 @@ bool PrinterStart(const std::string& document_name) {
 
   g_device.rough = OpenRoughCopy();
   if (!g_device.rough) platform::Trace("rough-copy-failed");
+  // A program stopped at once (Ctrl+Break) still leaves all it printed.
+  static bool flush_at_exit = false;
+  if (!flush_at_exit) flush_at_exit = std::atexit(FlushRoughCopy) == 0;
   platform::PrintStartPage();
   platform::Trace("printer-start", destination);
   g_device.printing = true;
@@ -260,6 +284,9 @@ void Emit(std::string_view piece) {
 
 bool PrinterEnd(bool complete) {
   if (!g_device.open) return false;
+  // Complete before the document is handed over, which may take long or
+  // fail, and before anything is said about the job.
+  CloseRoughCopy();
   platform::PrintEndPage();
   for (int& font : g_device.fonts) {
     if (font >= 0) platform::PrintDeleteFont(font);
@@ -268,8 +295,6 @@ bool PrinterEnd(bool complete) {
   const platform::PrintOutcome outcome = platform::PrintClose();
   g_device.open = false;
   g_device.printing = false;
-  if (g_device.rough) std::fclose(g_device.rough);
-  g_device.rough = nullptr;
 
   switch (outcome.error) {
     case platform::PrintError::kNone:

@@ -40,14 +40,13 @@ std::string ShownName(const std::string& bytes) {
   return platform::IsUtf8Text(bytes) ? platform::Utf8ToCp1252(bytes) : bytes;
 }
 
-bool SettleFile(int argc, char** argv) {
+bool SettleFile(const std::string& argument) {
   g_file_to_print.clear();
   // The file is opened by the very bytes it was named with: a name that is
   // not UTF-8 would not survive the trip through CP1252.
   std::string path;
-  if (argc > 1) {
-    const std::string name = argv[1];
-    path = name.substr(std::min(name.find_first_not_of(' '), name.size()));
+  if (!argument.empty()) {
+    path = argument.substr(std::min(argument.find_first_not_of(' '), argument.size()));
     g_file_to_print = ShownName(path);
   }
   if (g_file_to_print.empty()) {
@@ -66,7 +65,7 @@ bool SettleFile(int argc, char** argv) {
 
 [[noreturn]] void GiveUp() {
   Announce("IMPROCAN", 1);
-  Shutdown();
+  Shutdown(1);
 }
 
 }  // namespace
@@ -75,14 +74,14 @@ const std::string& FileToPrint() {
   return g_file_to_print;
 }
 
-void Shutdown() {
+void Shutdown(int exit_status) {
   SpeechStop();
-  ConsoleClose();
+  ConsoleClose(exit_status);
 }
 
-void RunProgram(int argc, char** argv) {
+void RunProgram(const std::string& argument) {
   StartUp();
-  if (!SettleFile(argc, argv) || !AskPrintSettings() || !PrinterStart(g_file_to_print)) GiveUp();
+  if (!SettleFile(argument) || !AskPrintSettings() || !PrinterStart(g_file_to_print)) GiveUp();
   Announce("IMINIFRM", 1);
   bool cancelled = false;
   for (int copy = 1; copy <= PrintSettings.Copies && !cancelled; ++copy) {
@@ -99,5 +98,5 @@ void RunProgram(int argc, char** argv) {
   // that the work is done.
   if (!PrinterEnd()) GiveUp();
   Announce("IMFIMTRA", 1);
-  Shutdown();
+  Shutdown(0);
 }

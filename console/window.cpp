@@ -82,8 +82,9 @@ bool Append(uint8_t b, unsigned mods = g_last_mods) {
   return true;
 }
 
+// Closing the window ends the program before its work is done.
 void OnClose() {
-  ConsoleClose();
+  ConsoleClose(1);
 }
 void OnRepaint(int l, int t, int r, int b) {
   PaintCells(l, r, t, b);
@@ -255,7 +256,7 @@ void AbortProgram() {
   std::exit(255);
 }
 
-void ConsoleClose() {
+void ConsoleClose(int exit_status) {
   // Draining the queue pumps the backend, which may report the close box or
   // a lost terminal again: that report joins the close under way.
   static bool closing = false;
@@ -264,7 +265,7 @@ void ConsoleClose() {
     while (KeyAvailable()) WaitKey();
   }
   ConsoleAtExit();
-  std::exit(0);
+  std::exit(exit_status);
 }
 
 void ConsoleCharacter(uint8_t byte, unsigned mods) {
