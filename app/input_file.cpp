@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "console/window.h"
+#include "platform/dirs.h"
 #include "platform/text.h"
 
 namespace {
@@ -69,8 +70,7 @@ bool ScanIsUtf8(FILE* f) {
 }
 
 bool OpenAt(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!platform::PathExists(path) || platform::IsDirectory(path)) return false;
   g_file = std::fopen(path.c_str(), "rb");
   if (!g_file) return false;
   g_len = g_pos = 0;

@@ -4,7 +4,6 @@
 // job settings (copies, page range, first page number) live for one run.
 #include "app/print_settings.h"
 
-#include <climits>
 #include <string>
 #include <string_view>
 
@@ -65,20 +64,9 @@ bool WriteSetting(const char* key, const std::string& value) {
 
 // A stored value counts only when the whole of it is a decimal number.
 bool WholeInteger(std::string_view text, int& value) {
-  size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
-  if (i == text.size()) return false;
-  long long n = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    n = n * 10 + (text[i] - '0');
-    if (n > static_cast<long long>(INT_MAX) + 1) return false;
-  }
-  n = negative ? -n : n;
-  if (n > INT_MAX) return false;
-  value = static_cast<int>(n);
-  return true;
+  const platform::ParsedInteger n = platform::ParseInteger(text);
+  if (n.whole) value = n.value;
+  return n.whole;
 }
 
 // One key read, shown and spoken. A function or cursor key is taken whole
@@ -92,7 +80,7 @@ uint8_t ReadAnswerKey() {
   }
   if (key >= 32) StdOutWrite(std::string(1, static_cast<char>(key)));
   StdOutLineEnd();
-  return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key;
+  return platform::AsciiUpper(key);
 }
 
 void AskNumber(const char* message, ValueRange range, int& field) {

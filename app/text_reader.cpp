@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "app/input_file.h"
 #include "app/line_filling.h"
@@ -14,6 +13,7 @@
 #include "app/pages.h"
 #include "app/print_settings.h"
 #include "console/screen.h"
+#include "platform/text.h"
 #include "speech/speak.h"
 
 FormatterStateRecord FormatterState;
@@ -254,26 +254,10 @@ int CommandValue(std::string_view token) {
     ReportBadCommand(token);
     return 1;
   }
-  std::string_view number = token.substr(equals + 1);
-  size_t i = 0;
-  while (i < number.size() && number[i] == ' ') ++i;
-  bool negative = false;
-  if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
-  long long value = 0;
-  bool digits = false;
-  bool bad = false;
-  for (; i < number.size(); ++i) {
-    const char c = number[i];
-    if (c < '0' || c > '9' || value > (std::numeric_limits<int>::max() - (c - '0')) / 10) {
-      bad = true;
-      break;
-    }
-    value = value * 10 + (c - '0');
-    digits = true;
-  }
-  if (bad || !digits) ReportBadCommand(token);
-  if (negative) value = -value;
-  return value > 0 ? static_cast<int>(value) : 1;
+  const platform::ParsedInteger value =
+      platform::ParseInteger(token.substr(equals + 1), {.leading_blanks = true});
+  if (!value.whole) ReportBadCommand(token);
+  return value.value > 0 ? value.value : 1;
 }
 
 namespace {

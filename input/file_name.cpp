@@ -20,6 +20,7 @@
 #include "console/window.h"
 #include "input/line_editor.h"
 #include "platform/console_backend.h"
+#include "platform/dirs.h"
 #include "platform/text.h"
 #include "speech/speak.h"
 
@@ -66,22 +67,13 @@ constexpr std::array<char, 128> MakeFoldTable() {
 }
 constexpr std::array<char, 128> kFoldTable = MakeFoldTable();
 
-// Capital letters of CP1252 for comparing names regardless of case.
-unsigned char UpperCp1252(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c >= 224 && c <= 254 && c != 247) return static_cast<unsigned char>(c - 32);
-  if (c == 154 || c == 156 || c == 158) return static_cast<unsigned char>(c - 16);
-  if (c == 255) return 159;
-  return c;
-}
-
 bool MatchFrom(std::string_view name, std::string_view pattern) {
   // Iterative wildcard matching with one backtrack point per "*".
   size_t n = 0, p = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
     if (p < pattern.size() &&
-        (pattern[p] == '?' || UpperCp1252(static_cast<unsigned char>(pattern[p])) ==
-                                  UpperCp1252(static_cast<unsigned char>(name[n])))) {
+        (pattern[p] == '?' || platform::Cp1252Upper(static_cast<unsigned char>(pattern[p])) ==
+                                  platform::Cp1252Upper(static_cast<unsigned char>(name[n])))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -197,10 +189,10 @@ void Move(Chooser& c, int step) {
 }
 
 void SearchLetter(Chooser& c) {
-  const uint8_t wanted = UpperCp1252(c.search_letter);
+  const uint8_t wanted = platform::Cp1252Upper(c.search_letter);
   for (int i = std::max(c.current + 1, 0); i < c.Count(); ++i) {
     const std::string& name = c.entries[static_cast<size_t>(i)].name;
-    if (!name.empty() && UpperCp1252(static_cast<unsigned char>(name[0])) == wanted) {
+    if (!name.empty() && platform::Cp1252Upper(static_cast<unsigned char>(name[0])) == wanted) {
       c.current = i;
       return;
     }
@@ -390,17 +382,6 @@ void RestoreArea(const SavedArea& s) {
   MoveCursor(s.column, s.row);
 }
 
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-bool IsDirectory(const std::string& cp1252) {
-  std::error_code ec;
-  return fs::is_directory(platform::Cp1252ToUtf8(cp1252), ec);
-}
-
 }  // namespace
 
 std::string FileSortKey(std::string_view name) {
@@ -485,8 +466,10 @@ std::string ReadFileName(int list_height) {
     const uint8_t k = ReadLineEdited(answer, column, row, kFileNameLength);
     if (k == kKeyEsc) return "";
     if (k == kKeyEnter && answer.empty()) return "";
-    answer = Trim(answer);
-    if (!answer.empty() && answer.back() != '/' && IsDirectory(answer)) answer += '/';
+    answer = std::string(platform::TrimBlanks(answer));
+    if (!answer.empty() && answer.back() != '/' &&
+        platform::IsDirectory(platform::Cp1252ToUtf8(answer)))
+      answer += '/';
     const size_t slash = answer.rfind('/');
     const std::string dir_part = slash == std::string::npos ? "" : answer.substr(0, slash + 1);
     if (answer.empty()) answer = "*.*";

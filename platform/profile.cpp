@@ -41,11 +41,9 @@ struct ProfileFile {
   std::unordered_map<std::string, std::string> values;
 };
 
+// Blanks around names and values; a CRLF file leaves its "\r" at the end.
 std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return s.substr(b, e - b);
+  return std::string(TrimBlanks(s, " \t\r"));
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -54,8 +52,7 @@ bool SameName(const std::string& a, const std::string& b) {
 
 std::string Folded(const std::string& name) {
   std::string folded = name;
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : folded) c = static_cast<char>(AsciiLower(static_cast<unsigned char>(c)));
   return folded;
 }
 
@@ -305,32 +302,39 @@ std::string ResolveProfilePath(const std::string& file) {
   return SystemDirectory() + "/" + file;
 }
 
+namespace {
+
+// The value of the key when the file has it; false when the file, the
+// section or the key is missing.
+bool FindValue(const std::string& file, const std::string& section, const std::string& key,
+               std::string& value) {
+  const auto pf = LoadProfile(ResolveProfilePath(file));
+  if (!pf) return false;
+  const auto it = pf->values.find(Folded(Trim(section)) + '\n' + Folded(Trim(key)));
+  if (it == pf->values.end()) return false;
+  value = it->second;
+  return true;
+}
+
+}  // namespace
+
 std::string GetProfileString(const std::string& file, const std::string& section,
                              const std::string& key, const std::string& def, size_t capacity) {
   const size_t limit = capacity > 0 ? capacity - 1 : 0;
-  std::string result = Trim(def);
-  if (const auto pf = LoadProfile(ResolveProfilePath(file))) {
-    const auto it = pf->values.find(Folded(Trim(section)) + '\n' + Folded(Trim(key)));
-    if (it != pf->values.end()) result = it->second;
-  }
+  std::string result;
+  if (!FindValue(file, section, key, result)) result = Trim(def);
   if (result.size() > limit) result.resize(limit);
   return result;
 }
 
+// Any value counts, whatever its bytes: a key that is there is never taken
+// for a missing one.
 int GetProfileInt(const std::string& file, const std::string& section, const std::string& key,
                   int def) {
-  const std::string missing = "\x01";
-  const std::string v = GetProfileString(file, section, key, missing);
-  if (v == missing) return def;
-  size_t i = 0;
-  bool negative = false;
-  if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
-  long long n = 0;
-  for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
-    n = n * 10 + (v[i] - '0');
-    if (n > 0x7FFFFFFFLL) n = 0x7FFFFFFFLL;
-  }
-  return static_cast<int>(negative ? -n : n);
+  std::string v;
+  if (!FindValue(file, section, key, v)) return def;
+  if (v.size() > 255) v.resize(255);
+  return ParseInteger(v, {.saturate = true}).value;
 }
 
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,

@@ -1,10 +1,12 @@
-// Code page 1252 <-> UTF-8, and the encoding rule for the files we read.
+// Code page 1252 <-> UTF-8, the encoding rule for the files we read, and the
+// small text helpers every layer shares: capitals, trimming and integers.
 // Stands on nothing but the standard library.
 #include "platform/text.h"
 
 #include <sys/stat.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 
 namespace platform {
@@ -137,6 +139,72 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   const bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;
+}
+
+unsigned char AsciiUpper(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+
+unsigned char AsciiLower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
+unsigned char Cp1252Upper(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 224 && c <= 254 && c != 247) return static_cast<unsigned char>(c - 32);
+  if (c == 154 || c == 156 || c == 158) return static_cast<unsigned char>(c - 16);
+  if (c == 255) return 159;
+  return c;
+}
+
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+ParsedInteger ParseInteger(std::string_view text, IntegerRules rules) {
+  size_t i = 0;
+  if (rules.leading_blanks)
+    while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (rules.hexadecimal && i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (rules.hexadecimal && i + 1 < text.size() && text[i] == '0' &&
+             (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  // The magnitude is kept within one past INT_MAX, which is -INT_MIN.
+  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+  const size_t first_digit = i;
+  long long n = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      break;
+    const long long next = n * base + digit;
+    if (next > limit) {
+      if (!rules.saturate) break;
+      n = limit;
+    } else {
+      n = next;
+    }
+  }
+  ParsedInteger result;
+  result.value = static_cast<int>(negative ? -n : n);
+  result.whole = i > first_digit && i == text.size();
+  return result;
 }
 
 }  // namespace platform

@@ -32,4 +32,30 @@ std::string DecodeText(std::string_view bytes);
 // or when it is a directory.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
+// "a".."z" made capitals, "A".."Z" small letters; every other byte stays.
+unsigned char AsciiUpper(unsigned char c);
+unsigned char AsciiLower(unsigned char c);
+// The capital of a CP1252 letter, accented ones too (the small letters
+// 224..254 but for the division sign, and the three small ones of 0x9A..0x9E
+// and 0xFF that have capitals above 0x80); every other byte stays.
+unsigned char Cp1252Upper(unsigned char c);
+
+// `text` without the characters of `blanks` at either end.
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " ");
+
+// The decimal integers of settings, answers and commands: an optional sign,
+// then digits. Each caller picks the rest of its rules.
+struct IntegerRules {
+  bool leading_blanks = false;  // blanks before the sign are passed over
+  bool hexadecimal = false;     // "$" or "0x" after the sign begins hex digits
+  // Too many digits give the int nearest the number; without this, reading
+  // stops before the digit that would leave the range of int.
+  bool saturate = false;
+};
+struct ParsedInteger {
+  int value = 0;       // what the digits read make, with the sign; 0 for none
+  bool whole = false;  // at least one digit, and nothing left after them
+};
+ParsedInteger ParseInteger(std::string_view text, IntegerRules rules = {});
+
 }  // namespace platform

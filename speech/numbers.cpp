@@ -11,8 +11,8 @@
 #include "audio/wav_data.h"
 #include "console/window.h"
 #include "diphone/synth.h"
+#include "platform/dirs.h"
 #include "platform/trace.h"
-#include "speech/sound_files.h"
 #include "speech/speak.h"
 
 namespace {
@@ -177,7 +177,7 @@ void SpeakNumberWords(const std::string& words, bool feminine) {
   std::vector<uint8_t> samples;
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string name = NumberWordFileName(list[i], feminine && i + 1 == list.size());
-    const std::string path = ExistingSoundFile(SynthLettersDirectory() + name + ".wav");
+    const std::string path = platform::ExistingFileAnyCase(SynthLettersDirectory() + name + ".wav");
     if (path.empty() || !ReadWordSamples(path, samples)) continue;
     platform::Trace("play", path);
     if (gathering.samples() + samples.size() > kGatherCapacity) gathering.Play();

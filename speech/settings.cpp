@@ -4,10 +4,7 @@
 // synthesiser and an outside engine.
 #include "speech/settings.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "engines/dispatcher.h"
 #include "platform/dirs.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "speech/service_state.h"
 #include "speech/speak.h"
 
@@ -53,7 +51,7 @@ std::string StartDirectoryBare() {
 // file in the start directory.
 std::string SuiteFile() {
   const std::string in_system = platform::SystemDirectory() + "/" + kIniName;
-  if (access(in_system.c_str(), F_OK) == 0) return kIniName;
+  if (platform::PathExists(in_system)) return kIniName;
   return StartDirectoryBare() + "/" + kIniName;
 }
 
@@ -125,36 +123,10 @@ std::string ReadSuiteSetting(const std::string& section, const std::string& key)
 }
 
 bool ConvertInteger(std::string_view text, int& value) {
-  value = 0;
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  const size_t first_digit = i;
-  long long n = 0;
-  for (; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    int digit;
-    if (std::isdigit(c))
-      digit = c - '0';
-    else if (base == 16 && std::isxdigit(c))
-      digit = std::tolower(c) - 'a' + 10;
-    else
-      break;
-    const long long next = n * base + digit;
-    if ((negative ? -next : next) < INT_MIN || (negative ? -next : next) > INT_MAX) break;
-    n = next;
-    value = static_cast<int>(negative ? -n : n);
-  }
-  return i == text.size() && i > first_digit;
+  const platform::ParsedInteger n =
+      platform::ParseInteger(text, {.leading_blanks = true, .hexadecimal = true});
+  value = n.value;
+  return n.whole;
 }
 
 SpeechSpeedSettings ReadSpeedSettings(int level) {

@@ -173,7 +173,7 @@ constexpr Symbol kDiphthongs[] = {
 
 enum class Cut {
   kWhole,       // every phoneme rendered
-  kBeforeLast,  // all but the last phoneme (a consonant before its vowel)
+  kBeforeLast,  // the first phoneme alone (a consonant before its r or vowel)
   kAfterFirst,  // all but the first phoneme (a coda after its vowel)
   kLaterStart,  // a diphthong that follows its vowel: from a quarter in
 };
@@ -264,6 +264,58 @@ bool RenderedAsAsked(const UnitPlan& unit, const Rendering& r) {
   return asked == got;
 }
 
+// Units are cut where the wave crosses zero going up, so that a unit ends
+// just below the line and the next one starts on it: consecutive units meet
+// at the same phase, with no step and no fade between them. A unit starts
+// at the first such crossing after its boundary and ends before the last
+// one ahead of its end.
+constexpr int kCrossingSearch = 165;  // 15 ms, longer than a pitch period
+int CrossingAfter(const std::vector<float>& s, int at, int limit) {
+  for (int i = std::max(at, 1); i < std::min(limit, static_cast<int>(s.size())); ++i)
+    if (s[i - 1] < 0 && s[i] >= 0) return i;
+  return at;
+}
+int CrossingBefore(const std::vector<float>& s, int at, int limit) {
+  for (int i = std::min(at, static_cast<int>(s.size()) - 1); i > std::max(limit, 0); --i)
+    if (s[i - 1] < 0 && s[i] >= 0) return i;
+  return at;
+}
+
+// Energy of 10 ms at `at` (forward) of the 11025 Hz signal.
+double FrameEnergy(const std::vector<float>& s, int at) {
+  constexpr int kFrame = 110;
+  double e = 0;
+  for (int i = std::max(at, 0); i < std::min(at + kFrame, static_cast<int>(s.size())); ++i)
+    e += double(s[i]) * s[i];
+  return e / kFrame + 1.0;
+}
+
+// A unit rendered alone fades in after the pause before it and out before
+// the pause after it; inside a word nothing pauses, so the ramps are left
+// out: the ends move inwards, up to kMaxTrim, while the outermost 10 ms is
+// more than 1.5 dB quieter than the 10 ms next to it.
+constexpr int kMaxTrim = 440;    // 40 ms
+constexpr double kRamp = 1.413;  // 1.5 dB in energy
+int TrimmedStart(const std::vector<float>& s, int begin, int end) {
+  for (int k = 0; k < kMaxTrim && begin + 330 < end; k += 11, begin += 11)
+    if (FrameEnergy(s, begin) * kRamp >= FrameEnergy(s, begin + 110)) break;
+  return begin;
+}
+int TrimmedEnd(const std::vector<float>& s, int begin, int end) {
+  for (int k = 0; k < kMaxTrim && end - 330 > begin; k += 11, end -= 11)
+    if (FrameEnergy(s, end - 110) * kRamp >= FrameEnergy(s, end - 220)) break;
+  return end;
+}
+
+// A stop at the start of a unit is heard after its closure, which the
+// library, starting from a pause, barely makes; the unit gets one.
+constexpr int kClosure = 276;  // 25 ms
+constexpr int kBurst = 220;    // 10 ms at the library's rate
+bool StartsWithStop(const std::string& espeak) {
+  std::string e = espeak[0] == '\'' ? espeak.substr(1) : espeak;
+  return !e.empty() && std::strchr("pbtdkg", e[0]) != nullptr;
+}
+
 std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
   const auto& ph = r.phonemes;
   int from = ph.front().sample, to = r.end;
@@ -272,7 +324,8 @@ std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
     case Cut::kWhole:
       break;
     case Cut::kBeforeLast:
-      to = ph.back().sample;
+      // A stop's burst comes as the next phoneme begins.
+      to = StartsWithStop(unit.espeak) ? std::min(first_end + kBurst, r.end) : first_end;
       break;
     case Cut::kAfterFirst:
       from = first_end;
@@ -283,7 +336,17 @@ std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
   }
   double rms = VoicedRms(r.pcm);
   double gain = rms > 0 ? std::clamp(kTargetRms / rms, 0.3, 6.0) : 1.0;
-  return ToBytes(Decimate(r.pcm, from, to), gain * unit.boost, 22);
+  std::vector<float> all = Decimate(r.pcm, 0, static_cast<int>(r.pcm.size()));
+  int begin = from / 2, end = std::min(to / 2, static_cast<int>(all.size()));
+  const bool stop = unit.cut != Cut::kAfterFirst && StartsWithStop(unit.espeak);
+  if (!stop) begin = TrimmedStart(all, begin, end);
+  end = TrimmedEnd(all, begin, end);
+  if (!stop) begin = CrossingAfter(all, begin, std::min(begin + kCrossingSearch, end));
+  end = CrossingBefore(all, end, std::max(end - kCrossingSearch, begin));
+  if (end <= begin) return {};
+  std::vector<float> cut(stop ? kClosure : 0, 0.0f);
+  cut.insert(cut.end(), all.begin() + begin, all.begin() + end);
+  return ToBytes(cut, gain * unit.boost, 0);
 }
 
 void PutLittle(std::vector<uint8_t>& out, uint32_t v, int bytes) {

@@ -83,6 +83,9 @@ TEST_F(ProfileTest, ReadsIntegers) {
   EXPECT_EQ(platform::GetProfileInt("AUDIRA.INI", "A", "L", 5), 0);
   EXPECT_EQ(platform::GetProfileInt("AUDIRA.INI", "A", "E", 5), 0);
   EXPECT_EQ(platform::GetProfileInt("AUDIRA.INI", "A", "Z", 5), 5);
+  // Whatever bytes a value holds, a key that is there is not a missing one.
+  Write("[A]\nU=\x01\n");
+  EXPECT_EQ(platform::GetProfileInt("AUDIRA.INI", "A", "U", 5), 0);
 }
 
 struct WriteCase {
