@@ -13,6 +13,7 @@
 #include "console/window.h"
 #include "diphone/synth.h"
 #include "engines/dispatcher.h"
+#include "engines/mbrola_bridge.h"
 #include "platform/dirs.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -228,6 +229,8 @@ int StartSpeech(int speed, const std::string& messages_directory) {
                          ? g_voice_choice.kind
                          : IntegerPrefix(ReadSuiteSetting("SERVFALA", "TIPOSAPI"));
     if (kind != 4 && rate > 10) rate = 0;
+    SetMbrolaSettings(ReadSuiteSetting("VOZMBROLA", "MBROLA_DB"),
+                      ReadSuiteSetting("VOZMBROLA", "DIR"), ReadSuiteSetting("VOZMBROLA", "BASE"));
     g_state.engine_active = EngineStart(voice, rate, pitch, kind, "");
     g_state.chosen_engine_kind = kind;
   }
