@@ -3,12 +3,17 @@
 // font per style and writes the rough copy of everything printed.
 #include "app/page_device.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
+#include "app/input_file.h"
 #include "app/line_filling.h"
 #include "app/messages.h"
 #include "app/print_settings.h"
@@ -49,6 +54,9 @@ constexpr std::array<Rgb, 8> kColours = {{
 constexpr std::string_view kSayPrinterGone = "A impressora não foi encontrada: ";
 constexpr std::string_view kSayNotAccepting = "A impressora não está aceitando trabalhos: ";
 constexpr std::string_view kSayRefused = "A impressora recusou o trabalho";
+constexpr std::string_view kSayPdfPartSaved = "Documento incompleto gravado no arquivo ";
+constexpr std::string_view kSayRoughIsText =
+    "O rascunho não foi gravado: o arquivo do rascunho é o próprio texto a imprimir";
 
 struct Device {
   bool open = false;
@@ -58,7 +66,7 @@ struct Device {
   std::array<int, kFontCacheSize> fonts;
   FILE* rough = nullptr;
   std::string rough_pending;  // UTF-8 not yet written
-  std::string rough_path;     // UTF-8
+  std::string rough_path;  // UTF-8
   bool rough_failed = false;
   StyleValue style = 0;
   // A page is begun on the printer only when something is drawn on it, so
@@ -132,7 +140,7 @@ void CloseRoughCopy() {
 
 void WriteRoughCopy(std::string_view piece) {
   if (!g_device.rough) return;
-  g_device.rough_pending += platform::Cp1252ToUtf8(piece);
+  platform::AppendCp1252AsUtf8(g_device.rough_pending, piece);
   if (piece == "\f" ||
       ((piece == "\r\n" || piece == "\n") && g_device.rough_pending.size() >= kRoughCopyChunk))
     FlushRoughCopy();
@@ -151,10 +159,12 @@ void EndPage() {
   ++g_device.pages;
 }
 
-// The user hears where the document went, how many pages it has and where
-// the rough copy is.
-void SayWhatWasDone(const platform::PrintOutcome& outcome) {
-  if (!outcome.pdf_path.empty()) {
+// The user hears where the document went (an incomplete one said so), how
+// many pages it has and where the rough copy is.
+void SayWhatWasDone(const platform::PrintOutcome& outcome, bool complete) {
+  if (!outcome.pdf_path.empty() && !complete) {
+    Say(kSayPdfPartSaved, platform::Utf8ToCp1252(outcome.pdf_path));
+  } else if (!outcome.pdf_path.empty()) {
     Announce("IMGRAPDF", 0);
     WriteLineAndSpeak(platform::Utf8ToCp1252(outcome.pdf_path));
   } else {
@@ -168,6 +178,29 @@ void SayWhatWasDone(const platform::PrintOutcome& outcome) {
     Announce("IMRASCUN", 0);
     WriteLineAndSpeak(platform::Utf8ToCp1252(g_device.rough_path));
   }
+}
+
+// Opened without truncating first: when the name leads to the text being
+// printed (the same file, a link to it), truncating would destroy the text
+// and the formatter would go on to read its own output.
+FILE* OpenRoughCopy() {
+  const int fd = open(g_device.rough_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (IsInputFile(fd)) {
+    close(fd);
+    platform::Trace("rough-copy-failed", "the text itself");
+    Say(kSayRoughIsText);
+    g_device.rough_failed = true;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
 }
 
 std::string ChooseDestination() {
@@ -257,8 +290,8 @@ bool PrinterStart(const std::string& document_name) {
   RecomputeBottomY();
 
   g_device.rough_path = RoughCopyPath();
-  g_device.rough = std::fopen(g_device.rough_path.c_str(), "wb");
-  if (!g_device.rough) SayRoughCopyFailed();
+  g_device.rough = OpenRoughCopy();
+  if (!g_device.rough && !g_device.rough_failed) SayRoughCopyFailed();
   // A program stopped at once (Ctrl+Break) still leaves all it printed.
   static bool flush_at_exit = false;
   if (!flush_at_exit) flush_at_exit = std::atexit(FlushRoughCopyAtExit) == 0;
@@ -325,7 +358,7 @@ void Emit(std::string_view piece) {
   }
 }
 
-bool PrinterEnd() {
+bool PrinterEnd(bool complete) {
   if (!g_device.open) return false;
   // Complete before the document is handed over, which may take long or
   // fail, and before anything is said about the job.
@@ -346,7 +379,7 @@ bool PrinterEnd() {
                                      ? g_device.destination
                                      : platform::Utf8ToCp1252(outcome.pdf_path));
       platform::Trace("job-pages", std::to_string(g_device.pages));
-      SayWhatWasDone(outcome);
+      SayWhatWasDone(outcome, complete);
       return true;
     case platform::PrintError::kJobRefused:
       platform::Trace("job-refused", platform::Utf8ToCp1252(outcome.detail));
@@ -385,13 +418,15 @@ void SetPrintingOn(bool on) {
 }
 
 void RecomputeBottomY() {
-  // "MI" and "EL" take any positive number, so the product can pass even a
-  // 64-bit range; the bottom is held at the ends of int rather than wrapped.
+  // The settings are held in their ranges where they are read, but the
+  // record can be filled from anywhere: the bottom is held a long way inside
+  // int, so that the positions below it (a line or a footnote block further
+  // down) cannot wrap round either.
+  constexpr int kFarthest = std::numeric_limits<int>::max() / 4;
   const __int128 bottom = static_cast<__int128>(PrintSettings.LastLine - 1LL) *
                               PageMetrics.TextLineHeight * (PrintSettings.Spacing + 1LL) / 2 +
                           PageMetrics.TopY;
-  PageMetrics.BottomY = static_cast<int>(
-      std::clamp<__int128>(bottom, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  PageMetrics.BottomY = static_cast<int>(std::clamp<__int128>(bottom, -kFarthest, kFarthest));
 }
 
 namespace {

@@ -22,6 +22,7 @@ StyleValue g_run_style = 0;
 // and not yet ejected.
 bool g_sheet_pending = false;
 int g_held_empty_lines = 0;
+bool g_range_ended = false;
 
 // Blank counts from the settings, kept within what a line can hold.
 std::string Blanks(int count) {
@@ -105,6 +106,7 @@ bool EndOfPageTest() {
   g_lines_on_page = 0;
   if (g_page_count < PrintSettings.LastPage) return false;
   if (PrintingOn()) g_sheet_pending = true;
+  g_range_ended = true;
   SetPrintingOn(false);
   FormatterState.Continue = false;
   DiscardFootnotes();
@@ -119,6 +121,7 @@ void ResetPages() {
   g_margin = Blanks(PrintSettings.FirstColumn - 1);
   g_run_style = 0;
   g_held_empty_lines = 0;
+  g_range_ended = false;
 }
 
 void EjectPreviousCopySheet() {
@@ -131,6 +134,10 @@ void EjectPreviousCopySheet() {
 
 int PageCount() {
   return g_page_count;
+}
+
+bool PageRangeEnded() {
+  return g_range_ended;
 }
 
 std::string_view MarginText() {
