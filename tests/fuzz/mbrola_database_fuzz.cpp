@@ -1,7 +1,8 @@
 // Fuzz target for the database loader: any bytes as a database file. The
 // checksum would turn away nearly every mutation before the fields are
-// read, so the target writes the right checksum into the input first; a
-// database the loader accepts is then synthesised from, every diphone.
+// read, so for inputs of an odd size the target writes the right checksum
+// into them first (even sizes keep theirs, so the check itself is fuzzed
+// too); a database the loader accepts is then synthesised from.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
