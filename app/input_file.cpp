@@ -4,8 +4,11 @@
 // is read.
 #include "app/input_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
+#include "console/window.h"
 #include "platform/dirs.h"
 #include "platform/text.h"
 
@@ -15,11 +18,17 @@ FILE* g_file = nullptr;
 std::string g_path;
 bool g_utf8 = false;
 bool g_failed = false;
+// The copy of a pipe, kept for every copy of the job until the next text is
+// opened; g_file is it while the text is open.
+FILE* g_copy = nullptr;
+InputFault g_fault = InputFault::kNone;
 unsigned char g_buf[65536];
 size_t g_len = 0, g_pos = 0;
 
 int RawByte() {
   if (g_pos == g_len) {
+    // A long read is no reason to leave a hang-up or a close box unheard.
+    PumpMessages();
     g_len = std::fread(g_buf, 1, sizeof g_buf, g_file);
     g_pos = 0;
     if (g_len == 0) {
@@ -38,6 +47,7 @@ bool ScanIsUtf8(FILE* f) {
   char chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    PumpMessages();
     std::string piece = carry + std::string(chunk, n);
     size_t cut = piece.size();
     for (size_t back = 0; back < 3 && back < piece.size(); ++back) {
@@ -81,16 +91,41 @@ void SkipByteOrderMark() {
   }
 }
 
+void ReleaseCopy() {
+  if (g_copy) std::fclose(g_copy);
+  g_copy = nullptr;
+}
+
 }  // namespace
 
 bool OpenInputFile(const std::string& path) {
   CloseInputFile();
-  if (!OpenAt(path)) return false;
+  ReleaseCopy();
+  bool copied = false;
+  g_file = platform::OpenTextSource(path, g_fault, copied);
+  if (!g_file) return false;
+  if (copied) g_copy = g_file;
+  g_len = g_pos = 0;
+  g_failed = false;
   g_path = path;
   g_utf8 = ScanIsUtf8(g_file);
-  std::rewind(g_file);
+  // A text that cannot be read to its end is not printed in part.
+  if (std::ferror(g_file) || std::fseek(g_file, 0, SEEK_SET) != 0) {
+    CloseInputFile();
+    ReleaseCopy();
+    g_fault = InputFault::kReadError;
+    return false;
+  }
   SkipByteOrderMark();
   return true;
+}
+
+InputFault InputOpenFault() {
+  return g_fault;
+}
+
+bool InputIsStream() {
+  return g_copy != nullptr;
 }
 
 int ReadInputByte() {
@@ -117,15 +152,32 @@ bool InputFileFailed() {
   return g_failed;
 }
 
+bool IsInputFile(int fd) {
+  struct stat mine, theirs;
+  if (!g_file || fstat(fileno(g_file), &mine) != 0 || fstat(fd, &theirs) != 0) return false;
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 bool ReopenInputFile() {
-  CloseInputFile();
-  if (!OpenAt(g_path)) return false;
+  if (g_copy) {
+    // The copy of a pipe is the text itself; it is read again from its start.
+    g_file = g_copy;
+    g_len = g_pos = 0;
+    g_failed = false;
+    std::clearerr(g_file);
+    if (std::fseek(g_file, 0, SEEK_SET) != 0) return false;
+  } else {
+    CloseInputFile();
+    if (!OpenAt(g_path)) return false;
+  }
   SkipByteOrderMark();
   return true;
 }
 
 void CloseInputFile() {
-  if (g_file) std::fclose(g_file);
+  // The copy of a pipe stays until the next text is opened: the next copy
+  // reads it again.
+  if (g_file && g_file != g_copy) std::fclose(g_file);
   g_file = nullptr;
   g_len = g_pos = 0;
 }

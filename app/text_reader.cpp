@@ -135,6 +135,14 @@ inline CharPair ReadPair() {
 
 }  // namespace
 
+bool TextRemains() {
+  for (;;) {
+    const CharPair pair = NextChar();
+    if (pair.k == CharClass::EndOfText) return false;
+    if (pair.k != CharClass::Blank && pair.k != CharClass::LineEnd) return true;
+  }
+}
+
 void ResetTextReader() {
   g_has_pending = false;
   g_ended = false;
@@ -278,21 +286,21 @@ void ExecuteCommand(std::string_view token) {
   }
   switch (PackedName(name)) {
     case PackedName("MS"):
-      settings.FirstLine = CommandValue(token);
+      settings.FirstLine = HeldInRange(CommandValue(token), kPageLineRange, name);
       break;
     case PackedName("MI"):
-      settings.LastLine = CommandValue(token);
-      RecomputeBottomY();
+      settings.LastLine = HeldInRange(CommandValue(token), kPageLineRange, name);
+      FitLinesToPaper();
       break;
     case PackedName("ME"):
-      s.LeftMargin = CommandValue(token);
+      s.LeftMargin = HeldInRange(CommandValue(token), kColumnRange, name);
       break;
     case PackedName("MD"):
-      s.RightMargin = CommandValue(token);
+      s.RightMargin = HeldInRange(CommandValue(token), kColumnRange, name);
       break;
     case PackedName("EL"):
-      settings.Spacing = CommandValue(token);
-      RecomputeBottomY();
+      settings.Spacing = HeldInRange(CommandValue(token), kSpacingCommandRange, name);
+      FitLinesToPaper();
       break;
     case PackedName("TIT"):
       s.Title = TitleOf(token);

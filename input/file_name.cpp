@@ -90,9 +90,14 @@ bool MatchFrom(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
+// The last name picked from a list, as shown and as its bytes on disk.
+std::string g_chosen;
+std::string g_chosen_on_disk;
+
 struct FileEntry {
   std::string name;        // CP1252
   std::string short_name;  // Linux has no 8.3 names: the name itself
+  std::string on_disk;     // the name's own bytes
   bool marked = false;
   std::string sort_key;
 };
@@ -183,11 +188,12 @@ void Move(Chooser& c, int step) {
   c.current = std::clamp(c.current + step, -1, c.Count());
 }
 
+// Letters are compared as the sort keys have them: "o" finds "Ótimo.txt".
 void SearchLetter(Chooser& c) {
-  const uint8_t wanted = platform::Cp1252Upper(c.search_letter);
+  const std::string wanted = FileSortKey(std::string(1, static_cast<char>(c.search_letter)));
   for (int i = std::max(c.current + 1, 0); i < c.Count(); ++i) {
-    const std::string& name = c.entries[static_cast<size_t>(i)].name;
-    if (!name.empty() && platform::Cp1252Upper(static_cast<unsigned char>(name[0])) == wanted) {
+    const std::string& key = c.entries[static_cast<size_t>(i)].sort_key;
+    if (!key.empty() && key[0] == wanted[0]) {
       c.current = i;
       return;
     }
@@ -332,7 +338,7 @@ std::vector<FileEntry> ListFiles(const std::string& pattern) {
     if (!it->is_regular_file(kind_ec) || kind_ec) continue;
     std::string name = ToCp1252Name(raw);
     if (!MatchesFilePattern(name, pattern)) continue;
-    entries.push_back({name, name, false, FileSortKey(name)});
+    entries.push_back({name, name, raw, false, FileSortKey(name)});
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const FileEntry& a, const FileEntry& b) { return a.sort_key < b.sort_key; });
@@ -401,7 +407,13 @@ bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
   return MatchFrom(name, pattern.substr(0, dot)) && name.find('.') == std::string_view::npos;
 }
 
-std::string ChooseFile(int left, int top, int right, int bottom, const std::string& mask) {
+namespace {
+
+// ChooseFile; `had_list` is false when there was no list to choose from (a
+// folder that cannot be entered, or no matching file).
+std::string ChooseListed(int left, int top, int right, int bottom, const std::string& mask,
+                         bool& had_list) {
+  had_list = false;
   std::error_code ec;
   const fs::path remembered = fs::current_path(ec);
   if (ec) return "";
@@ -420,6 +432,7 @@ std::string ChooseFile(int left, int top, int right, int bottom, const std::stri
     fs::current_path(remembered, ec);
     return "";
   }
+  had_list = true;
 
   // The area stays on the screen; writing the bottom-right cell is avoided
   // as it would scroll the screen.
@@ -438,11 +451,14 @@ std::string ChooseFile(int left, int top, int right, int bottom, const std::stri
     result = kTabAnswer;
   } else if (k.key == kKeyEnter && c.Valid(c.current)) {
     result = c.entries[static_cast<size_t>(c.current)].name;
+    g_chosen_on_disk = c.entries[static_cast<size_t>(c.current)].on_disk;
     if (listed != remembered) {
-      std::string dir = ToCp1252Name(listed.string());
+      std::string dir = listed.string();
       if (dir.empty() || dir.back() != '/') dir += '/';
-      result = dir + result;
+      result = ToCp1252Name(dir) + result;
+      g_chosen_on_disk = dir + g_chosen_on_disk;
     }
+    g_chosen = result;
   }
   c.entries.clear();
   RestoreArea(saved);
@@ -450,10 +466,29 @@ std::string ChooseFile(int left, int top, int right, int bottom, const std::stri
   return result;
 }
 
+// The name chosen in the list takes the place of what was typed, on the
+// screen (as much as the line holds: the rows below stay) and aloud.
+void ShowChosen(const std::string& name, int column, int row) {
+  MoveCursor(column, row);
+  ConsoleWrite(name.data(), std::min(name.size(), static_cast<size_t>(ScreenColumns - column)));
+  ClearToLineEnd();
+  SpeakText(name);
+}
+
+}  // namespace
+
+std::string ChooseFile(int left, int top, int right, int bottom, const std::string& mask) {
+  bool listed;
+  return ChooseListed(left, top, right, bottom, mask, listed);
+}
+
 std::string ReadFileName(int list_height) {
+  std::string typed;  // kept when a list had nothing to show
+  g_chosen.clear();
   for (;;) {
     const int column = CursorColumn(), row = CursorRow();
-    std::string answer;
+    std::string answer = typed;
+    typed.clear();
     const uint8_t k = ReadLineEdited(answer, column, row, kFileNameLength);
     if (k == kKeyEsc) return "";
     if (k == kKeyEnter && answer.empty()) return "";
@@ -464,9 +499,21 @@ std::string ReadFileName(int list_height) {
     const size_t slash = answer.rfind('/');
     const std::string dir_part = slash == std::string::npos ? "" : answer.substr(0, slash + 1);
     if (answer.empty()) answer = "*.*";
-    if (k != kKeyEnter || answer.find('*') != std::string::npos)
-      answer = ChooseFile(CursorColumn(), CursorRow(), ScreenColumns, CursorRow() + list_height - 1,
-                          answer);
+    const std::string edited = answer;
+    const bool listing = k != kKeyEnter || answer.find('*') != std::string::npos;
+    if (listing) {
+      bool listed;
+      answer = ChooseListed(CursorColumn(), CursorRow(), ScreenColumns,
+                            CursorRow() + list_height - 1, answer, listed);
+      // Nothing matches: the warning tone, and the question again with the
+      // name as it was typed, to be mended.
+      if (!listed) {
+        SoundBeep();
+        MoveCursor(column, row);
+        typed = edited == "*.*" ? "" : edited;
+        continue;
+      }
+    }
     if (answer == kTabAnswer) {
       SoundClick();
       SoundClick();
@@ -475,7 +522,19 @@ std::string ReadFileName(int list_height) {
     }
     // Esc in the list gives up, whatever directory was typed.
     if (answer.empty()) return "";
-    if (answer.find('/') != std::string::npos) return answer;
-    return dir_part + answer;
+    if (answer.find('/') == std::string::npos && answer == g_chosen) {
+      g_chosen_on_disk = platform::Cp1252ToUtf8(dir_part) + g_chosen_on_disk;
+      answer = dir_part + answer;
+      g_chosen = answer;
+    } else if (answer.find('/') == std::string::npos) {
+      answer = dir_part + answer;
+    }
+    if (listing) ShowChosen(answer, column, row);
+    return answer;
   }
+}
+
+std::string FileNameOnDisk(const std::string& answer) {
+  if (!g_chosen.empty() && answer == g_chosen) return g_chosen_on_disk;
+  return platform::Cp1252ToUtf8(answer);
 }
