@@ -10,11 +10,10 @@
 #include "app/pages.h"
 #include "app/print_settings.h"
 #include "app/text_reader.h"
+#include "console/keys.h"
 #include "console/window.h"
 
 namespace {
-
-constexpr uint8_t kEsc = 27;
 
 void ResetRun() {
   ResetTextReader();
@@ -48,7 +47,7 @@ bool EscPressed() {
   }
   const uint8_t key = WaitKey();
   if (key == 0 && KeyAvailable()) WaitKey();
-  return key == kEsc;
+  return key == kKeyEsc;
 }
 
 }  // namespace
