@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "app/footnotes.h"
+#include "app/formatter_state.h"
 #include "app/line_filling.h"
 #include "app/messages.h"
 #include "app/pages.h"

@@ -6,8 +6,6 @@
 // sound device's thread calls; the posted queue is the one place with a lock.
 #include "console/window.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "console/display_settings.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "platform/clock.h"
 #include "platform/dirs.h"
 #include "platform/text.h"
 
@@ -118,24 +117,23 @@ void OnCancel() {
 const platform::ConsoleEvents kEvents = {ConsoleKeyDown, ConsoleKeyUp, ConsoleCharacter, OnClose,
                                          OnRepaint,      OnFocus,      OnCancel};
 
-bool WindowAskedFor() {
-  const char* env = std::getenv("AUDIRA_CONSOLE");
-  return env && std::strcmp(env, "janela") == 0;
-}
-
 // Said before the terminal takes the screen, so that it stays readable.
 void SayNoWindow() {
-  if (WindowAskedFor())
+  if (RequestedConsole() == ConsoleRequest::kWindow)
     std::fprintf(stderr, "foliante: não há janela disponível; uso o terminal.\n");
 }
 
 const ConsoleBackend* ChooseBackend() {
-  const char* env = std::getenv("AUDIRA_CONSOLE");
-  const std::string want = env ? env : "";
-  if (want == "nenhum") return platform::NullBackend();
-  if (want == "terminal") return platform::TerminalBackend();
-  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  if (want == "janela" || (want.empty() && display)) {
+  switch (RequestedConsole()) {
+    case ConsoleRequest::kNone:
+      return platform::NullBackend();
+    case ConsoleRequest::kTerminal:
+      return platform::TerminalBackend();
+    case ConsoleRequest::kWindow:
+    case ConsoleRequest::kAny:
+      break;
+  }
+  if (ConsoleTriesWindow()) {
     if (const ConsoleBackend* w = platform::WindowBackend()) return w;
     SayNoWindow();
   }
@@ -164,6 +162,21 @@ bool PostedWaiting() {
 
 const ConsoleBackend* ConsoleBackendInUse() {
   return g_backend;
+}
+
+ConsoleRequest RequestedConsole() {
+  const char* env = std::getenv("AUDIRA_CONSOLE");
+  const std::string_view want = env ? env : "";
+  if (want == "janela") return ConsoleRequest::kWindow;
+  if (want == "terminal") return ConsoleRequest::kTerminal;
+  if (want == "nenhum") return ConsoleRequest::kNone;
+  return want.empty() ? ConsoleRequest::kAny : ConsoleRequest::kTerminal;
+}
+
+bool ConsoleTriesWindow() {
+  const ConsoleRequest want = RequestedConsole();
+  return want == ConsoleRequest::kWindow ||
+         (want == ConsoleRequest::kAny && platform::DisplayNamed());
 }
 
 void ConsoleOpen() {
@@ -224,11 +237,7 @@ uint8_t WaitKey() {
 }
 
 void PauseMs(int milliseconds) {
-  if (milliseconds > 0) {
-    timespec ts{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
-  }
+  platform::SleepMs(milliseconds);
   PumpMessages();
 }
 
@@ -355,16 +364,11 @@ void PasteFromClipboard(char* buffer, size_t size) {
 }
 
 DateNow CurrentDate() {
-  const time_t now = time(nullptr);
-  tm t;
-  localtime_r(&now, &t);
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday};
+  const platform::LocalTime t = platform::LocalTimeNow();
+  return {t.year, t.month, t.day, t.weekday};
 }
 
 TimeNow CurrentTime() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm t;
-  localtime_r(&ts.tv_sec, &t);
-  return {t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(ts.tv_nsec / 10000000)};
+  const platform::LocalTime t = platform::LocalTimeNow();
+  return {t.hour, t.minute, t.second, t.hundredths};
 }
