@@ -47,6 +47,7 @@ std::vector<std::unique_ptr<Database>> g_databases;
 const Database* g_database = nullptr;
 std::vector<uint8_t> g_buffer;
 int g_write = kHeaderSize;
+int g_flushed = 0;  // samples played from this SpeakPhonetic's earlier buffers
 int g_stress_mode = 1;
 SynthOutput g_output{};
 UnitObserver g_observer = nullptr;
@@ -88,6 +89,7 @@ void FlushOutput() {
   if (g_write <= kHeaderSize) return;
   MakeWavHeader(g_buffer.data(), g_write - kHeaderSize, 11025, 1, 8);
   Play(g_buffer.data());
+  g_flushed += g_write - kHeaderSize;
   g_write = kHeaderSize;
 }
 
@@ -148,15 +150,15 @@ const uint8_t* FindRecord(const std::string& key) {
   return nullptr;
 }
 
-// A shortened unit stops in the middle of its sound; a few milliseconds of
-// fade keep that step from being heard as a click.
-constexpr int kFadeSamples = 40;
-void FadeOut(uint8_t* samples, int n) {
-  int k = std::min(n, kFadeSamples);
-  for (int i = 0; i < k; ++i) {
-    uint8_t& s = samples[n - k + i];
-    s = static_cast<uint8_t>(kSilence + (s - kSilence) * (k - 1 - i) / k);
-  }
+// A shortened unit ends where its wave crosses the middle going up, as
+// every unit of the database starts and ends, so that it meets the next unit
+// at the same phase: no step, and no fade to make a dip. Without such a
+// point within a pitch period of the cut, it ends at the cut.
+constexpr int kCrossingSearch = 165;
+int CrossingBefore(const uint8_t* samples, int n) {
+  for (int i = n - 1; i > 0 && i >= n - kCrossingSearch; --i)
+    if (samples[i - 1] < kSilence && samples[i] >= kSilence) return i;
+  return n;
 }
 
 bool CopyDiphone(const std::string& name, int mode, double f) {
@@ -167,23 +169,24 @@ bool CopyDiphone(const std::string& name, int mode, double f) {
   if (!record) return false;
   int length = static_cast<int>(Little(record + 9, 2));
   uint32_t offset = Little(record + 11, 4);
-  int t = length;
+  // In 64 bits: any cut and floor an int holds, without wrapping round.
+  long long t = length;
   if (mode < 2 && name.size() >= 3) {
-    t = length - g_settings.DiphoneCut;
+    t = length - static_cast<long long>(g_settings.DiphoneCut);
     if (t < g_settings.DiphoneFloor) t = std::min(length, g_settings.DiphoneFloor);
   }
-  // Halves go to the even number (the default rounding mode).
-  double scaled = std::nearbyint(t * f);
-  int n = scaled < 0 ? 0 : static_cast<int>(scaled);
-  // A negative cut must not reach into the next unit's samples.
-  n = std::min({n, length, kMaxSamples});
+  // Halves go to the even number (the default rounding mode). A negative
+  // cut must not reach into the next unit's samples.
+  const double scaled = std::nearbyint(static_cast<double>(t) * f);
+  const int n =
+      static_cast<int>(std::clamp(scaled, 0.0, static_cast<double>(std::min(length, kMaxSamples))));
   EnsureRoom(n);
   // A record that points past the end of the samples gives what is there.
   const std::vector<uint8_t>& data = g_database->data;
   int got = offset < data.size() ? static_cast<int>(std::min<size_t>(n, data.size() - offset)) : 0;
   if (got > 0) {
     std::memcpy(g_buffer.data() + g_write, data.data() + offset, got);
-    if (got < length) FadeOut(g_buffer.data() + g_write, got);
+    if (got < length) got = CrossingBefore(g_buffer.data() + g_write, got);
     g_write += got;
   }
   return true;
@@ -396,6 +399,8 @@ void SetSynthSpeedSettings(const SynthSpeedSettings& settings) {
   g_settings = settings;
   if (g_settings.DatabaseName.size() > kMaxNameLength)
     g_settings.DatabaseName.resize(kMaxNameLength);
+  // A gap between words is a pause, not a silence that never ends.
+  g_settings.WordGap = std::clamp(g_settings.WordGap, 0, 2 * 11025);
 }
 
 void SetSynthOutput(const SynthOutput& output) {
@@ -404,6 +409,10 @@ void SetSynthOutput(const SynthOutput& output) {
 void SetUnitObserver(UnitObserver observer) {
   g_observer = observer;
 }
+int SynthSamplesWritten() {
+  return g_flushed + g_write - kHeaderSize;
+}
+
 const std::string& SynthLettersDirectory() {
   return g_letters_dir;
 }
@@ -443,6 +452,7 @@ void SynthPreload(const std::vector<std::string>& names) {
 void SpeakPhonetic(std::string_view text) {
   if (g_buffer.empty()) return;
   g_write = kHeaderSize;
+  g_flushed = 0;
   g_stress_mode = 1;
   size_t pos = 0;
   while (pos < text.size()) {

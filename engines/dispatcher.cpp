@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/window.h"
+#include "engines/mbrola_bridge.h"
 #include "platform/trace.h"
 
 namespace {
@@ -41,9 +42,17 @@ const char* AdapterName(EngineAdapterKind adapter) {
   return "sapi4";
 }
 
-// No adapter is linked into this build yet.
-const EngineAdapter* Adapter(EngineAdapterKind) {
-  return nullptr;
+bool MbrolaAdapterStart(int, int rate, int pitch, const std::string& file) {
+  return MbrolaStart(rate, pitch, file);
+}
+void MbrolaAdapterSpeak(std::string_view text) { MbrolaSpeak(std::string(text)); }
+bool MbrolaAdapterBusy(bool) { return MbrolaBusy(); }
+
+constexpr EngineAdapter kMbrolaAdapter = {"mbrola", MbrolaAdapterStart, MbrolaStop,
+                                          MbrolaAdapterSpeak, MbrolaAdapterBusy, MbrolaSilence};
+
+const EngineAdapter* Adapter(EngineAdapterKind kind) {
+  return kind == EngineAdapterKind::kMbrola ? &kMbrolaAdapter : nullptr;
 }
 
 const EngineAdapter* Current() {

@@ -208,3 +208,35 @@ ParsedInteger ParseInteger(std::string_view text, IntegerRules rules) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+unsigned char UpperCp1252(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 224 && c <= 254 && c != 247) return static_cast<unsigned char>(c - 32);
+  if (c == 154 || c == 156 || c == 158) return static_cast<unsigned char>(c - 16);
+  if (c == 255) return 159;
+  return c;
+}
+
+unsigned char LowerCp1252(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c >= 192 && c <= 222 && c != 215) return static_cast<unsigned char>(c + 32);
+  if (c == 138 || c == 140 || c == 142) return static_cast<unsigned char>(c + 16);
+  if (c == 159) return 255;
+  return c;
+}
+
+std::string UpperCp1252Text(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(UpperCp1252(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string LowerCp1252Text(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(LowerCp1252(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+}  // namespace platform

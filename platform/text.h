@@ -59,3 +59,14 @@ struct ParsedInteger {
 ParsedInteger ParseInteger(std::string_view text, IntegerRules rules = {});
 
 }  // namespace platform
+
+namespace platform {
+
+// Letter case in CP1252: ASCII, the accented letters 0xC0..0xFE (not the
+// signs 0xD7 and 0xF7), and the pairs Š/š, Œ/œ, Ž/ž, Ÿ/ÿ.
+unsigned char UpperCp1252(unsigned char c);
+unsigned char LowerCp1252(unsigned char c);
+std::string UpperCp1252Text(std::string_view text);
+std::string LowerCp1252Text(std::string_view text);
+
+}  // namespace platform

@@ -34,6 +34,7 @@ struct VoiceOption {
 };
 constexpr VoiceOption kVoices[] = {
     {"interna", {VoiceChoice::kBuiltIn, 0}, "a voz de difones do pr\u00f3prio programa"},
+    {"mbrola", {VoiceChoice::kEngine, 3}, "a voz MBROLA (libmbrola.so e o banco br4)"},
 };
 
 void Usage(std::FILE* out) {
