@@ -108,7 +108,7 @@ void CloseRoughCopy() {
 
 void WriteRoughCopy(std::string_view piece) {
   if (!g_device.rough) return;
-  g_device.rough_pending += platform::Cp1252ToUtf8(piece);
+  platform::AppendCp1252AsUtf8(g_device.rough_pending, piece);
   if (piece == "\f" ||
       ((piece == "\r\n" || piece == "\n") && g_device.rough_pending.size() >= kRoughCopyChunk))
     FlushRoughCopy();

@@ -12,8 +12,8 @@
 
 #include "console/keys.h"
 #include "console/screen.h"
-#include "console/screen_review.h"
 #include "console/window.h"
+#include "input/screen_review.h"
 #include "platform/text.h"
 #include "speech/numbers.h"
 #include "speech/settings.h"
