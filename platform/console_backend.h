@@ -46,6 +46,9 @@ struct ConsoleEvents {
   void (*repaint)(int left, int top, int right, int bottom);  // cells, end exclusive
   void (*focus)(bool gained);
   void (*cancel)();  // Ctrl+Break and its equivalents
+  // Something the user must hear about the console itself (a terminal too
+  // small to show the screen); CP1252.
+  void (*notice)(const std::string& cp1252);
 };
 
 struct ConsoleBackend {
@@ -78,6 +81,8 @@ struct ConsoleBackend {
 const ConsoleBackend* TerminalBackend();
 // A window system's display is named (DISPLAY or WAYLAND_DISPLAY).
 bool DisplayNamed();
+// Standard error goes to a terminal (which the terminal console may hold).
+bool StandardErrorIsTerminal();
 // An SDL2 window; null when neither a display nor a video driver
 // (SDL_VIDEODRIVER) is named, and its open() fails when the display cannot
 // be had.
