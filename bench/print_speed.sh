@@ -6,8 +6,10 @@
 # enscript + ps2pdf and against groff -Tpdf, in interleaved pairs. Then the
 # peak memory of the job at a tenth of the text, and the page device alone
 # (lines from memory, bench/print_pages) as a second, in-process figure.
-# Goals: under 0.6 s, at least 10 times faster than enscript + ps2pdf and 30
-# times faster than groff; memory that does not grow with the text.
+# Last, the program itself on the same job through a terminal (its speech,
+# its questions answered at once). Goals: under 0.6 s, at least 10 times
+# faster than enscript + ps2pdf and 30 times faster than groff; memory that
+# does not grow with the text.
 # Usage: bench/print_speed.sh [BUILD-DIR] [PAIRS]   (default: build, 7)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,4 +47,11 @@ echo "FOLIANTE peak KiB: $(peak "cd $work && env $env_vars ./print_file decimo.t
 mkdir -p "$work/sys2"
 printf '%s\n' "in process, the page device alone (start, emitting, end in s; peak KiB):" \
   "  $(env $env_vars AUDIRA_SYSDIR="$work/sys2" "$work/print_pages" 1000 55 70 "$work/linhas.txt" | tail -1)"
+# The program itself on the same job, through a terminal, with its speech
+# (sound to SDL's disk driver, no pacing) and the 200 ms pause of its start.
+mkdir -p "$work/sys3"
+echo "the program itself, through a terminal, Enter at the first question (s, min / median / max of 5):"
+(cd "$work" && env AUDIRA_SYSDIR="$work/sys3" HOME="$work/home" CUPS_SERVER="$work/no-cupsd.sock" \
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0 \
+  python3 "$src/bench/run_program.py" 5 "$build/foliante" texto.txt) | sed 's/^/  /'
 echo "goals: under 0.6 s; enscript+ps2pdf / FOLIANTE at least 10; groff / FOLIANTE at least 30"
