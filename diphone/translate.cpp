@@ -59,8 +59,9 @@ constexpr std::array<const char*, 128> kHighCodes = [] {
   set("u'", {163, 218, 250});
   set("u`", {151, 217, 249});
   set("u^", {150, 219, 251});
-  set("u\"", {129, 154});
-  set("u", {220, 252});
+  // u with diaeresis keeps its mark, so that the rules for gu and qu
+  // before a sounded u see it.
+  set("u\"", {129, 154, 220, 252});
   set("y-", {152});
   set("-", {146});
   set("x", {215, 247});
@@ -141,12 +142,17 @@ void MarkStress(Word& word) {
   if (word.written_accent) return;
   bool ends_in_l = !w.empty() && AsciiLower(w.back()) == 'l';
   if (!(word.vowels >= 2 || (word.vowels == 1 && ends_in_l))) return;
+  // The diaeresis of gü and qü stands between letters without being one:
+  // the scan passes over it, and a mark that falls on it goes to the vowel
+  // after it (argüido).
   auto mark = [&w](int p) {
+    while (p >= 1 && p <= static_cast<int>(w.size()) && w[p - 1] == '"') ++p;
     if (p >= 1 && p <= static_cast<int>(w.size())) w[p - 1] = AsciiUpper(w[p - 1]);
   };
   int state = 0;
   for (int p = static_cast<int>(w.size()); p >= 1; --p) {
     unsigned char c = AsciiLower(At(w, p));
+    if (c == '"') continue;
     bool aeo = c == 'a' || c == 'e' || c == 'o';
     bool iu = c == 'i' || c == 'u';
     switch (state) {
