@@ -135,6 +135,14 @@ inline CharPair ReadPair() {
 
 }  // namespace
 
+bool TextRemains() {
+  for (;;) {
+    const CharPair pair = NextChar();
+    if (pair.k == CharClass::EndOfText) return false;
+    if (pair.k != CharClass::Blank && pair.k != CharClass::LineEnd) return true;
+  }
+}
+
 void ResetTextReader() {
   g_has_pending = false;
   g_ended = false;
@@ -278,20 +286,20 @@ void ExecuteCommand(std::string_view token) {
   }
   switch (PackedName(name)) {
     case PackedName("MS"):
-      settings.FirstLine = CommandValue(token);
+      settings.FirstLine = HeldInRange(CommandValue(token), kPageLineRange, name);
       break;
     case PackedName("MI"):
-      settings.LastLine = CommandValue(token);
+      settings.LastLine = HeldInRange(CommandValue(token), kPageLineRange, name);
       RecomputeBottomY();
       break;
     case PackedName("ME"):
-      s.LeftMargin = CommandValue(token);
+      s.LeftMargin = HeldInRange(CommandValue(token), kColumnRange, name);
       break;
     case PackedName("MD"):
-      s.RightMargin = CommandValue(token);
+      s.RightMargin = HeldInRange(CommandValue(token), kColumnRange, name);
       break;
     case PackedName("EL"):
-      settings.Spacing = CommandValue(token);
+      settings.Spacing = HeldInRange(CommandValue(token), kSpacingCommandRange, name);
       RecomputeBottomY();
       break;
     case PackedName("TIT"):

@@ -85,7 +85,9 @@ DisplaySettingsRecord ReadDisplaySettings(int work_width, int work_height) {
   if (const std::string t = Read("VIDEO", "CORLETRA", "15"); !t.empty()) {
     s.Foreground = ParseNumber(t).value;
   }
-  s.TextAttribute = static_cast<uint8_t>(((s.Background * 16) | s.Foreground) & 0xFF);
+  // Only the low byte counts; unsigned, so that no stored number overflows.
+  s.TextAttribute = static_cast<uint8_t>(
+      ((static_cast<unsigned>(s.Background) << 4) | static_cast<unsigned>(s.Foreground)) & 0xFF);
 
   s.BrailleMode = 0;
   if (const std::string t = Read("BRAILLE", "MODO", "0"); !t.empty()) {

@@ -169,16 +169,17 @@ bool CopyDiphone(const std::string& name, int mode, double f) {
   if (!record) return false;
   int length = static_cast<int>(Little(record + 9, 2));
   uint32_t offset = Little(record + 11, 4);
-  int t = length;
+  // In 64 bits: any cut and floor an int holds, without wrapping round.
+  long long t = length;
   if (mode < 2 && name.size() >= 3) {
-    t = length - g_settings.DiphoneCut;
+    t = length - static_cast<long long>(g_settings.DiphoneCut);
     if (t < g_settings.DiphoneFloor) t = std::min(length, g_settings.DiphoneFloor);
   }
-  // Halves go to the even number (the default rounding mode).
-  double scaled = std::nearbyint(t * f);
-  int n = scaled < 0 ? 0 : static_cast<int>(scaled);
-  // A negative cut must not reach into the next unit's samples.
-  n = std::min({n, length, kMaxSamples});
+  // Halves go to the even number (the default rounding mode). A negative
+  // cut must not reach into the next unit's samples.
+  const double scaled = std::nearbyint(static_cast<double>(t) * f);
+  const int n =
+      static_cast<int>(std::clamp(scaled, 0.0, static_cast<double>(std::min(length, kMaxSamples))));
   EnsureRoom(n);
   // A record that points past the end of the samples gives what is there.
   const std::vector<uint8_t>& data = g_database->data;
@@ -398,6 +399,8 @@ void SetSynthSpeedSettings(const SynthSpeedSettings& settings) {
   g_settings = settings;
   if (g_settings.DatabaseName.size() > kMaxNameLength)
     g_settings.DatabaseName.resize(kMaxNameLength);
+  // A gap between words is a pause, not a silence that never ends.
+  g_settings.WordGap = std::clamp(g_settings.WordGap, 0, 2 * 11025);
 }
 
 void SetSynthOutput(const SynthOutput& output) {

@@ -90,9 +90,14 @@ bool MatchFrom(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
+// The last name picked from a list, as shown and as its bytes on disk.
+std::string g_chosen;
+std::string g_chosen_on_disk;
+
 struct FileEntry {
   std::string name;        // CP1252
   std::string short_name;  // Linux has no 8.3 names: the name itself
+  std::string on_disk;     // the name's own bytes
   bool marked = false;
   std::string sort_key;
 };
@@ -332,7 +337,7 @@ std::vector<FileEntry> ListFiles(const std::string& pattern) {
     if (!it->is_regular_file(kind_ec) || kind_ec) continue;
     std::string name = ToCp1252Name(raw);
     if (!MatchesFilePattern(name, pattern)) continue;
-    entries.push_back({name, name, false, FileSortKey(name)});
+    entries.push_back({name, name, raw, false, FileSortKey(name)});
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const FileEntry& a, const FileEntry& b) { return a.sort_key < b.sort_key; });
@@ -438,11 +443,14 @@ std::string ChooseFile(int left, int top, int right, int bottom, const std::stri
     result = kTabAnswer;
   } else if (k.key == kKeyEnter && c.Valid(c.current)) {
     result = c.entries[static_cast<size_t>(c.current)].name;
+    g_chosen_on_disk = c.entries[static_cast<size_t>(c.current)].on_disk;
     if (listed != remembered) {
-      std::string dir = ToCp1252Name(listed.string());
+      std::string dir = listed.string();
       if (dir.empty() || dir.back() != '/') dir += '/';
-      result = dir + result;
+      result = ToCp1252Name(dir) + result;
+      g_chosen_on_disk = dir + g_chosen_on_disk;
     }
+    g_chosen = result;
   }
   c.entries.clear();
   RestoreArea(saved);
@@ -451,6 +459,7 @@ std::string ChooseFile(int left, int top, int right, int bottom, const std::stri
 }
 
 std::string ReadFileName(int list_height) {
+  g_chosen.clear();
   for (;;) {
     const int column = CursorColumn(), row = CursorRow();
     std::string answer;
@@ -475,7 +484,18 @@ std::string ReadFileName(int list_height) {
     }
     // Esc in the list gives up, whatever directory was typed.
     if (answer.empty()) return "";
-    if (answer.find('/') != std::string::npos) return answer;
-    return dir_part + answer;
+    if (answer.find('/') == std::string::npos && answer == g_chosen) {
+      g_chosen_on_disk = platform::Cp1252ToUtf8(dir_part) + g_chosen_on_disk;
+      answer = dir_part + answer;
+      g_chosen = answer;
+    } else if (answer.find('/') == std::string::npos) {
+      answer = dir_part + answer;
+    }
+    return answer;
   }
+}
+
+std::string FileNameOnDisk(const std::string& answer) {
+  if (!g_chosen.empty() && answer == g_chosen) return g_chosen_on_disk;
+  return platform::Cp1252ToUtf8(answer);
 }

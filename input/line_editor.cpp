@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "console/screen_review.h"
 #include "console/window.h"
+#include "input/screen_review.h"
 #include "platform/console_backend.h"
 #include "platform/text.h"
 #include "speech/numbers.h"

@@ -158,12 +158,17 @@ TEST_F(Geometry, BottomYFormula) {
   struct Case {
     int tlh, top, last_line, spacing, bottom;
   } cases[] = {
-      {50, 8, 56, 1, 2758},   {50, 8, 56, 2, 4133},       {50, 8, 56, 3, 5508},
-      {113, 13, 56, 1, 6228}, {113, 13, 56, 2, 9335},  // 55 * 113 * 3 = 18645, halved and truncated
-      {113, 13, 1, 1, 13},    {113, 13, 0, 2, -169 + 13},  // truncated toward zero, not down
-      // Commands take any positive value: the bottom stays in range.
-      {113, 13, 56, 2147483647, 2147483647},
-      {113, 13, 2147483647, 2147483647, 2147483647},
+      {50, 8, 56, 1, 2758},
+      {50, 8, 56, 2, 4133},
+      {50, 8, 56, 3, 5508},
+      {113, 13, 56, 1, 6228},
+      {113, 13, 56, 2, 9335},  // 55 * 113 * 3 = 18645, halved and truncated
+      {113, 13, 1, 1, 13},
+      {113, 13, 0, 2, -169 + 13},  // truncated toward zero, not down
+      // Values the readers would hold in range, set here directly: the
+      // bottom stays far enough inside int for positions below it.
+      {113, 13, 56, 2147483647, 2147483647 / 4},
+      {113, 13, 2147483647, 2147483647, 2147483647 / 4},
   };
   ASSERT_TRUE(PrinterStart(document_));
   for (const Case& c : cases) {
@@ -414,8 +419,8 @@ TEST_F(PageDevice, RoughCopyIsUtf8WithEveryControlString) {
 
 TEST_F(PageDevice, RoughCopyOfALongPageIsWrittenAtLineEnds) {
   ASSERT_TRUE(PrinterStart(document_));
-  const std::string line = platform::Utf8ToCp1252("linha de texto com acentuação: ") +
-                           std::string(40, 'x');
+  const std::string line =
+      platform::Utf8ToCp1252("linha de texto com acentuação: ") + std::string(40, 'x');
   std::string expected;
   for (int i = 0; i < 3000; ++i) {
     Emit(line.substr(0, 20));
