@@ -5,7 +5,7 @@
 #include "console/screen.h"
 #include "console/window.h"
 #include "platform/trace.h"
-#include "platform/window_sdl.h"
+#include "platform/window.h"
 
 void ShowMessageBox(const std::string& cp1252) {
   platform::Trace("message-box", cp1252);
