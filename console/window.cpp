@@ -15,6 +15,7 @@
 #include <deque>
 #include <mutex>
 
+#include "console/braille.h"
 #include "console/console_internal.h"
 #include "console/display_settings.h"
 #include "console/screen.h"
@@ -67,6 +68,8 @@ WaveDoneHandler g_wave_done = nullptr;
 unsigned g_last_mods = 0;
 unsigned g_taken_mods = 0;
 KeyWaitHook g_key_wait_hook = nullptr;
+ConsoleNotice g_notice = nullptr;
+bool g_braille_refusal_said = false;
 
 struct Posted {
   unsigned message;
@@ -157,6 +160,28 @@ const ConsoleBackend* ConsoleBackendInUse() {
   return g_backend;
 }
 
+bool ConsoleSetKeyReleases(bool on) {
+  return g_backend && g_backend->report_key_releases(on);
+}
+
+namespace {
+
+// A Braille mode the console cannot give is said once, and the mode stays off.
+void ChangeBrailleMode(int mode) {
+  if (SetBrailleMode(mode) || g_braille_refusal_said) return;
+  g_braille_refusal_said = true;
+  if (g_notice)
+    g_notice(
+        "A entrada Braille precisa da janela ou de um terminal que informe quando as teclas "
+        "s\xE3o soltas.");
+}
+
+}  // namespace
+
+void SetConsoleNotice(ConsoleNotice notice) {
+  g_notice = notice;
+}
+
 void ConsoleOpen() {
   if (g_created) return;
   LoadDisplaySettings();
@@ -178,6 +203,7 @@ void ConsoleOpen() {
   ScreenCreatePlanes(TextAttribute());
   g_created = true;
   PaintCells(0, ScreenColumns, 0, ScreenRows);
+  if (const int mode = LoadDisplaySettings().BrailleMode; mode != 0) ChangeBrailleMode(mode);
 }
 
 void PumpMessages() {
@@ -271,6 +297,10 @@ void ConsoleClose(int exit_status) {
 void ConsoleCharacter(uint8_t byte, unsigned mods) {
   g_last_mods = mods;
   if (g_count >= kQueueSize) return;
+  // While Braille is on, the space bar and the letters type only in chords.
+  if (BrailleMode() != 0 &&
+      (byte == ' ' || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')))
+    return;
   if (mods & platform::kModCtrl) {
     if (byte == 8)
       byte = 127;
@@ -284,10 +314,17 @@ void ConsoleKeyDown(int vk, unsigned mods) {
   if (g_check_break && vk == platform::kVkCancel && (mods & platform::kModCtrl)) AbortProgram();
   const bool ctrl = mods & platform::kModCtrl;
   g_last_mods = mods;
+  if (BrailleMode() != 0 && !ctrl && BrailleKeyDown(vk)) return;
   if (mods & platform::kModAlt) {
-    // Ctrl+Alt+F11 and F12 belong to the Braille entry, which this console
-    // does not offer yet: they are taken and do nothing.
-    if (ctrl && (vk == platform::kVkF12 || vk == platform::kVkF12 - 1)) return;
+    // Ctrl+Alt+F11 is the next Braille mode, Ctrl+Alt+F12 switches it off.
+    if (ctrl && vk == platform::kVkF12 - 1) {
+      ChangeBrailleMode(BrailleMode() + 1);
+      return;
+    }
+    if (ctrl && vk == platform::kVkF12) {
+      SetBrailleMode(0);
+      return;
+    }
     uint8_t code = 0;
     if (vk >= 'A' && vk <= 'Z') code = kAltLetterCodes[vk - 'A'];
     if (vk >= '0' && vk <= '9') code = kAltDigitCodes[vk - '0'];
@@ -313,7 +350,9 @@ void ConsoleKeyDown(int vk, unsigned mods) {
   }
 }
 
-void ConsoleKeyUp(int, unsigned) {}
+void ConsoleKeyUp(int vk, unsigned mods) {
+  if (BrailleMode() != 0) BrailleKeyUp(vk, mods);
+}
 
 int KeyQueueCount() {
   return g_count;

@@ -56,5 +56,10 @@ bool QueueKeyBytes(const uint8_t* bytes, int count);
 using KeyWaitHook = void (*)();
 void SetKeyWaitHook(KeyWaitHook hook);
 
+// Something the user must hear that the console finds out by itself (a
+// Braille mode the terminal cannot give); the speech service says it.
+using ConsoleNotice = void (*)(const std::string& cp1252);
+void SetConsoleNotice(ConsoleNotice notice);
+
 // Called by every way out of the program; restores the terminal or window.
 void ConsoleAtExit();
