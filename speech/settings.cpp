@@ -197,7 +197,6 @@ int StartSpeech(int speed, const std::string& messages_directory) {
   LoadSpeedSettings(level);
 
   SetSynthOutput({PlayImageAndWait, SpeechBusy, WaitMessage});
-  SetConsoleNotice([](const std::string& text) { WriteLineAndSpeak(text); });
   const int code = SynthStart();
   if (code != 0) return code;
   // Every speed level's database is read now, so that a speed change reads
