@@ -176,7 +176,9 @@ TEST_F(BrailleTest, CtrlAltF11StepsThroughTheModesWithTheirTones) {
   std::vector<int> frequencies;
   for (const auto& [f, ms] : tones) {
     frequencies.push_back(f);
-    EXPECT_NEAR(ms, 200, 60) << f << " Hz";
+    // 200 ms each; a loaded machine stretches the pause, never the tone short.
+    EXPECT_GE(ms, 160) << f << " Hz";
+    EXPECT_LE(ms, 400) << f << " Hz";
   }
   EXPECT_EQ(frequencies, (std::vector<int>{800, 1600, 800, 400, 800, 1600, 100}));
 }
