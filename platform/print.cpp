@@ -8,8 +8,10 @@
 #include <fcntl.h>
 #include <ft2build.h>
 #include <hpdf.h>
+#include <hpdf_pages.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
@@ -18,6 +20,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -179,13 +182,17 @@ struct Font {
   double hscale = 100;  // per cent, the run's advance made whole dots
 };
 
-// What the current page's content stream has in effect, so that each
-// operator is written only when it changes.
+// The current page. Its content stream is gathered here and handed to the
+// document compressed when the page ends: libharu's own operators cost
+// thousands of instructions each and its compression is slow, and a page is
+// held in memory compressed. Each operator is written only when what it
+// sets changes.
 struct PageState {
   HPDF_Page page = nullptr;
+  std::string content;
   bool in_text = false;
-  bool line_skewed = false;  // the text line matrix holds a slant
-  double line_x = 0, line_y = 0;
+  bool line_skewed = false;     // the text line matrix holds a slant
+  long line_x = 0, line_y = 0;  // text line start, in kPdfUnits per point
   HPDF_Font font = nullptr;
   double size = 0, hscale = 100;
   std::array<int, 3> fill{0, 0, 0};
@@ -202,6 +209,7 @@ struct Document {
   std::string temp_path;  // the PDF's temporary name, when it has one
   bool unnamed = false;   // the PDF is an unnamed file until it is linked
   int dpi = kDefaultDpi;
+  PrintArea area;
   Sink sink;
   HPDF_Doc pdf = nullptr;
   bool pdf_failed = false;
@@ -211,13 +219,17 @@ struct Document {
   double points_per_dot = 0;
   PageState page;
   std::map<std::pair<std::string, int>, HPDF_Font> pdf_fonts;
+  // Per PDF font, the CP1252 bytes drawn so far: libharu embeds their glyphs.
+  std::map<HPDF_Font, std::array<bool, 256>> used;
+  std::vector<unsigned char> packed;
+  z_stream zlib{};
+  bool zlib_ready = false;
   cups_dest_t* dest = nullptr;
   cups_dinfo_t* info = nullptr;
   std::string media;
   std::vector<Font> fonts;
   int selected = -1;
   std::array<int, 3> colour{0, 0, 0};
-  std::string run;
 };
 
 Document g_doc;
@@ -358,6 +370,7 @@ bool OpenJobFile() {
 }
 
 void ReleaseDocument() {
+  if (g_doc.zlib_ready) deflateEnd(&g_doc.zlib);
   if (g_doc.pdf) HPDF_Free(g_doc.pdf);
   if (g_doc.sink.fd >= 0) close(g_doc.sink.fd);
   if (!g_doc.temp_path.empty()) unlink(g_doc.temp_path.c_str());
@@ -390,12 +403,85 @@ HPDF_Font PdfFont(const LoadedFace& face) {
   return font;
 }
 
-// Device dots from the printable area's top left to PDF points.
-double PageX(double x) {
-  return g_doc.area_left + x * g_doc.points_per_dot;
+// Positions are written in ten-thousandths of a point, counted as whole
+// numbers so that relative moves add up to exactly the place meant.
+constexpr long kPdfUnits = 10000;
+
+long PdfUnits(double points) {
+  return std::lround(points * kPdfUnits);
 }
-double PageY(double y) {
-  return g_doc.sheet_height - g_doc.area_top - y * g_doc.points_per_dot;
+
+// Device dots from the printable area's top left to PDF points.
+long PageX(double x) {
+  return PdfUnits(g_doc.area_left + x * g_doc.points_per_dot);
+}
+long PageY(double y) {
+  return PdfUnits(g_doc.sheet_height - g_doc.area_top - y * g_doc.points_per_dot);
+}
+
+void Put(std::string_view text) {
+  g_doc.page.content += text;
+}
+
+// A number of kPdfUnits as PDF writes reals: no exponent, no trailing zeros.
+void PutUnits(long units) {
+  char text[32];
+  char* end = text + sizeof text;
+  char* at = end;
+  *--at = ' ';
+  const bool negative = units < 0;
+  unsigned long value = negative ? -static_cast<unsigned long>(units) : units;
+  unsigned long fraction = value % kPdfUnits;
+  value /= kPdfUnits;
+  if (fraction) {
+    int digits = 4;  // kPdfUnits = 10^4
+    while (fraction % 10 == 0) fraction /= 10, --digits;
+    for (; digits > 0; --digits, fraction /= 10) *--at = static_cast<char>('0' + fraction % 10);
+    *--at = '.';
+  }
+  do {
+    *--at = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  if (negative) *--at = '-';
+  g_doc.page.content.append(at, static_cast<size_t>(end - at));
+}
+
+void PutReal(double value) {
+  PutUnits(PdfUnits(value));
+}
+
+void PutColour(const std::array<int, 3>& c) {
+  for (int v : c) PutReal(v / 255.0);
+}
+
+// A literal string; the line ends are escaped, as a reader would turn a raw
+// carriage return into a line feed.
+void PutString(std::string_view text) {
+  std::string& out = g_doc.page.content;
+  out += '(';
+  for (size_t i = 0; i < text.size();) {
+    size_t plain = i;
+    while (plain < text.size()) {
+      const auto b = static_cast<unsigned char>(text[plain]);
+      if (b < 32 || b == '(' || b == ')' || b == '\\') break;
+      ++plain;
+    }
+    out.append(text, i, plain - i);
+    if (plain == text.size()) break;
+    const auto b = static_cast<unsigned char>(text[plain]);
+    if (b >= 32) {
+      out += '\\';
+      out += static_cast<char>(b);
+    } else {
+      const char octal[] = {'\\', static_cast<char>('0' + (b >> 6)),
+                            static_cast<char>('0' + ((b >> 3) & 7)),
+                            static_cast<char>('0' + (b & 7))};
+      out.append(octal, sizeof octal);
+    }
+    i = plain + 1;
+  }
+  out += ") Tj\n";
 }
 
 void StartPdfPage() {
@@ -405,28 +491,77 @@ void StartPdfPage() {
   if (!p.page) return;
   HPDF_Page_SetWidth(p.page, static_cast<HPDF_REAL>(g_doc.sheet_width));
   HPDF_Page_SetHeight(p.page, static_cast<HPDF_REAL>(g_doc.sheet_height));
+  p.content.reserve(16 * 1024);
 }
 
 void EndText() {
   if (!g_doc.page.in_text) return;
-  HPDF_Page_EndText(g_doc.page.page);
+  Put("ET\n");
   g_doc.page.in_text = false;
 }
 
 void BeginText() {
   PageState& p = g_doc.page;
   if (p.in_text) return;
-  HPDF_Page_BeginText(p.page);
+  Put("BT\n");
   p.in_text = true;
   p.line_x = p.line_y = 0;
   p.line_skewed = false;
 }
 
+// libharu names only the filters it applies itself; a page compressed here
+// names its filter through the stream dictionary's own write hook.
+HPDF_STATUS NameFlateFilter(HPDF_Dict, HPDF_Stream out) {
+  return HPDF_Stream_WriteStr(out, "/Filter /FlateDecode\012");
+}
+
+// The page's content, deflated, or as it is when that fails. One stream
+// serves every page; a page is a few KiB, so a small window and hash table
+// lose nothing and spare clearing large ones for each page.
+bool Deflate(const std::string& content) {
+  z_stream& z = g_doc.zlib;
+  if (!g_doc.zlib_ready) {
+    z = z_stream{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 13, 5, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    g_doc.zlib_ready = true;
+  } else if (deflateReset(&z) != Z_OK) {
+    return false;
+  }
+  g_doc.packed.resize(deflateBound(&z, static_cast<uLong>(content.size())));
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  z.avail_in = static_cast<uInt>(content.size());
+  z.next_out = g_doc.packed.data();
+  z.avail_out = static_cast<uInt>(g_doc.packed.size());
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
+  g_doc.packed.resize(z.total_out);
+  return true;
+}
+
+void FinishPdfPage() {
+  PageState& p = g_doc.page;
+  if (!p.page) return;
+  EndText();
+  auto* attr = static_cast<HPDF_PageAttr>(p.page->attr);
+  HPDF_Dict contents = attr->contents;
+  HPDF_STATUS status;
+  if (contents && !contents->write_fn && contents->filter == HPDF_STREAM_FILTER_NONE &&
+      Deflate(p.content)) {
+    contents->write_fn = NameFlateFilter;
+    status = HPDF_Stream_Write(attr->stream, g_doc.packed.data(),
+                               static_cast<HPDF_UINT>(g_doc.packed.size()));
+  } else {
+    status = HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(p.content.data()),
+                               static_cast<HPDF_UINT>(p.content.size()));
+  }
+  if (status != HPDF_OK) g_doc.pdf_failed = true;
+  p = PageState{};
+}
+
 void UseFill(const std::array<int, 3>& c) {
   PageState& p = g_doc.page;
   if (p.fill == c) return;
-  HPDF_Page_SetRGBFill(p.page, static_cast<HPDF_REAL>(c[0] / 255.0),
-                       static_cast<HPDF_REAL>(c[1] / 255.0), static_cast<HPDF_REAL>(c[2] / 255.0));
+  PutColour(c);
+  Put("rg\n");
   p.fill = c;
 }
 
@@ -438,38 +573,36 @@ void UseStroke(const Font& font) {
     const double width = font.size / 30;
     if (p.line_width != width) {
       EndText();
-      HPDF_Page_SetLineWidth(p.page, static_cast<HPDF_REAL>(width));
+      PutReal(width);
+      Put("w\n");
       p.line_width = width;
     }
     if (p.stroke != g_doc.colour) {
-      const auto& c = g_doc.colour;
-      HPDF_Page_SetRGBStroke(p.page, static_cast<HPDF_REAL>(c[0] / 255.0),
-                             static_cast<HPDF_REAL>(c[1] / 255.0),
-                             static_cast<HPDF_REAL>(c[2] / 255.0));
-      p.stroke = c;
+      PutColour(g_doc.colour);
+      Put("RG\n");
+      p.stroke = g_doc.colour;
     }
   }
   if (stroke != p.stroked) {
-    HPDF_Page_SetTextRenderingMode(p.page, stroke ? HPDF_FILL_THEN_STROKE : HPDF_FILL);
+    Put(stroke ? "2 Tr\n" : "0 Tr\n");
     p.stroked = stroke;
   }
 }
 
-// Moves the text position to (x, y) in points; a slanted font gets a text
-// matrix of its own.
-void TextAt(const Font& font, double x, double y) {
+// Moves the text position to (x, y); a slanted font gets a text matrix of
+// its own.
+void TextAt(const Font& font, long x, long y) {
   PageState& p = g_doc.page;
-  if (font.face->synth_italic) {
-    HPDF_Page_SetTextMatrix(p.page, 1, 0, 0.2f, 1, static_cast<HPDF_REAL>(x),
-                            static_cast<HPDF_REAL>(y));
-    p.line_skewed = true;
-  } else if (p.line_skewed) {
-    HPDF_Page_SetTextMatrix(p.page, 1, 0, 0, 1, static_cast<HPDF_REAL>(x),
-                            static_cast<HPDF_REAL>(y));
-    p.line_skewed = false;
+  if (font.face->synth_italic || p.line_skewed) {
+    Put(font.face->synth_italic ? "1 0 0.2 1 " : "1 0 0 1 ");
+    PutUnits(x);
+    PutUnits(y);
+    Put("Tm\n");
+    p.line_skewed = font.face->synth_italic;
   } else {
-    HPDF_Page_MoveTextPos(p.page, static_cast<HPDF_REAL>(x - p.line_x),
-                          static_cast<HPDF_REAL>(y - p.line_y));
+    PutUnits(x - p.line_x);
+    PutUnits(y - p.line_y);
+    Put("Td\n");
   }
   p.line_x = x;
   p.line_y = y;
@@ -478,15 +611,34 @@ void TextAt(const Font& font, double x, double y) {
 void UseFont(const Font& font, double hscale) {
   PageState& p = g_doc.page;
   if (p.font != font.pdf || p.size != font.size) {
-    HPDF_Page_SetFontAndSize(p.page, font.pdf, static_cast<HPDF_REAL>(font.size));
+    const char* name = HPDF_Page_GetLocalFontName(p.page, font.pdf);
+    if (!name) return;
+    Put("/");
+    Put(name);
+    Put(" ");
+    PutReal(font.size);
+    Put("Tf\n");
     p.font = font.pdf;
     p.size = font.size;
   }
   if (p.hscale != hscale) {
-    HPDF_Page_SetHorizontalScalling(p.page, static_cast<HPDF_REAL>(hscale));
+    PutReal(hscale);
+    Put("Tz\n");
     p.hscale = hscale;
   }
 }
+
+// libharu embeds the glyphs of the bytes it has measured.
+void MarkUsed(HPDF_Font font, std::string_view text) {
+  std::array<bool, 256>& used = g_doc.used[font];
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (used[b]) continue;
+    used[b] = true;
+    HPDF_Font_TextWidth(font, &b, 1);
+  }
+}
+
 // Links the finished temporary under the first free name: "stem.pdf", then
 // "stem-1.pdf", "stem-2.pdf" and so on. link() never replaces a file.
 bool PublishPdf(std::string& published) {
@@ -601,7 +753,7 @@ PrintError SendJob(std::string& detail) {
 
 // The finished document, from libharu's memory into the document's file.
 bool WriteDocument() {
-  EndText();
+  FinishPdfPage();
   if (g_doc.pdf_failed || HPDF_SaveToStream(g_doc.pdf) != HPDF_OK) return false;
   std::vector<HPDF_BYTE> buffer(1 << 16);
   for (;;) {
@@ -661,6 +813,12 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
   }
   cups_size_t size;
   ReadDestinationGeometry(size);
+  // Whole dots inside the margins: nothing drawn within the area can reach
+  // past them.
+  g_doc.area.width =
+      static_cast<int>(static_cast<long long>(size.width - size.left - size.right) * g_doc.dpi / 2540);
+  g_doc.area.height =
+      static_cast<int>(static_cast<long long>(size.length - size.top - size.bottom) * g_doc.dpi / 2540);
   g_doc.open = true;
   if (null_output) return true;
 
@@ -676,7 +834,9 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
     ReleaseDocument();
     return false;
   }
-  HPDF_SetCompressionMode(g_doc.pdf, HPDF_COMP_ALL);
+  // Pages are compressed as they end (FinishPdfPage); libharu compresses
+  // the rest.
+  HPDF_SetCompressionMode(g_doc.pdf, HPDF_COMP_IMAGE | HPDF_COMP_METADATA);
   // The title as PDF text: CP1252 stands in for its Latin-1 kin.
   const std::string title = Utf8ToCp1252(g_doc.title);
   HPDF_SetInfoAttr(g_doc.pdf, HPDF_INFO_TITLE, title.c_str());
@@ -692,6 +852,9 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
 int PrintResolution() {
   return g_doc.dpi;
 }
+PrintArea PrintPrintableArea() {
+  return g_doc.area;
+}
 
 void PrintStartPage() {
   if (g_doc.pdf && !g_doc.page.page) StartPdfPage();
@@ -701,8 +864,7 @@ void PrintStartPage() {
 void PrintEndPage() {
   if (!g_doc.pdf) return;
   if (!g_doc.page.page) StartPdfPage();
-  EndText();
-  g_doc.page = PageState{};
+  FinishPdfPage();
 }
 
 int PrintCreateFont(const PrintFontRequest& request) {
@@ -764,9 +926,9 @@ void PrintText(int x, int y, std::string_view text) {
   const Font& font = g_doc.fonts[g_doc.selected];
   if (!font.pdf) return;
   PrintStartPage();
-  PageState& p = g_doc.page;
-  if (!p.page) return;
-  const double baseline = PageY(y + font.metrics.ascent);
+  if (!g_doc.page.page) return;
+  const long baseline = PageY(y + font.metrics.ascent);
+  MarkUsed(font.pdf, text);
   UseStroke(font);
   UseFill(g_doc.colour);
   BeginText();
@@ -774,33 +936,29 @@ void PrintText(int x, int y, std::string_view text) {
   if (font.uniform) {
     UseFont(font, font.hscale);
     TextAt(font, PageX(x), baseline);
-    g_doc.run.assign(text);
-    std::replace(g_doc.run.begin(), g_doc.run.end(), '\0', ' ');
-    HPDF_Page_ShowText(p.page, g_doc.run.c_str());
+    PutString(text);
     pen += static_cast<int>(text.size()) * font.advance[' '];
   } else {
     // Each glyph at its own whole-dot place; blanks leave only their room.
     UseFont(font, 100);
-    char glyph[2] = {0, 0};
-    for (const char c : text) {
-      const auto b = static_cast<unsigned char>(c);
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
       const int at = pen;
       pen += font.advance[b];
-      if (b == ' ' || b == 0) continue;
+      if (b == ' ') continue;
       TextAt(font, PageX(at), baseline);
-      glyph[0] = c;
-      HPDF_Page_ShowText(p.page, glyph);
+      PutString(text.substr(i, 1));
     }
   }
   if (font.underline) {
     EndText();
     const double thickness = font.metrics.underline_thickness * g_doc.points_per_dot;
-    const double top = PageY(y + font.metrics.ascent + font.metrics.underline_offset);
-    HPDF_Page_Rectangle(p.page, static_cast<HPDF_REAL>(PageX(x)),
-                        static_cast<HPDF_REAL>(top - thickness),
-                        static_cast<HPDF_REAL>((pen - x) * g_doc.points_per_dot),
-                        static_cast<HPDF_REAL>(thickness));
-    HPDF_Page_Fill(p.page);
+    const long top = PageY(y + font.metrics.ascent + font.metrics.underline_offset);
+    PutUnits(PageX(x));
+    PutUnits(top - PdfUnits(thickness));
+    PutReal((pen - x) * g_doc.points_per_dot);
+    PutReal(thickness);
+    Put("re f\n");
   }
 }
 

@@ -81,10 +81,22 @@ unsigned char CodePointToCp1252(char32_t cp) {
   return '?';
 }
 
+void AppendCp1252AsUtf8(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    // Runs of ASCII, most of any text, go across whole.
+    size_t ascii = i;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    out.append(text, i, ascii - i);
+    if (ascii == text.size()) break;
+    AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(text[ascii])));
+    i = ascii + 1;
+  }
+}
+
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  for (char c : text) AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+  AppendCp1252AsUtf8(out, text);
   return out;
 }
 

@@ -10,6 +10,8 @@ namespace platform {
 // Every CP1252 byte as UTF-8; the five undefined bytes map to their C1
 // code points so that a round trip keeps them.
 std::string Cp1252ToUtf8(std::string_view text);
+// The same, appended to `out`.
+void AppendCp1252AsUtf8(std::string& out, std::string_view text);
 
 // Every code point CP1252 holds as its byte; anything else (and every
 // malformed sequence) becomes "?".
