@@ -438,6 +438,10 @@ const ConsoleBackend kTerminal = {
 
 }  // namespace
 
+bool StandardErrorIsTerminal() {
+  return isatty(STDERR_FILENO);
+}
+
 const ConsoleBackend* TerminalBackend() {
   return &kTerminal;
 }
