@@ -3,7 +3,9 @@
 
 1. From Announce (the trace's "message" line) to the first sound handed to
    the device (the first bytes SDL's disk audio driver writes), for every
-   message of a short run; goal: under 10 ms with the built-in voice.
+   message of a short run; goal: under 10 ms with the built-in voice, and
+   under 30 ms with the MBROLA voice (SAPI=S, TIPOSAPI=3), measured in the
+   same run.
 2. From a key pressed during a long text to silence (the last bytes before
    the sound stops); goal: under 25 ms. The key goes through tmux, whose own
    delivery time is included.
@@ -134,10 +136,16 @@ class Run:
         os.close(self.capture.keep)
 
 
+VOICE = "interna"
+
+
 def prepare(work):
     os.makedirs(os.path.join(work, "sys"))
     with open(os.path.join(DATA, "audira.ini.padrao"), encoding="utf-8") as f:
         ini = f.read().replace("@DADOS@", DATA)
+    if VOICE == "mbrola":
+        ini = ini.replace("[TRADUTOR]\n", "[TRADUTOR]\nSAPI=S\n").replace(
+            "TIPOSAPI=4", "TIPOSAPI=3")
     with open(os.path.join(work, "sys", "AUDIRA.INI"), "w", encoding="utf-8") as f:
         f.write(ini)
 
@@ -209,6 +217,7 @@ def main():
         sys.exit("no data folder beside %s" % BIN)
     tools = tempfile.mkdtemp(prefix="foliante-bench-lib.")
     PRELOAD = build_preload(tools)
+    global VOICE
     announce = announce_latency()
     if not announce:
         sys.exit("no sound was captured")
@@ -219,6 +228,18 @@ def main():
         print("Announce %-9s to first sound: %s" % (key, summary(values)))
     print("Announce to first sound, all messages: %s (goal: under 10 ms)"
           % summary([ms for _, ms in announce]))
+    if os.path.exists(os.path.join(DATA, "mbrola", "br4", "br4")):
+        VOICE = "mbrola"
+        announce = announce_latency()
+        VOICE = "interna"
+        if announce:
+            first = [ms for key, ms in announce if key == "IMINIC"]
+            if first:
+                print("Announce IMINIC    to first sound, MBROLA voice: %s" % summary(first))
+            print("Announce to first sound, MBROLA voice, all messages: %s (goal: under 30 ms)"
+                  % summary([ms for _, ms in announce]))
+        else:
+            print("no sound was captured with the MBROLA voice")
     silence = key_to_silence()
     if silence:
         print("Key during a long text to silence: %s (goal: under 25 ms)" % summary(silence))
