@@ -201,7 +201,8 @@ void SpeechStart(int speed, const std::string& messages_directory) {
 
   g_state.engine_active = false;
   const std::string sapi = ReadSuiteSetting("TRADUTOR", "SAPI");
-  if (!sapi.empty() && std::toupper(static_cast<unsigned char>(sapi[0])) != 'N') {
+  if (!sapi.empty() && std::toupper(static_cast<unsigned char>(sapi[0])) != 'N' &&
+      !g_state.engine_given_up) {
     const int voice = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VOZ"));
     int rate = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VELOCIDADE"));
     const int pitch = IntegerPrefix(ReadSuiteSetting("SERVFALA", "TOM"));
