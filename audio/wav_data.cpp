@@ -1,5 +1,5 @@
-// WAVE data: the header walk shared by files and memory images, piece
-// sizes, and pitch-period shortening.
+// WAVE data: the header walk shared by files and memory images, the header
+// of images built in memory, piece sizes, and pitch-period shortening.
 #include "audio/wav_data.h"
 
 #include <algorithm>
@@ -15,6 +15,15 @@ uint32_t Le32(const uint8_t* p) {
 
 uint16_t Le16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void PutLe16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
 }
 
 bool TagIs(const uint8_t* p, const char* tag) {
@@ -37,6 +46,21 @@ size_t MemoryRead(void* context, uint8_t* into, size_t count) {
   std::memcpy(into, m->data + m->offset, n);
   m->offset += n;
   return n;
+}
+
+size_t FileRead(void* context, uint8_t* into, size_t count) {
+  auto* f = static_cast<WavFile*>(context);
+  size_t n = std::fread(into, 1, count, f->file);
+  f->position += n;
+  return n;
+}
+
+bool FileSkip(void* context, uint64_t count) {
+  auto* f = static_cast<WavFile*>(context);
+  if (f->position > f->size || count > f->size - f->position) return false;
+  if (fseeko(f->file, static_cast<off_t>(f->position + count), SEEK_SET) != 0) return false;
+  f->position += count;
+  return true;
 }
 
 bool MemorySkip(void* context, uint64_t count) {
@@ -65,7 +89,11 @@ int LargestSample(const uint8_t* samples, int first, int last) {
 
 }  // namespace
 
-bool ReadWavHeader(const WavSource& source, WavFormat& format, uint32_t& data_size) {
+bool ReadWavHeader(const WavSource& source, WavFormat& format, uint32_t& data_size,
+                   WavChunkPad pad) {
+  auto body = [pad](uint32_t length) -> uint64_t {
+    return pad == WavChunkPad::kOddPadded ? uint64_t{length} + (length & 1) : length;
+  };
   uint8_t head[12];
   if (!ReadAll(source, head, 12) || !TagIs(head, "riff")) return false;
   if (!ReadAll(source, head, 8) || !TagIs(head, "fmt ")) return false;
@@ -73,7 +101,7 @@ bool ReadWavHeader(const WavSource& source, WavFormat& format, uint32_t& data_si
   // Fewer than 16 bytes would leave the rate or the bits unwritten.
   if (format_length > kWavPieceMax || format_length < 16) return false;
   uint8_t fields[16];
-  if (!ReadAll(source, fields, 16) || !source.skip(source.context, format_length - 16))
+  if (!ReadAll(source, fields, 16) || !source.skip(source.context, body(format_length) - 16))
     return false;
   format.channels = Le16(fields + 2);
   format.rate = Le32(fields + 4);
@@ -84,13 +112,40 @@ bool ReadWavHeader(const WavSource& source, WavFormat& format, uint32_t& data_si
       data_size = Le32(head + 4);
       return true;
     }
-    // An odd length is passed over as it stands, with no pad byte.
-    if (!source.skip(source.context, Le32(head + 4))) return false;
+    if (!source.skip(source.context, body(Le32(head + 4)))) return false;
   }
 }
 
 WavSource MemorySource(WavMemory& memory) {
   return {&memory, MemoryRead, MemorySkip};
+}
+
+WavFile WavFileAt(std::FILE* file) {
+  WavFile reader{file, 0, 0};
+  if (fseeko(file, 0, SEEK_END) == 0) reader.size = static_cast<uint64_t>(ftello(file));
+  fseeko(file, 0, SEEK_SET);
+  return reader;
+}
+
+WavSource FileSource(WavFile& file) {
+  return {&file, FileRead, FileSkip};
+}
+
+void MakeWavHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate, int channels,
+                   int bits) {
+  const uint32_t block = static_cast<uint32_t>(channels) * static_cast<uint32_t>(bits / 8);
+  std::memcpy(image, "RIFF", 4);
+  PutLe32(image + 4, data_length + 36);
+  std::memcpy(image + 8, "WAVEfmt ", 8);
+  PutLe32(image + 16, 16);
+  PutLe16(image + 20, 1);  // PCM
+  PutLe16(image + 22, static_cast<uint32_t>(channels));
+  PutLe32(image + 24, sample_rate);
+  PutLe32(image + 28, sample_rate * block);
+  PutLe16(image + 32, block);
+  PutLe16(image + 34, static_cast<uint32_t>(bits));
+  std::memcpy(image + 36, "data", 4);
+  PutLe32(image + 40, data_length);
 }
 
 uint32_t NextPieceSize(uint32_t remaining) {

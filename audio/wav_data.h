@@ -1,10 +1,12 @@
-// WAVE data as the player reads it: the header and chunk walk over any byte
-// source, the sizes of the pieces a file is played in, and the shortening of
-// speech by dropping pitch periods.
+// WAVE data, the one reader and writer of the program: the header and chunk
+// walk over any byte source (memory or file), the canonical header of
+// in-memory images, the sizes of the pieces a file is played in, and the
+// shortening of speech by dropping pitch periods.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // Largest piece handed to the device at once, and the size of each buffer.
 constexpr uint32_t kWavPieceMax = 65534;
@@ -24,11 +26,16 @@ struct WavSource {
   bool (*skip)(void* context, uint64_t count);
 };
 
+// How a chunk of odd length is passed over: the player takes it as it
+// stands; the synthesiser's recorded units follow RIFF and skip a pad byte.
+enum class WavChunkPad { kNone, kOddPadded };
+
 // Reads "RIFF", the format chunk (which must come first and be 16 to 65534
 // bytes long) and every chunk up to the first "data" chunk, whose head it
 // consumes; tags match in any case. False when the source is not WAVE data
 // of that form.
-bool ReadWavHeader(const WavSource& source, WavFormat& format, uint32_t& data_size);
+bool ReadWavHeader(const WavSource& source, WavFormat& format, uint32_t& data_size,
+                   WavChunkPad pad = WavChunkPad::kNone);
 
 // A byte source over memory; `size` may be kUnboundedImage for an image
 // trusted to be well formed.
@@ -39,6 +46,22 @@ struct WavMemory {
   size_t offset;
 };
 WavSource MemorySource(WavMemory& memory);
+
+// A byte source over an open file; skips seek, after checking that the
+// bytes passed over are really there. WavFileAt measures the file and
+// rewinds it.
+struct WavFile {
+  std::FILE* file;
+  uint64_t size;
+  uint64_t position;
+};
+WavFile WavFileAt(std::FILE* file);
+WavSource FileSource(WavFile& file);
+
+// The canonical 44-byte header of an in-memory PCM image.
+constexpr size_t kWavHeaderSize = 44;
+void MakeWavHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate, int channels,
+                   int bits);
 
 // The next piece of `remaining` data bytes: all of them up to 65534, so
 // that no last piece is shorter than 257 bytes when the data is longer.

@@ -39,6 +39,7 @@ WavFormat current;
 
 uint32_t cuts = 0;
 void (*buffer_done_hook)() = nullptr;
+PlaybackCapture capture{};
 
 bool stop_on_key = true;
 bool rate_boost = false;
@@ -134,27 +135,23 @@ bool QueueBuffer(const uint8_t* data, uint32_t n) {
   return true;
 }
 
-// Reads a file for the header walk; skips by seeking, after checking that
-// the bytes passed over are really there.
-struct FileReader {
-  std::FILE* file;
-  uint64_t size;
-  uint64_t position;
-};
-
-size_t FileRead(void* context, uint8_t* into, size_t count) {
-  auto* f = static_cast<FileReader*>(context);
-  size_t n = std::fread(into, 1, count, f->file);
-  f->position += n;
-  return n;
-}
-
-bool FileSkip(void* context, uint64_t count) {
-  auto* f = static_cast<FileReader*>(context);
-  if (f->position > f->size || count > f->size - f->position) return false;
-  if (fseeko(f->file, static_cast<off_t>(f->position + count), SEEK_SET) != 0) return false;
-  f->position += count;
-  return true;
+// What the device would get, with the same rate boost and period cut.
+int CapturePcm(const uint8_t* samples, uint32_t length, uint32_t rate, int bits, int channels) {
+  while (length > 0 && !KeyStops()) {
+    uint32_t piece = std::min(length, kWavPieceMax);
+    WavFormat format{rate, bits, channels};
+    if (period_cut && channels == 1) {
+      std::memcpy(cut_buffer, samples, piece);
+      uint32_t n = CutPitchPeriods(cut_buffer, piece, bits, rate);
+      format.bits = 8;
+      capture.samples(cut_buffer, n, format);
+    } else {
+      capture.samples(samples, piece, format);
+    }
+    samples += piece;
+    length -= piece;
+  }
+  return 0;
 }
 
 // The format the device plays a piece in, after RateBoost and PeriodCut.
@@ -166,9 +163,20 @@ WavFormat PlayedFormat(uint32_t rate, int bits, int channels) {
 
 }  // namespace
 
+void SetPlaybackCapture(const PlaybackCapture& c) {
+  capture = c;
+}
+
+bool CapturePause(int milliseconds) {
+  if (!capture.pause) return false;
+  capture.pause(milliseconds);
+  return true;
+}
+
 int PlayPcm(const uint8_t* samples, uint32_t length, uint32_t rate, int bits, int channels) {
   const WavFormat played = PlayedFormat(rate, bits, channels);
   rate = played.rate;
+  if (capture.samples) return CapturePcm(samples, length, rate, bits, channels);
   int result = OpenFormat(played.rate, played.bits, played.channels);
   if (result != platform::kSoundOk) return result;
   while (length > 0) {
@@ -204,14 +212,12 @@ int PlayWavFile(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, error)) return -1;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return -1;
-  FileReader reader{file, 0, 0};
-  if (fseeko(file, 0, SEEK_END) == 0) reader.size = static_cast<uint64_t>(ftello(file));
-  fseeko(file, 0, SEEK_SET);
+  WavFile reader = WavFileAt(file);
 
   int result = -1;
   WavFormat format;
   uint32_t data_size = 0;
-  if (ReadWavHeader({&reader, FileRead, FileSkip}, format, data_size)) {
+  if (ReadWavHeader(FileSource(reader), format, data_size)) {
     result = 0;
     uint32_t remaining = data_size;
     while (remaining > 0) {

@@ -37,6 +37,18 @@ uint32_t PlaybackCuts();
 // Runs on the UI thread each time a buffer has come back from the device,
 // so that a streaming producer can queue its next piece.
 void SetBufferDoneHook(void (*hook)());
+// Sound handed to a capture instead of the device, for tools that write
+// what would be heard to a file: `samples` gets each piece exactly as the
+// device would play it, `pause` the length of each silent pause. Null
+// members, or a null capture, give the device back.
+struct PlaybackCapture {
+  void (*samples)(const uint8_t* data, uint32_t length, const WavFormat& format);
+  void (*pause)(int milliseconds);
+};
+void SetPlaybackCapture(const PlaybackCapture& capture);
+// A silent pause of the speech service: true when a capture took it, so
+// that the caller does not wait it out.
+bool CapturePause(int milliseconds);
 
 // The player's settings. RateBoost plays at 1.5 times the rate; PeriodCut
 // shortens mono sound by half its pitch periods (and makes it 8-bit).

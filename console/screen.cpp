@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "audio/tone.h"
 #include "console/console_internal.h"
 #include "console/display_settings.h"
 #include "console/window.h"
+#include "platform/sound.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ void ConsoleWrite(const char* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const auto b = static_cast<uint8_t>(bytes[i]);
     if (b == 7) {
-      SystemBeep();
+      platform::SystemBeep();
     } else if (b == 8) {
       if (g_x > 0) {
         --g_x;

@@ -4,27 +4,26 @@
 // buffer at a time.
 #include "diphone/synth.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
-#include "console/window.h"
+#include "audio/wav_data.h"
 #include "diphone/translate.h"
 #include "platform/dirs.h"
 #include "platform/profile.h"
 #include "platform/text.h"
-#include "speech/speak.h"
 
 namespace {
 
 constexpr int kBufferSize = 64000;
-constexpr int kHeaderSize = 44;
+constexpr int kHeaderSize = kWavHeaderSize;
 constexpr int kMaxSamples = kBufferSize - kHeaderSize;
 constexpr int kRecordSize = 15;
 constexpr int kMaxNameLength = 8;
@@ -38,8 +37,17 @@ constexpr size_t kPathCapacity = 4096;
 SynthSpeedSettings g_settings;
 std::string g_letters_dir;
 std::string g_diphone_dir;
-std::vector<uint8_t> g_index;
-std::FILE* g_data = nullptr;
+// Every database a start has read, index and samples whole, kept for the
+// whole run: a speed change back to a database read before reads nothing.
+// A file changed since it was read (size or time) is read again.
+struct Database {
+  std::string base;  // path without ".IND" or ".DIF"
+  off_t index_size = 0, data_size = 0;
+  timespec index_time{}, data_time{};
+  std::vector<uint8_t> index, data;
+};
+std::vector<std::unique_ptr<Database>> g_databases;
+const Database* g_database = nullptr;
 std::vector<uint8_t> g_buffer;
 int g_write = kHeaderSize;
 int g_stress_mode = 1;
@@ -52,13 +60,13 @@ void Observe(std::string_view name, int depth, UnitOutcome outcome) {
 }
 
 void Play(const uint8_t* image) {
-  (g_output.play ? g_output.play : PlayImageAndWait)(image);
+  if (g_output.play) g_output.play(image);
 }
 bool Busy() {
-  return (g_output.busy ? g_output.busy : SpeechBusy)();
+  return g_output.busy && g_output.busy();
 }
 void Wait() {
-  (g_output.wait ? g_output.wait : WaitMessage)();
+  if (g_output.wait) g_output.wait();
 }
 
 bool IsDirectory(const std::string& path) {
@@ -133,10 +141,11 @@ int CompareName(const uint8_t* record, const std::string& key) {
 }
 
 const uint8_t* FindRecord(const std::string& key) {
-  int low = 0, high = static_cast<int>(g_index.size() / kRecordSize) - 1;
+  const std::vector<uint8_t>& index = g_database->index;
+  int low = 0, high = static_cast<int>(index.size() / kRecordSize) - 1;
   while (low <= high) {
     int mid = low + (high - low) / 2;
-    const uint8_t* record = g_index.data() + mid * kRecordSize;
+    const uint8_t* record = index.data() + mid * kRecordSize;
     int c = CompareName(record, key);
     if (c == 0) return record;
     if (c < 0)
@@ -162,8 +171,9 @@ bool CopyDiphone(const std::string& name, int mode, double f) {
   std::string key = name;
   for (char& c : key)
     if (c >= 'a' && c <= 'z') c -= 32;
+  if (!g_database) return false;
   const uint8_t* record = FindRecord(key);
-  if (!record || !g_data) return false;
+  if (!record) return false;
   int length = static_cast<int>(Little(record + 9, 2));
   uint32_t offset = Little(record + 11, 4);
   int t = length;
@@ -177,43 +187,32 @@ bool CopyDiphone(const std::string& name, int mode, double f) {
   // A negative cut must not reach into the next unit's samples.
   n = std::min({n, length, kMaxSamples});
   EnsureRoom(n);
-  if (n > 0 && std::fseek(g_data, offset, SEEK_SET) == 0) {
-    int got = static_cast<int>(std::fread(g_buffer.data() + g_write, 1, n, g_data));
+  // A record that points past the end of the samples gives what is there.
+  const std::vector<uint8_t>& data = g_database->data;
+  int got = offset < data.size() ? static_cast<int>(std::min<size_t>(n, data.size() - offset)) : 0;
+  if (got > 0) {
+    std::memcpy(g_buffer.data() + g_write, data.data() + offset, got);
     if (got < length) FadeOut(g_buffer.data() + g_write, got);
     g_write += got;
   }
   return true;
 }
 
-bool SameTag(const uint8_t* p, const char* tag) {
-  return strncasecmp(reinterpret_cast<const char*>(p), tag, 4) == 0;
-}
-
 bool CopyRecordedUnit(const std::string& name) {
   std::FILE* f = std::fopen((g_letters_dir + name + ".wav").c_str(), "rb");
   if (!f) return false;
-  auto fail = [f] {
-    std::fclose(f);
-    return false;
-  };
-  uint8_t head[12];
-  if (std::fread(head, 1, 12, f) != 12 || !SameTag(head, "RIFF")) return fail();
-  uint8_t chunk[8];
-  if (std::fread(chunk, 1, 8, f) != 8 || !SameTag(chunk, "fmt ")) return fail();
-  for (;;) {
-    uint32_t size = Little(chunk + 4, 4);
-    if (SameTag(chunk, "data")) {
-      if (size == 0) return fail();
-      int n = static_cast<int>(std::min<uint32_t>(size, kMaxSamples));
-      EnsureRoom(n);
-      g_write += static_cast<int>(std::fread(g_buffer.data() + g_write, 1, n, f));
-      std::fclose(f);
-      return true;
-    }
-    // RIFF bodies of odd length carry a pad byte.
-    if (std::fseek(f, size + (size & 1), SEEK_CUR) != 0) return fail();
-    if (std::fread(chunk, 1, 8, f) != 8) return fail();
+  WavFile reader = WavFileAt(f);
+  WavFormat format;
+  uint32_t size = 0;
+  const bool found =
+      ReadWavHeader(FileSource(reader), format, size, WavChunkPad::kOddPadded) && size > 0;
+  if (found) {
+    int n = static_cast<int>(std::min<uint32_t>(size, kMaxSamples));
+    EnsureRoom(n);
+    g_write += static_cast<int>(std::fread(g_buffer.data() + g_write, 1, n, f));
   }
+  std::fclose(f);
+  return found;
 }
 
 void SpeakUnit(const std::string& name_in, int mode, double f, int depth) {
@@ -367,6 +366,51 @@ std::string NextPhoneticToken(std::string_view text, size_t& pos) {
   return token;
 }
 
+bool FileFacts(const std::string& path, off_t& size, timespec& time) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = st.st_size;
+  time = st.st_mtim;
+  return true;
+}
+
+bool Same(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The database of `base` in memory, read now unless it was read before and
+// has not changed; null when either file cannot be read.
+const Database* LoadDatabase(const std::string& base) {
+  off_t index_size = 0, data_size = 0;
+  timespec index_time{}, data_time{};
+  if (!FileFacts(base + ".IND", index_size, index_time) ||
+      !FileFacts(base + ".DIF", data_size, data_time))
+    return nullptr;
+  Database* d = nullptr;
+  for (const auto& known : g_databases) {
+    if (known->base == base) d = known.get();
+  }
+  if (d && d->index_size == index_size && d->data_size == data_size &&
+      Same(d->index_time, index_time) && Same(d->data_time, data_time))
+    return d;
+  std::string index, data;
+  if (!platform::ReadWholeFile(base + ".IND", index) ||
+      !platform::ReadWholeFile(base + ".DIF", data))
+    return nullptr;
+  if (!d) {
+    g_databases.push_back(std::make_unique<Database>());
+    d = g_databases.back().get();
+    d->base = base;
+  }
+  d->index_size = index_size;
+  d->data_size = data_size;
+  d->index_time = index_time;
+  d->data_time = data_time;
+  d->index.assign(index.begin(), index.end());
+  d->data.assign(data.begin(), data.end());
+  return d;
+}
+
 std::string ReadDirectorySetting(const char* key, const char* folder) {
   return platform::GetProfileString("AUDIRA.INI", "TRADUTOR", key,
                                     platform::DataDirectory() + "/som/" + folder, kPathCapacity);
@@ -398,12 +442,9 @@ int SynthStart() {
   std::string diphones = ReadDirectorySetting("DIRDIFONES", "difones");
   if (!IsDirectory(diphones)) return 1;
   g_diphone_dir = WithSlash(diphones);
-  std::string base = g_diphone_dir + g_settings.DatabaseName;
-  std::string index;
-  if (g_settings.DatabaseName.empty() || !platform::ReadWholeFile(base + ".IND", index)) return 1;
-  g_index.assign(index.begin(), index.end());
-  g_data = std::fopen((base + ".DIF").c_str(), "rb");
-  if (!g_data) return 1;
+  if (g_settings.DatabaseName.empty()) return 1;
+  g_database = LoadDatabase(g_diphone_dir + g_settings.DatabaseName);
+  if (!g_database) return 1;
   if (!LoadRules(g_diphone_dir + "regras.rgr") || !LoadExceptions(g_diphone_dir + "portug.exc"))
     return 2;
   g_buffer.assign(kBufferSize, 0);
@@ -415,9 +456,14 @@ void SynthStop() {
   g_buffer.clear();
   g_buffer.shrink_to_fit();
   FreeRules();
-  if (g_data) std::fclose(g_data);
-  g_data = nullptr;
-  g_index.clear();
+  g_database = nullptr;
+}
+
+void SynthPreload(const std::vector<std::string>& names) {
+  if (g_diphone_dir.empty()) return;
+  for (const std::string& name : names) {
+    if (!name.empty()) LoadDatabase(g_diphone_dir + name.substr(0, kMaxNameLength));
+  }
 }
 
 void SpeakPhonetic(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The per-speed settings the speech service hands over (SINTETIZADOR keys).
 struct SynthSpeedSettings {
@@ -18,23 +19,30 @@ void SetSynthSpeedSettings(const SynthSpeedSettings& settings);
 // 0 ready; 1 a directory or a database file is missing; 2 the rules or the
 // exceptions file is missing. Reads dirLetras and DIRDIFONES of TRADUTOR
 // from AUDIRA.INI in the system directory.
+// The database is read whole into memory and kept for the run, so that a
+// later start with it, after a speed change, reads nothing.
 int SynthStart();
 void SynthStop();
+// Reads the named databases of the diphone directory of the last start into
+// memory now (the other speed levels' ones); one that cannot be read is
+// left for the start that needs it to report.
+void SynthPreload(const std::vector<std::string>& names);
 void SpeakPhonetic(std::string_view phonetic);
 
 // The letters directory as the synthesiser read it, ending with "/": letter
 // sounds, number words and tones live there.
 const std::string& SynthLettersDirectory();
 
-// Where full output buffers go. The speech service plays them
-// (PlayImageAndWait) and tells when the sound is over (SpeechBusy, waiting
-// with WaitMessage in between); tests and the sample renderer capture them.
+// Where full output buffers go. The speech service hands over its own at
+// start-up: it plays them (PlayImageAndWait) and tells when the sound is
+// over (SpeechBusy, waiting with WaitMessage in between); tests and the
+// sample renderer capture them instead. A null `play` drops the buffer, a
+// null `busy` is never busy, a null `wait` returns at once.
 struct SynthOutput {
   void (*play)(const uint8_t* image);
   bool (*busy)();
   void (*wait)();
 };
-// Null members take the speech service's routines.
 void SetSynthOutput(const SynthOutput& output);
 
 // What became of each unit asked for, for the coverage figures: depth 0 is a

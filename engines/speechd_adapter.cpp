@@ -83,15 +83,6 @@ void MarkLost() {
   g_finished_early.clear();
 }
 
-// The system's short warning sound, on the tone output.
-void Beep() {
-  platform::Trace("beep");
-  constexpr uint32_t kSamples = 1102;
-  static uint8_t tone[kSamples];
-  for (uint32_t i = 0; i < kSamples; ++i) tone[i] = (i / 6) % 2 ? 160 : 96;
-  platform::ToneOutputPlay(tone, kSamples, 11025, 8, 1, false);
-}
-
 SPDConnection* Connect() {
   // An address set for us (SPEECHD_ADDRESS) names a daemon someone else
   // runs; only the user's default one is started on demand.
@@ -174,7 +165,7 @@ void Speak(std::string_view input) {
     if (ConnectionHungUp()) {
       MarkLost();
     } else {
-      Beep();
+      platform::SystemBeep();
     }
     return;
   }

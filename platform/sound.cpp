@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -455,6 +456,21 @@ bool ToneOutputPlay(const uint8_t* samples, uint32_t length, uint32_t rate, int 
 
 void ToneOutputStop() {
   CloseTone();
+}
+
+void SystemBeep() {
+  // 880 Hz for 150 ms at 11025 Hz, fading out so that it ends without a click.
+  constexpr uint32_t kRate = 11025;
+  constexpr int kSamples = kRate * 150 / 1000;
+  constexpr double kPi = 3.14159265358979323846;
+  uint8_t samples[kSamples];
+  for (int i = 0; i < kSamples; ++i) {
+    const double fade = 1.0 - static_cast<double>(i) / kSamples;
+    const double wave = std::sin(2 * kPi * 880 * i / kRate);
+    samples[i] = static_cast<uint8_t>(std::lround(128 + 80 * fade * wave));
+  }
+  Trace("beep", "sistema");
+  ToneOutputPlay(samples, kSamples, kRate, 8, 1, false);
 }
 
 }  // namespace platform

@@ -59,4 +59,8 @@ bool ToneOutputPlay(const uint8_t* samples, uint32_t length, uint32_t rate, int 
 // Silences and closes the tone output.
 void ToneOutputStop();
 
+// The system's default beep on the tone output: a short chime that returns
+// at once.
+void SystemBeep();
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/wav_data.h"
 #include "console/window.h"
 #include "diphone/synth.h"
 #include "platform/trace.h"

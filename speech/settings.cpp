@@ -9,6 +9,7 @@
 #include <cctype>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "audio/wav_player.h"
 #include "console/screen.h"
@@ -27,6 +28,7 @@ constexpr const char* kIniName = "AUDIRA.INI";
 
 SpeechServiceState g_state;
 std::string g_database_name;  // for the start-up error report
+VoiceChoice g_voice_choice;
 
 // The start directory without a trailing separator, so that the root
 // becomes the empty text and "/AUDIRA.INI" is still a proper path.
@@ -172,13 +174,16 @@ void LoadSpeedSettings(int level) {
   g_state.pause_colon = settings.pause_colon;
 }
 
-void SpeechStart(int speed, const std::string& messages_directory) {
-  int level = speed;
-  if (level < 1) level = IntegerPrefix(ReadSuiteSetting("TRADUTOR", "VELOCIDADE"));
-  if (level < 1 || level > 5) level = 3;
-  LoadSpeedSettings(level);
+void SetVoiceChoice(const VoiceChoice& choice) {
+  g_voice_choice = choice;
+}
 
-  const int code = SynthStart();
+const std::string& SpeechDatabaseName() {
+  return g_database_name;
+}
+
+void SpeechStart(int speed, const std::string& messages_directory) {
+  const int code = StartSpeech(speed, messages_directory);
   if (code != 0) {
     StdOutWrite("Erro de inicializa\xE7\xE3o: " + std::to_string(code));
     StdOutLineEnd();
@@ -188,6 +193,23 @@ void SpeechStart(int speed, const std::string& messages_directory) {
     StdInReadLine();
     ConsoleClose();
   }
+}
+
+int StartSpeech(int speed, const std::string& messages_directory) {
+  int level = speed;
+  if (level < 1) level = IntegerPrefix(ReadSuiteSetting("TRADUTOR", "VELOCIDADE"));
+  if (level < 1 || level > 5) level = 3;
+  LoadSpeedSettings(level);
+
+  SetSynthOutput({PlayImageAndWait, SpeechBusy, WaitMessage});
+  const int code = SynthStart();
+  if (code != 0) return code;
+  // Every speed level's database is read now, so that a speed change reads
+  // no sound data while the user waits.
+  std::vector<std::string> databases;
+  for (int n = 1; n <= 5; ++n)
+    databases.push_back(ReadSuiteSetting("SINTETIZADOR", "DIFONES" + std::to_string(n)));
+  SynthPreload(databases);
 
   g_state.messages_directory = messages_directory;
   if (!g_state.messages_directory.empty() && g_state.messages_directory.back() != '/') {
@@ -201,16 +223,22 @@ void SpeechStart(int speed, const std::string& messages_directory) {
 
   g_state.engine_active = false;
   const std::string sapi = ReadSuiteSetting("TRADUTOR", "SAPI");
-  if (!sapi.empty() && std::toupper(static_cast<unsigned char>(sapi[0])) != 'N' &&
-      !g_state.engine_given_up) {
+  const bool configured = !sapi.empty() && std::toupper(static_cast<unsigned char>(sapi[0])) != 'N';
+  const bool outside = g_voice_choice.mode == VoiceChoice::kEngine ||
+                       (g_voice_choice.mode == VoiceChoice::kConfigured && configured);
+  // An engine given up in this run is not tried again.
+  if (outside && !g_state.engine_given_up) {
     const int voice = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VOZ"));
     int rate = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VELOCIDADE"));
     const int pitch = IntegerPrefix(ReadSuiteSetting("SERVFALA", "TOM"));
-    const int kind = IntegerPrefix(ReadSuiteSetting("SERVFALA", "TIPOSAPI"));
+    const int kind = g_voice_choice.mode == VoiceChoice::kEngine
+                         ? g_voice_choice.kind
+                         : IntegerPrefix(ReadSuiteSetting("SERVFALA", "TIPOSAPI"));
     if (kind != 4 && rate > 10) rate = 0;
     g_state.engine_active = EngineStart(voice, rate, pitch, kind, "");
     g_state.chosen_engine_kind = kind;
   }
+  return 0;
 }
 
 void SpeechStop() {

@@ -33,9 +33,25 @@ SpeechSpeedSettings ReadSpeedSettings(int level);
 // and the player.
 void LoadSpeedSettings(int level);
 
+// Which voice the next start picks: the one AUDIRA.INI chooses, the built-in
+// voice whatever the file says, or the outside engine of one kind (the
+// TIPOSAPI numbers; VOZ, VELOCIDADE and TOM still come from SERVFALA).
+struct VoiceChoice {
+  enum Mode { kConfigured, kBuiltIn, kEngine };
+  Mode mode = kConfigured;
+  int kind = 4;
+};
+void SetVoiceChoice(const VoiceChoice& choice);
+
 // Speed 0 or less takes VELOCIDADE of TRADUTOR. Ends the program when the
 // built-in synthesiser cannot start. Works again after SpeechStop.
 void SpeechStart(int speed, const std::string& messages_directory);
+// SpeechStart that reports nothing and ends nothing: the built-in
+// synthesiser's start code (0 ready; 1 and 2 as SynthStart), for tools that
+// tell the failure their own way. After a failure only SpeechStop is usable.
+int StartSpeech(int speed, const std::string& messages_directory);
+// The base name of the diphone database the last start asked for.
+const std::string& SpeechDatabaseName();
 void SpeechStop();
 
 const std::string& MessagesDirectory();

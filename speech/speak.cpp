@@ -7,10 +7,10 @@
 
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <random>
 #include <string>
 
+#include "audio/wav_data.h"
 #include "audio/wav_player.h"
 #include "console/screen.h"
 #include "console/window.h"
@@ -25,7 +25,7 @@
 namespace {
 
 constexpr uint32_t kImageRate = 11025;
-constexpr size_t kHeader = 44;
+constexpr size_t kHeader = kWavHeaderSize;
 constexpr size_t kClickSamples = 256;
 constexpr size_t kBeepSamples = 512;
 // The translator is given at most this many characters at once. A longer run
@@ -118,31 +118,6 @@ void PlaySoundFile(const std::string& path, const char* kind, const std::string&
   platform::Trace(kind, what);
   const std::string file = ExistingSoundFile(path);
   if (!file.empty()) PlayWavFile(file);
-}
-
-void MakeWavHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate, int channels,
-                   int bits) {
-  auto put16 = [](uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-  };
-  auto put32 = [](uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  std::memcpy(image, "RIFF", 4);
-  put32(image + 4, data_length + 36);
-  std::memcpy(image + 8, "WAVEfmt ", 8);
-  put32(image + 16, 16);
-  put16(image + 20, 1);
-  put16(image + 22, static_cast<uint32_t>(channels));
-  put32(image + 24, sample_rate);
-  put32(image + 28,
-        sample_rate * static_cast<uint32_t>(channels) * static_cast<uint32_t>(bits / 8));
-  // Every image of the program is 8-bit mono: one byte per block.
-  put16(image + 32, 1);
-  put16(image + 34, static_cast<uint32_t>(bits));
-  std::memcpy(image + 36, "data", 4);
-  put32(image + 40, data_length);
 }
 
 std::string UpperText(std::string_view text) {
@@ -270,6 +245,7 @@ void SoundBeep() {
 
 void InterruptiblePause(int milliseconds) {
   platform::Trace("pause", std::to_string(milliseconds));
+  if (CapturePause(milliseconds)) return;
   // A key makes every step empty, but the loop keeps its count so that the
   // pause ends where it would have.
   for (int n = milliseconds / 50; n > 0; --n) {

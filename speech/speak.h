@@ -37,9 +37,6 @@ void WaitSpeechEnd();
 void SilenceSpeech();
 // Plays a WAVE image and waits until it has been played or cut.
 void PlayImageAndWait(const uint8_t* image);
-// The canonical 44-byte header of an in-memory WAVE image.
-void MakeWavHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate, int channels,
-                   int bits);
 // Names the punctuation at the front of `text` and pauses after it when a
 // blank follows.
 void PunctuationPause(std::string_view text);

@@ -278,7 +278,7 @@ int Bench(const std::string& database_base) {
   platform::ReadWholeFile(database_base + ".DIF", dif);
   std::printf(
       "1000 words (%zu characters, phonetic string %zu): translate and assemble "
-      "median %.2f ms, best %.2f ms, worst %.2f ms over %zu runs (goal: under 20 ms)\n",
+      "median %.2f ms, best %.2f ms, worst %.2f ms over %zu runs (goal: under 8 ms)\n",
       text.size(), phonetic_size, runs[runs.size() / 2], runs.front(), runs.back(), runs.size());
   std::printf("database %s: index %zu bytes (%zu units), samples %zu bytes, %.1f s of sound\n",
               database_base.c_str(), ind.size(), ind.size() / 15, dif.size(), dif.size() / 11025.0);

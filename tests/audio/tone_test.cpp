@@ -123,7 +123,7 @@ TEST_F(ToneTest, ToneSoundsBesideThePlayerWithoutTouchingIt) {
 }
 
 TEST_F(ToneTest, SystemBeepIsAShortChimeThatReturnsAtOnce) {
-  SystemBeep();
+  platform::SystemBeep();
   PauseMs(400);
   // The beep's output closes when the player next opens its device.
   const Bytes image = audiotest::MakeWav(audiotest::WavSpec{}, audiotest::Ramp8(300));

@@ -1,8 +1,10 @@
-// The WAVE header walk, the piece sizes and the pitch-period cut, without a
-// device.
+// The WAVE header walk and the header of images built in memory, the piece
+// sizes and the pitch-period cut, without a device.
 #include "audio/wav_data.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "tests/audio/audio_test_util.h"
 
@@ -19,10 +21,10 @@ struct Parsed {
   size_t data_offset;
 };
 
-Parsed Parse(const Bytes& bytes) {
+Parsed Parse(const Bytes& bytes, WavChunkPad pad = WavChunkPad::kNone) {
   WavMemory memory{bytes.data(), bytes.size(), 0};
   Parsed p{};
-  p.ok = ReadWavHeader(MemorySource(memory), p.format, p.data_size);
+  p.ok = ReadWavHeader(MemorySource(memory), p.format, p.data_size, pad);
   p.data_offset = memory.offset;
   return p;
 }
@@ -71,6 +73,51 @@ TEST(ReadWavHeader, RefusesWhatIsNotThisFormOfWave) {
   WavSpec longest;
   longest.format_length = 65534;
   EXPECT_TRUE(Parse(MakeWav(longest, Bytes(10, 1))).ok);
+}
+
+TEST(ReadWavHeader, OddChunksArePaddedOnlyWhenAskedFor) {
+  // A 3-byte LIST body and its pad byte, then the data chunk.
+  WavSpec spec;
+  spec.between = audiotest::Chunk("LIST", Bytes{'a', 'b', 'c', 0});
+  spec.between[4] = 3;
+  const Bytes wav = MakeWav(spec, Bytes(6, 0x30));
+  const Parsed padded = Parse(wav, WavChunkPad::kOddPadded);
+  ASSERT_TRUE(padded.ok);
+  EXPECT_EQ(padded.data_size, 6u);
+  EXPECT_EQ(padded.data_offset, wav.size() - 6);
+  // Taken as it stands, the pad byte begins a chunk head that is not "data".
+  EXPECT_FALSE(Parse(wav).ok);
+
+  // An odd format chunk is padded the same way.
+  WavSpec odd_format;
+  odd_format.format_length = 17;
+  Bytes with_pad = MakeWav(odd_format, Bytes(4, 1));
+  with_pad.insert(with_pad.begin() + 12 + 8 + 17, 0);
+  const Parsed format_padded = Parse(with_pad, WavChunkPad::kOddPadded);
+  ASSERT_TRUE(format_padded.ok);
+  EXPECT_EQ(format_padded.data_size, 4u);
+}
+
+TEST(MakeWavHeader, WritesTheCanonicalHeader) {
+  uint8_t image[44];
+  std::memset(image, 0xEE, sizeof image);
+  MakeWavHeader(image, 256, 11025, 1, 8);
+  const uint8_t expected[44] = {'R', 'I', 'F',  'F',  36,  1,   0,    0,    'W', 'A', 'V',
+                                'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
+                                1,   0,   0x11, 0x2B, 0,   0,   0x11, 0x2B, 0,   0,   1,
+                                0,   8,   0,    'd',  'a', 't', 'a',  0,    1,   0,   0};
+  EXPECT_EQ(0, std::memcmp(image, expected, sizeof image));
+
+  // Wider formats get their own byte rate and block size.
+  WavSpec spec;
+  spec.rate = 22050;
+  spec.bits = 16;
+  spec.channels = 2;
+  const Bytes reference = MakeWav(spec, Bytes(100, 0));
+  Bytes written(44 + 100, 0);
+  MakeWavHeader(written.data(), 100, 22050, 2, 16);
+  EXPECT_EQ(Bytes(written.begin(), written.begin() + 44),
+            Bytes(reference.begin(), reference.begin() + 44));
 }
 
 TEST(NextPieceSize, LastPieceIsNeverShort) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -108,7 +110,9 @@ class SynthTest : public ::testing::Test {
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  void WriteDatabase() {
+  // `base` names the files; `bump` is added to every unit's fill byte, so
+  // that two versions of one database sound apart.
+  void WriteDatabase(const std::string& base = "TESTE", int bump = 0) {
     std::vector<Unit> units(std::begin(kUnits), std::end(kUnits));
     std::sort(units.begin(), units.end(),
               [](const Unit& a, const Unit& b) { return std::string(a.name) < b.name; });
@@ -121,11 +125,11 @@ class SynthTest : public ::testing::Test {
       index += static_cast<char>(u.length >> 8);
       uint32_t offset = data.size();
       for (int i = 0; i < 4; ++i) index += static_cast<char>(offset >> (8 * i));
-      data += std::string(u.length, static_cast<char>(u.value));
+      data += std::string(u.length, static_cast<char>(u.value + bump));
     }
     index += "rest";  // a partial record is ignored
-    Write(diphones_ + "/TESTE.IND", index);
-    Write(diphones_ + "/TESTE.DIF", data);
+    Write(diphones_ + "/" + base + ".IND", index);
+    Write(diphones_ + "/" + base + ".DIF", data);
   }
   void Settings(int cut, int floor, int gap) { SetSynthSpeedSettings({"TESTE", cut, floor, gap}); }
   void Start() { ASSERT_EQ(SynthStart(), 0); }
@@ -298,6 +302,43 @@ TEST_F(SynthTest, RecordedUnitsComeFromTheLettersDirectory) {
   Expect("[ /_B]", {});            // not a RIFF file: left out
   Expect("[ /_C]", {});            // no samples
   Expect("[ /_\x01]", {Noise()});  // "_1" is missing and short
+}
+
+// The samples are copied from memory: once started, the files can go.
+TEST_F(SynthTest, TheDatabaseIsSpokenFromMemory) {
+  Start();
+  for (const char* name : {"/TESTE.DIF", "/TESTE.IND"})
+    ASSERT_EQ(std::remove((diphones_ + name).c_str()), 0);
+  Expect("[ kA]", {U("$KA", 900)});
+  SynthStop();
+  EXPECT_EQ(SynthStart(), 1) << "a database that cannot be read still fails the start";
+}
+
+// Files kept as they were are not read again at the next start (a speed
+// change); files that changed are. The proof of "not read again" is a file
+// rewritten with other samples but its size and time put back.
+TEST_F(SynthTest, AStartReadsOnlyWhatChanged) {
+  namespace fs = std::filesystem;
+  WriteDatabase("OUTRO");
+  Start();
+  SynthPreload({"OUTRO", "NENHUM", ""});
+  const fs::path dif = diphones_ + "/OUTRO.DIF", ind = diphones_ + "/OUTRO.IND";
+  const auto dif_time = fs::last_write_time(dif), ind_time = fs::last_write_time(ind);
+  WriteDatabase("OUTRO", 1);
+  fs::last_write_time(dif, dif_time);
+  fs::last_write_time(ind, ind_time);
+  SynthStop();
+  SetSynthSpeedSettings({"OUTRO", 0, 0, 0});
+  Start();
+  Expect("[ kA]", {U("$KA", 900)});  // the samples preloaded, value 10
+
+  WriteDatabase("TESTE", 2);  // a new time: read again
+  SynthStop();
+  Settings(0, 0, 0);
+  Start();
+  g_played.clear();
+  SpeakPhonetic("[ kA]");
+  EXPECT_EQ(All(), std::vector<uint8_t>(900, 12));
 }
 
 TEST_F(SynthTest, ANegativeCutNeverReachesPastTheUnit) {

@@ -1,11 +1,9 @@
-// How texts are cut into pieces and heard, recorded messages, keys that cut
-// speech, and the WAVE header of in-memory sounds.
+// How texts are cut into pieces and heard, recorded messages and keys that
+// cut speech.
 #include "speech/speak.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "console/window.h"
 #include "diphone/synth.h"
@@ -34,7 +32,7 @@ class Speaking : public testing::Test {
     speech_test::ClearTrace();
   }
   void TearDown() override {
-    SetSynthOutput({nullptr, nullptr, nullptr});
+    SetSynthOutput({PlayImageAndWait, SpeechBusy, WaitMessage});
     while (KeyAvailable()) WaitKey();
   }
 };
@@ -108,7 +106,7 @@ TEST_F(Speaking, AKeyPressedWhileAWordPlaysStopsTheTextAtTheNextPiece) {
                     if (!KeyAvailable()) ConsoleCharacter('k', 0);
                     PlayImageAndWait(image);
                   },
-                  nullptr, nullptr});
+                  SpeechBusy, WaitMessage});
   SpeakText("casa, bola, dado.");
   EXPECT_EQ(Joined(Heard()), "synth casa");
   ASSERT_EQ(KeyQueueCount(), 1);
@@ -177,17 +175,6 @@ TEST_F(Speaking, WritesTheTextBeforeSpeakingIt) {
   const std::vector<std::string> lines = speech_test::TraceLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "speak -42");
-}
-
-TEST(MakeWavHeader, WritesTheCanonicalHeader) {
-  uint8_t image[44];
-  std::memset(image, 0xEE, sizeof image);
-  MakeWavHeader(image, 256, 11025, 1, 8);
-  const uint8_t expected[44] = {'R', 'I', 'F',  'F',  36,  1,   0,    0,    'W', 'A', 'V',
-                                'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
-                                1,   0,   0x11, 0x2B, 0,   0,   0x11, 0x2B, 0,   0,   1,
-                                0,   8,   0,    'd',  'a', 't', 'a',  0,    1,   0,   0};
-  EXPECT_EQ(0, std::memcmp(image, expected, sizeof image));
 }
 
 TEST(UpperText, CapitalisesLettersOfCodePage1252) {

@@ -1,0 +1,221 @@
+// foliante-falar: says one text with the program's own speech service, on
+// the sound device or into a WAVE file, so that anyone can hear a sentence
+// without going through the dialogue.
+//
+//   foliante-falar [--voz NOME] [--velocidade N] [-o SAIDA.wav] [--] [TEXTO... | -]
+//
+// Without TEXTO, or with "-", the text is read from standard input. The
+// text goes through SpeakText exactly as the program's messages do: numbers
+// from recorded words, words by the chosen voice, punctuation named.
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "audio/wav_data.h"
+#include "audio/wav_player.h"
+#include "platform/dirs.h"
+#include "platform/text.h"
+#include "speech/settings.h"
+#include "speech/speak.h"
+
+namespace {
+
+// The voices --voz names. Each outside engine adds its line here.
+struct VoiceOption {
+  const char* name;
+  VoiceChoice choice;
+  const char* description;
+};
+constexpr VoiceOption kVoices[] = {
+    {"interna", {VoiceChoice::kBuiltIn, 0}, "a voz de difones do pr\u00f3prio programa"},
+};
+
+void Usage(std::FILE* out) {
+  std::fprintf(out,
+               "uso: foliante-falar [--voz NOME] [--velocidade 1-5] [TEXTO... | -] [-o SAIDA.wav]\n"
+               "  Fala o TEXTO (ou a entrada padr\u00e3o, sem TEXTO ou com -) como o programa\n"
+               "  fala: no dispositivo de som, ou no arquivo WAVE dado com -o.\n"
+               "  vozes:\n");
+  for (const VoiceOption& v : kVoices) std::fprintf(out, "    %-10s %s\n", v.name, v.description);
+}
+
+// Everything the player would have played, in the format of the first
+// piece; later pieces of another format are converted to it.
+struct Recording {
+  WavFormat format;
+  std::vector<uint8_t> data;
+};
+Recording g_recording;
+
+// One sample as a value from -1 to 1.
+double SampleAt(const uint8_t* data, uint32_t frame, int channel, const WavFormat& f) {
+  const uint32_t index = frame * static_cast<uint32_t>(f.channels) + static_cast<uint32_t>(channel);
+  if (f.bits == 8) return (data[index] - 128) / 128.0;
+  const auto v = static_cast<int16_t>(data[2 * index] | data[2 * index + 1] << 8);
+  return v / 32768.0;
+}
+
+void PutSample(double v, const WavFormat& f) {
+  v = std::fmax(-1.0, std::fmin(1.0, v));
+  if (f.bits == 8) {
+    g_recording.data.push_back(static_cast<uint8_t>(std::lround(128 + v * 127)));
+  } else {
+    const auto s = static_cast<int16_t>(std::lround(v * 32767));
+    g_recording.data.push_back(static_cast<uint8_t>(s & 0xFF));
+    g_recording.data.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+  }
+}
+
+void CaptureSamples(const uint8_t* data, uint32_t length, const WavFormat& format) {
+  if (format.rate == 0 || format.channels < 1 || (format.bits != 8 && format.bits != 16)) return;
+  Recording& r = g_recording;
+  if (r.format.rate == 0) r.format = format;
+  const WavFormat& to = r.format;
+  if (format.rate == to.rate && format.bits == to.bits && format.channels == to.channels) {
+    r.data.insert(r.data.end(), data, data + length);
+    return;
+  }
+  const uint32_t frames = length / static_cast<uint32_t>(format.channels * format.bits / 8);
+  if (frames == 0) return;
+  // Linear interpolation between frames, channels mixed down or repeated.
+  const double step = static_cast<double>(format.rate) / to.rate;
+  for (double t = 0; t <= frames - 1; t += step) {
+    const auto i = static_cast<uint32_t>(t);
+    const uint32_t j = std::min(i + 1, frames - 1);
+    const double w = t - i;
+    double mono = 0;
+    for (int c = 0; c < format.channels; ++c)
+      mono += (1 - w) * SampleAt(data, i, c, format) + w * SampleAt(data, j, c, format);
+    mono /= format.channels;
+    for (int c = 0; c < to.channels; ++c) PutSample(mono, to);
+  }
+}
+
+void CapturePauseMs(int milliseconds) {
+  Recording& r = g_recording;
+  if (r.format.rate == 0) r.format = {11025, 8, 1};
+  const uint64_t frames = static_cast<uint64_t>(r.format.rate) * milliseconds / 1000;
+  const size_t bytes = frames * r.format.channels * (r.format.bits / 8);
+  r.data.insert(r.data.end(), bytes, r.format.bits == 8 ? 128 : 0);
+}
+
+bool WriteRecording(const std::string& path) {
+  Recording& r = g_recording;
+  if (r.format.rate == 0) r.format = {11025, 8, 1};
+  std::vector<uint8_t> image(44);
+  MakeWavHeader(image.data(), static_cast<uint32_t>(r.data.size()), r.format.rate,
+                r.format.channels, r.format.bits);
+  // The in-memory images are all 8-bit mono; a file of another format needs
+  // its own block alignment and byte rate.
+  const uint32_t align = static_cast<uint32_t>(r.format.channels * r.format.bits / 8);
+  const uint32_t byte_rate = r.format.rate * align;
+  for (int i = 0; i < 4; ++i) image[28 + i] = static_cast<uint8_t>(byte_rate >> (8 * i));
+  image[32] = static_cast<uint8_t>(align);
+  image[33] = 0;
+  image.insert(image.end(), r.data.begin(), r.data.end());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// Line ends and tabs are blanks here: a text read from a file is one text to
+// say, not a list of keys.
+std::string SpokenForm(const std::string& utf8) {
+  std::string text = platform::Utf8ToCp1252(utf8);
+  for (char& c : text)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  const VoiceOption* voice = &kVoices[0];
+  int speed = 0;
+  std::string output;
+  std::vector<std::string> words;
+  bool from_input = false;
+  bool text_only = false;  // after "--" every argument is text
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (text_only) {
+      words.push_back(arg);
+      continue;
+    }
+    const bool has_value = i + 1 < argc;
+    if (arg == "-h" || arg == "--help" || arg == "--ajuda") {
+      Usage(stdout);
+      return 0;
+    } else if (arg == "--voz" && has_value) {
+      const std::string name = argv[++i];
+      voice = nullptr;
+      for (const VoiceOption& v : kVoices)
+        if (name == v.name) voice = &v;
+      if (!voice) {
+        std::fprintf(stderr, "foliante-falar: voz desconhecida: %s\n", name.c_str());
+        Usage(stderr);
+        return 2;
+      }
+    } else if (arg == "--velocidade" && has_value) {
+      speed = std::atoi(argv[++i]);
+      if (speed < 1 || speed > 5) {
+        std::fprintf(stderr, "foliante-falar: a velocidade vai de 1 a 5\n");
+        return 2;
+      }
+    } else if (arg == "-o" && has_value) {
+      output = argv[++i];
+    } else if (arg == "--") {
+      text_only = true;
+    } else if (arg == "-") {
+      from_input = true;
+    } else if (arg.size() > 1 && arg[0] == '-' && words.empty()) {
+      std::fprintf(stderr, "foliante-falar: op\u00e7\u00e3o desconhecida: %s\n", arg.c_str());
+      Usage(stderr);
+      return 2;
+    } else {
+      words.push_back(arg);
+    }
+  }
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+  if (from_input || words.empty())
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+
+  // No window and no terminal screen: this tool only speaks.
+  setenv("AUDIRA_CONSOLE", "nenhum", 1);
+  platform::RememberStartDirectory();
+  platform::SetDataDirectoryFallback(FOLIANTE_DATA_DIR);
+  platform::EnsureSystemDirectory();
+
+  if (!output.empty()) SetPlaybackCapture({CaptureSamples, CapturePauseMs});
+  SetVoiceChoice(voice->choice);
+  const int code = StartSpeech(speed, "");
+  if (code != 0) {
+    std::fprintf(stderr,
+                 "foliante-falar: a voz interna n\u00e3o come\u00e7ou (c\u00f3digo %d, banco de "
+                 "dados de voz \"%s\")\n",
+                 code, SpeechDatabaseName().c_str());
+    SpeechStop();
+    return 1;
+  }
+  if (voice->choice.mode == VoiceChoice::kEngine && !EngineActive()) {
+    std::fprintf(stderr, "foliante-falar: a voz %s n\u00e3o come\u00e7ou\n", voice->name);
+    SpeechStop();
+    return 1;
+  }
+  SpeakText(SpokenForm(text));
+  SpeechStop();
+  if (!output.empty() && !WriteRecording(output)) {
+    std::fprintf(stderr, "foliante-falar: n\u00e3o foi poss\u00edvel gravar %s\n", output.c_str());
+    return 1;
+  }
+  return 0;
+}
