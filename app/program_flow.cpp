@@ -34,11 +34,11 @@ void StartUp() {
   StdOutLineEnd();
 }
 
-bool SettleFile(int argc, char** argv) {
+bool SettleFile(const std::string& argument) {
   g_file_to_print.clear();
-  if (argc > 1) {
+  if (!argument.empty()) {
     // Names arrive from Linux in UTF-8; the program works in CP1252.
-    std::string name = platform::Utf8ToCp1252(argv[1]);
+    std::string name = platform::Utf8ToCp1252(argument);
     g_file_to_print = name.substr(std::min(name.find_first_not_of(' '), name.size()));
   }
   if (g_file_to_print.empty()) {
@@ -56,7 +56,7 @@ bool SettleFile(int argc, char** argv) {
 
 [[noreturn]] void GiveUp() {
   Announce("IMPROCAN", 1);
-  Shutdown();
+  Shutdown(1);
 }
 
 }  // namespace
@@ -65,14 +65,14 @@ const std::string& FileToPrint() {
   return g_file_to_print;
 }
 
-void Shutdown() {
+void Shutdown(int exit_status) {
   SpeechStop();
-  ConsoleClose();
+  ConsoleClose(exit_status);
 }
 
-void RunProgram(int argc, char** argv) {
+void RunProgram(const std::string& argument) {
   StartUp();
-  if (!SettleFile(argc, argv) || !AskPrintSettings() || !PrinterStart(g_file_to_print)) GiveUp();
+  if (!SettleFile(argument) || !AskPrintSettings() || !PrinterStart(g_file_to_print)) GiveUp();
   Announce("IMINIFRM", 1);
   bool cancelled = false;
   for (int copy = 1; copy <= PrintSettings.Copies && !cancelled; ++copy) {
@@ -89,5 +89,5 @@ void RunProgram(int argc, char** argv) {
   // that the work is done.
   if (!PrinterEnd()) GiveUp();
   Announce("IMFIMTRA", 1);
-  Shutdown();
+  Shutdown(0);
 }

@@ -4,9 +4,12 @@
 
 #include <string>
 
-// Runs the whole program; never returns.
-[[noreturn]] void RunProgram(int argc, char** argv);
-[[noreturn]] void Shutdown();
+// Runs the whole program on the file named by `argument` (its bytes as the
+// command line gave them; blank asks for a name); never returns.
+[[noreturn]] void RunProgram(const std::string& argument);
+// Ends the process with `exit_status`: 0 when the work was done, 1 when the
+// program gave up.
+[[noreturn]] void Shutdown(int exit_status);
 
 // The program's version text and its file to print.
 constexpr const char* kVersionText = "2.7";

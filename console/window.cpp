@@ -88,8 +88,9 @@ bool Append(uint8_t b, unsigned mods = g_last_mods) {
   return true;
 }
 
+// Closing the window ends the program before its work is done.
 void OnClose() {
-  ConsoleClose();
+  ConsoleClose(1);
 }
 void OnRepaint(int l, int t, int r, int b) {
   PaintCells(l, r, t, b);
@@ -282,12 +283,12 @@ void AbortProgram() {
   std::exit(255);
 }
 
-void ConsoleClose() {
+void ConsoleClose(int exit_status) {
   if (g_created) {
     while (KeyAvailable()) WaitKey();
   }
   ConsoleAtExit();
-  std::exit(0);
+  std::exit(exit_status);
 }
 
 void ConsoleCharacter(uint8_t byte, unsigned mods) {

@@ -14,7 +14,7 @@ void PauseMs(int milliseconds);
 // Sleeps until something happens: a key, a window event or a posted message.
 void WaitMessage();
 [[noreturn]] void AbortProgram();
-[[noreturn]] void ConsoleClose();
+[[noreturn]] void ConsoleClose(int exit_status = 0);
 void SetConsoleTitle(const std::string& cp1252);
 
 // Posts a message to the console from any thread; it is dispatched by the

@@ -55,9 +55,14 @@ void SetDataDirectoryFallback(const std::string& fallback) {
 std::string DataDirectory() {
   std::string dir = Env("AUDIRA_DATADIR");
   if (dir.empty()) {
-    std::string exe = ExecutablePath();
-    const std::string beside = exe.substr(0, exe.rfind('/')) + "/data";
-    if (IsDirectory(beside)) dir = beside;
+    const std::string exe = ExecutablePath();
+    const std::string bin = exe.substr(0, exe.rfind('/'));
+    const std::string installed = bin.substr(0, bin.rfind('/')) + "/share/audira";
+    const std::string beside = bin + "/data";
+    if (IsDirectory(installed))
+      dir = installed;
+    else if (IsDirectory(beside))
+      dir = beside;
   }
   if (dir.empty()) dir = g_data_fallback;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

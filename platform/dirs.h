@@ -9,8 +9,10 @@ namespace platform {
 // $AUDIRA_SYSDIR, else $XDG_CONFIG_HOME/audira, else ~/.config/audira.
 std::string SystemDirectory();
 
-// The suite's installed data: $AUDIRA_DATADIR when set, else the data folder
-// beside the executable (the build tree), else `fallback`.
+// The suite's data: $AUDIRA_DATADIR when set, else the installed folder
+// share/audira beside the executable's bin/, else the data folder beside the
+// executable (the build tree), else `fallback` (for tools and tests that run
+// from elsewhere in the build tree).
 void SetDataDirectoryFallback(const std::string& fallback);
 std::string DataDirectory();
 

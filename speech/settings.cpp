@@ -191,7 +191,7 @@ void SpeechStart(int speed, const std::string& messages_directory) {
     StdOutLineEnd();
     SynthStop();
     StdInReadLine();
-    ConsoleClose();
+    ConsoleClose(1);
   }
 }
 

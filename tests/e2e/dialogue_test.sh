@@ -119,7 +119,7 @@ FOLIANTE_ENV=$NO_CUPS start_foliante texto.txt
 wait_screen "Posso usar a configuração habitual ?"
 send_keys Escape
 wait_screen "Programa cancelado"
-[ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
+[ "$(wait_exit)" = 1 ] || fail "exit code $(cat "$WORK/exit")"
 [ "$(trace_keys)" = "IMINIC IMHABITU IMPROCAN" ] || fail "trace keys: $(trace_keys)"
 restart
 
@@ -133,7 +133,7 @@ send_keys N
 wait_screen "Posso imprimir agora ?"
 send_keys N
 wait_screen "Programa cancelado"
-[ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
+[ "$(wait_exit)" = 1 ] || fail "exit code $(cat "$WORK/exit")"
 [ "$(cat "$SYSDIR/AUDIRA.INI")" = "$saved" ] || fail "AUDIRA.INI changed"
 ls "$WORK"/texto*.pdf >/dev/null 2>&1 && fail "something was printed"
 restart

@@ -63,7 +63,7 @@ send_keys Up
 wait_trace "^beep$"
 send_keys Escape
 wait_screen "Programa cancelado"
-[ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
+[ "$(wait_exit)" = 1 ] || fail "exit code $(cat "$WORK/exit")"
 screen_text | grep -q "resumo.txt" && fail "the list was left on the screen"
 [ "$(trace_keys)" = "IMINIC IMNOMARQ IMPROCAN" ] || fail "trace keys: $(trace_keys)"
 restart

@@ -4,10 +4,27 @@
 FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
 
-# A missing file: the title on blue, the two messages, an orderly end.
+# Options answer without opening the console; an unknown option is refused
+# with status 2; "--" lets a file whose name starts with "-" be printed.
+"$FOLIANTE" --help | grep -q "^Uso: foliante" || fail "--help"
+"$FOLIANTE" -h | grep -q "AUDIRA_TRACE" || fail "-h"
+"$FOLIANTE" -V | grep -qx "FOLIANTE 2.7 (compilação .*)" || fail "-V"
+"$FOLIANTE" --nada >/dev/null 2>"$SIDE/err"; [ $? = 2 ] || fail "unknown option status"
+grep -q "opção desconhecida: --nada" "$SIDE/err" || fail "unknown option message"
+printf 'Texto de nome estranho.\n' >"$WORK/-x"
+FOLIANTE_ENV="CUPS_SERVER=$WORK/no-cupsd.sock" start_foliante -- -x
+wait_screen "Posso usar a configuração habitual ?"
+send_keys Enter
+wait_screen "Fim de trabalho"
+[ "$(wait_exit)" = 0 ] || fail "printing -x: exit code $(cat "$WORK/exit")"
+pdftotext "$WORK/-x.pdf" - | grep -q "Texto de nome estranho" || fail "-x was not printed"
+tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit" "$WORK/-x" "$WORK/-x.pdf"
+
+# A missing file: the title on blue, the two messages, an orderly end that
+# tells the caller the work was not done.
 start_foliante /nao/existe.txt
 wait_screen "Programa cancelado"
-[ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
+[ "$(wait_exit)" = 1 ] || fail "exit code $(cat "$WORK/exit")"
 screen_text | sed -n 1p | grep -qx "Programa de impressão formatada - v2.7" || fail "title line"
 # Background colour 1 is blue: ANSI background 4 in the terminal's order.
 screen_escapes | sed -n 1p | grep -q $'\e\\[[0-9;]*44m\\?Programa de impress' \
@@ -26,7 +43,7 @@ send_keys "nada.txt"
 wait_screen "Digite o nome do arquivo a imprimir: nada.txt"
 send_keys Enter
 wait_screen "Programa cancelado"
-[ "$(wait_exit)" = 0 ] || fail "exit code"
+[ "$(wait_exit)" = 1 ] || fail "exit code"
 [ "$(trace_keys)" = "IMINIC IMNOMARQ IMARQNAO IMPROCAN" ] || fail "trace keys: $(trace_keys)"
 tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 

@@ -153,7 +153,7 @@ screen_text | grep -qx "Erro de inicialização: 1" || fail "the error line"
 sleep 1
 [ -s "$WORK/exit" ] && fail "ended before Enter"
 send_keys Enter
-[ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
+[ "$(wait_exit)" = 1 ] || fail "exit code $(cat "$WORK/exit")"
 grep -q '^message ' "$TRACE" 2>/dev/null && fail "a message was said after the failed start"
 tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 

@@ -29,7 +29,7 @@ start_probe() {
 
 stop_probe() {
   close_window "$WIN"
-  [ "$(wait_exit)" = 0 ] || fail "the probe did not end through the close box"
+  [ "$(wait_exit)" = 1 ] || fail "the probe did not end through the close box"
 }
 
 # Keys one by one and the bytes each must queue.

@@ -96,9 +96,9 @@ title_row() {
 }
 retry 10 title_row
 
-# The close box ends the program in order: exit code 0.
+# The close box ends the program in order, before its work is done: exit code 1.
 close_window "$WIN"
-[ "$(wait_exit)" = 0 ] || fail "the close box ended with $(cat "$WORK/exit")"
+[ "$(wait_exit)" = 1 ] || fail "the close box ended with $(cat "$WORK/exit")"
 
 # Colour index 1 shown as palette entry 4 (red), the background index 7
 # (light grey), and a window shown in its normal size.

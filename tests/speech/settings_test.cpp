@@ -247,7 +247,7 @@ TEST_F(SuiteSettings, AMissingDatabaseEndsTheProgramAfterEnter) {
         SetKeyWaitHook(ShowScreenAndPressEnter);
         SpeechStart(0, "");
       },
-      testing::ExitedWithCode(0),
+      testing::ExitedWithCode(1),
       "Erro de inicialização: 1 *\\|\nBanco de dados de voz: nenhum *\\|");
 }
 

@@ -1,0 +1,68 @@
+// Reading the command line. Options come before the file's name; "--" ends
+// them, so that a file called "-x" can be printed, and a lone "-" is a file
+// name (standard input), not an option.
+#include "app/command_line.h"
+
+#include <cstring>
+
+#include "app/program_flow.h"
+
+#ifndef FOLIANTE_BUILD
+#define FOLIANTE_BUILD "desconhecida"
+#endif
+
+CommandLine ReadCommandLine(int argc, char** argv) {
+  CommandLine line;
+  int at = 1;
+  for (; at < argc; ++at) {
+    const char* arg = argv[at];
+    if (std::strcmp(arg, "--") == 0) {
+      ++at;
+      break;
+    }
+    if (arg[0] != '-' || arg[1] == '\0') break;
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      line.Action = CommandAction::Help;
+      return line;
+    }
+    if (std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-V") == 0) {
+      line.Action = CommandAction::Version;
+      return line;
+    }
+    line.Action = CommandAction::BadOption;
+    line.Error = std::string("opção desconhecida: ") + arg;
+    return line;
+  }
+  if (at < argc) {
+    line.File = argv[at];
+    line.HasFile = true;
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "Uso: foliante [OPÇÃO]... [ARQUIVO]\n"
+         "Imprime ARQUIVO formatado pelos comandos escritos entre \"<\" e \">\" no texto,\n"
+         "depois de um diálogo falado sobre a impressão, e grava um rascunho em texto.\n"
+         "Sem ARQUIVO, pergunta o nome do arquivo; \"-\" lê o texto da entrada padrão.\n"
+         "\n"
+         "  -h, --help      mostra esta ajuda e termina\n"
+         "  -V, --version   mostra a versão e termina\n"
+         "  --              termina as opções (para um arquivo cujo nome começa com \"-\")\n"
+         "\n"
+         "Ambiente:\n"
+         "  AUDIRA_CONSOLE  \"janela\" ou \"terminal\": onde o console aparece (padrão: a janela\n"
+         "                  quando há uma tela gráfica, senão o terminal)\n"
+         "  AUDIRA_SYSDIR   pasta do arquivo de configuração AUDIRA.INI\n"
+         "                  (padrão: $XDG_CONFIG_HOME/audira, ou ~/.config/audira)\n"
+         "  AUDIRA_TRACE    arquivo que recebe uma linha por mensagem falada ou impressa\n"
+         "\n"
+         "O AUDIRA.INI é criado na primeira execução, com os valores padrão.\n"
+         "Códigos de saída: 0 trabalho terminado, 1 programa cancelado ou falha,\n"
+         "2 opção inválida, 255 interrompido (Ctrl+Break).\n"
+         "Veja foliante(1).\n";
+}
+
+std::string VersionText() {
+  return std::string("FOLIANTE ") + kVersionText + " (compilação " FOLIANTE_BUILD ")\n";
+}
