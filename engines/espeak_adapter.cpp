@@ -236,7 +236,8 @@ const espeak_VOICE* const* VoiceList(int& count) {
 std::string VoiceLabel(const espeak_VOICE* voice) {
   // The languages field is a priority byte followed by the language name.
   const char* language = voice->languages && voice->languages[0] ? voice->languages + 1 : "";
-  return std::string(voice->name ? voice->name : "") + " (" + language + ")";
+  return platform::Utf8ToCp1252(std::string(voice->name ? voice->name : "") + " (" + language +
+                                ")");
 }
 
 bool Start(int voice, int rate, int pitch, const std::string& file) {

@@ -5,9 +5,10 @@
 # no sound.
 #
 # Usage:
-#   tests/engines/speechd.sh start DIR
-#       Starts the daemon under DIR (created if missing) and waits until it
-#       answers on its socket. Prints the environment lines for clients (also
+#   tests/engines/speechd.sh start DIR [LOGLEVEL]
+#       Starts the daemon under DIR (created if missing) and waits until its
+#       socket is there. LOGLEVEL 5 makes DIR/log/speech-dispatcher.log show
+#       every text the daemon was given (default 3). Prints the environment lines for clients (also
 #       written to DIR/env):
 #         SPEECHD_ADDRESS=unix_socket:DIR/speechd.sock
 #   tests/engines/speechd.sh stop DIR
@@ -26,9 +27,10 @@ usage() {
   exit 2
 }
 
-[ $# -eq 2 ] || usage
+[ $# -ge 2 ] && [ $# -le 3 ] || usage
 cmd=$1
 dir=$2
+loglevel=${3:-3}
 
 daemon_pid() {
   [ -s "$dir/speechd.pid" ] && cat "$dir/speechd.pid"
@@ -56,9 +58,10 @@ case $cmd in
     # The copied configuration with the sound going to libao, and the null
     # driver as libao's default.
     sed -i -e '/^[[:space:]]*AudioOutputMethod/d' -e '/^[[:space:]]*LogDir/d' \
-      -e '/^[[:space:]]*DefaultModule/d' "$dir/conf/speechd.conf"
+      -e '/^[[:space:]]*LogLevel/d' -e '/^[[:space:]]*DefaultModule/d' "$dir/conf/speechd.conf"
     {
       echo 'AudioOutputMethod "libao"'
+      echo "LogLevel $loglevel"
       echo "LogDir \"$dir/log\""
       echo 'DefaultModule espeak-ng'
     } >>"$dir/conf/speechd.conf"
@@ -71,8 +74,8 @@ case $cmd in
       cat "$dir/log/daemon.out" >&2
       exit 1
     }
-    # Ready when the socket answers; polled briefly, since it takes some
-    # tens of milliseconds.
+    # Ready when the socket is there (the daemon listens before it makes
+    # it); polled briefly, since it takes some tens of milliseconds.
     for _ in $(seq 200); do
       if [ -S "$socket" ]; then
         echo "SPEECHD_ADDRESS=unix_socket:$socket" | tee "$dir/env"
