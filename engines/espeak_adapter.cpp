@@ -164,9 +164,12 @@ void Feed() {
     const bool player_idle = room == kPlayerBuffers;
     if (!player_idle && waiting < kMinQueuedSamples && g_pending > 0) break;
     const size_t count = std::min(waiting, kMaxQueuedSamples);
-    const int16_t* first = g_sound.data() + g_sound_from;
+    // A copy: the player may pump messages, and a notice handled meanwhile
+    // grows (and moves) the waiting sound.
+    const auto first = g_sound.begin() + static_cast<std::ptrdiff_t>(g_sound_from);
+    const std::vector<int16_t> piece(first, first + static_cast<std::ptrdiff_t>(count));
     g_sound_from += count;
-    PlayPcm(reinterpret_cast<const uint8_t*>(first), static_cast<uint32_t>(count * 2),
+    PlayPcm(reinterpret_cast<const uint8_t*>(piece.data()), static_cast<uint32_t>(count * 2),
             static_cast<uint32_t>(g_sample_rate), 16, 1);
     g_cuts_seen = PlaybackCuts();
     if (g_sound_from == g_sound.size()) DropSound();

@@ -163,8 +163,7 @@ TEST_F(EspeakEngine, NothingIsSentWhileAKeyWaits) {
 TEST_F(EspeakEngine, TheSoundReachesTheDeviceThroughThePlayer) {
   ASSERT_TRUE(EngineStart(PortugueseVoice(), 0, 0, kSapi4, ""));
   EngineSpeak("Bom dia, este texto sai pelo dispositivo de som.");
-  // The text is queued for the worker, not spoken on this thread.
-  EXPECT_TRUE(EngineBusy(true));
+  EXPECT_TRUE(EngineBusy(false));
   ASSERT_TRUE(WaitQuiet());
   const std::vector<int16_t> played = Captured();
   // About three seconds of speech at 22050 samples a second.
@@ -214,7 +213,7 @@ TEST_F(EspeakEngine, SilenceEndsEverythingAtOnce) {
   EXPECT_FALSE(EngineBusy(false));
   // And the engine speaks again afterwards.
   EngineSpeak("de novo");
-  EXPECT_TRUE(EngineBusy(true));
+  EXPECT_TRUE(EngineBusy(false));
   ASSERT_TRUE(WaitQuiet());
 }
 

@@ -66,9 +66,18 @@ case $cmd in
       echo 'DefaultModule espeak-ng'
     } >>"$dir/conf/speechd.conf"
     echo "default_driver=null" >"$dir/home/.libao"
+    # espeak-ng's data without its voice variants: the module then lists
+    # one voice per language instead of some 13000 (which libspeechd takes
+    # seconds to parse, minutes under the sanitizers).
+    data=$(dirname "$(dpkg -L espeak-ng-data 2>/dev/null | grep -m1 '/espeak-ng-data/phontab$')")
+    rm -rf "$dir/espeak"
+    mkdir -p "$dir/espeak/espeak-ng-data/voices"
+    for f in "$data"/*; do [ "$(basename "$f")" = voices ] || ln -s "$f" "$dir/espeak/espeak-ng-data/"; done
+    for f in "$data"/voices/*; do [ "$(basename "$f")" = '!v' ] || ln -s "$f" "$dir/espeak/espeak-ng-data/voices/"; done
     socket=$dir/speechd.sock
     rm -f "$socket" "$dir/speechd.pid"
     HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_RUNTIME_DIR=$dir/runtime \
+      ESPEAK_DATA_PATH=$dir/espeak \
       speech-dispatcher -d -t 0 -c unix_socket -C "$dir/conf" -S "$socket" \
       -P "$dir/speechd.pid" </dev/null >"$dir/log/daemon.out" 2>&1 || {
       cat "$dir/log/daemon.out" >&2
