@@ -11,6 +11,10 @@ src=$(cd "$HERE/../.." && pwd)
 DATA=$(dirname "$FOLIANTE")/data
 SPEECHD=$src/tests/engines/speechd.sh
 
+# Never the user's speech daemon: only the private one below, where a case
+# asks for it.
+export SPEECHD_ADDRESS=unix_socket:$SIDE/sem-daemon.sock
+export SPEECHD_OWNER=$$
 FIFO=$SIDE/audio.fifo
 SOUND=$SIDE/sound.raw
 DAEMON=$(mktemp -d /tmp/foliante-speechd.XXXXXX)

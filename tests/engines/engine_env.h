@@ -100,7 +100,8 @@ inline bool HaveSpeechDispatcher() {
 
 // Starts the private daemon and points libspeechd at it.
 inline bool StartDaemon() {
-  const std::string command = DaemonScript() + " start " + DaemonDir() + " >/dev/null";
+  const std::string command = "SPEECHD_OWNER=" + std::to_string(getpid()) + " " + DaemonScript() +
+                              " start " + DaemonDir() + " >/dev/null";
   if (std::system(command.c_str()) != 0) return false;
   setenv("SPEECHD_ADDRESS", ("unix_socket:" + DaemonDir() + "/speechd.sock").c_str(), 1);
   return true;

@@ -8,7 +8,10 @@
 #   tests/engines/speechd.sh start DIR [LOGLEVEL]
 #       Starts the daemon under DIR (created if missing) and waits until its
 #       socket is there. LOGLEVEL 5 makes DIR/log/speech-dispatcher.log show
-#       every text the daemon was given (default 3). Prints the environment lines for clients (also
+#       every text the daemon was given (default 3). With SPEECHD_OWNER=PID
+#       in the environment the daemon is also stopped once that process is
+#       gone, so that a test killed before it could clean up leaves nothing
+#       running. Prints the environment lines for clients (also
 #       written to DIR/env):
 #         SPEECHD_ADDRESS=unix_socket:DIR/speechd.sock
 #   tests/engines/speechd.sh stop DIR
@@ -87,6 +90,14 @@ case $cmd in
     # it); polled briefly, since it takes some tens of milliseconds.
     for _ in $(seq 200); do
       if [ -S "$socket" ]; then
+        if [ -n "${SPEECHD_OWNER:-}" ]; then
+          pid=$(daemon_pid)
+          (
+            while kill -0 "$SPEECHD_OWNER" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do sleep 1; done
+            kill -TERM "$pid" 2>/dev/null
+          ) </dev/null >/dev/null 2>&1 &
+          disown
+        fi
         echo "SPEECHD_ADDRESS=unix_socket:$socket" | tee "$dir/env"
         exit 0
       fi

@@ -19,8 +19,8 @@ const char kLostMessage[] =
     "speak A voz externa deixou de responder. Continuo com a voz do programa.";
 
 std::string DaemonCommand(const char* what) {
-  return std::string(FOLIANTE_SOURCE_DIR) + "/tests/engines/speechd.sh " + what + " " +
-         speech_test::Root() + "/speechd >/dev/null 2>&1";
+  return "SPEECHD_OWNER=" + std::to_string(getpid()) + " " + FOLIANTE_SOURCE_DIR +
+         "/tests/engines/speechd.sh " + what + " " + speech_test::Root() + "/speechd >/dev/null 2>&1";
 }
 
 int Count(const std::vector<std::string>& lines, const std::string& line) {
