@@ -30,7 +30,13 @@ bool ChooseDefaultPrinter() {
     return true;
   }
   if (answer < 1 || answer > static_cast<int>(names.size())) answer = 1;
-  platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", "IMPRESSORA", names[answer - 1]);
+  // Only a choice that was stored is a change: a file that cannot be
+  // written keeps the printer that was there.
+  if (!platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", "IMPRESSORA", names[answer - 1])) {
+    Announce("IMERRCRI", 1);
+    Announce("IMMAIMAT", 1);
+    return true;
+  }
   Announce("IMIMPAAL", 1);
   return true;
 }

@@ -34,8 +34,10 @@ Slot& OpenSlot() {
 int FootnoteHeight() {
   return std::max(PageMetrics.FootnoteLineHeight, 1);
 }
-int Room() {
-  return PageMetrics.BottomY + PageMetrics.TextLineHeight - PageMetrics.Y;
+// In 64 bits: a bottom held at the end of its range plus a line height
+// must not wrap round.
+long long Room() {
+  return static_cast<long long>(PageMetrics.BottomY) + PageMetrics.TextLineHeight - PageMetrics.Y;
 }
 bool RuleAndLineFit() {
   const int flh = FootnoteHeight();
@@ -72,7 +74,7 @@ void PrintBlock(int n) {
 
 int LinesThatFit() {
   const int flh = FootnoteHeight();
-  return std::min((Room() - flh / 2) / flh, g_count + 1);
+  return static_cast<int>(std::min<long long>((Room() - flh / 2) / flh, g_count + 1));
 }
 
 // Every slot but the open one holds a waiting line: print some now. Each
@@ -121,11 +123,11 @@ int FootnoteCount() {
 bool FootnotesDue() {
   const PageMetricsRecord& m = PageMetrics;
   const int flh = FootnoteHeight();
-  const int need = (g_count + 1) * flh + flh / 2;
-  const int room = Room();
-  if (need > room) return 2 * flh + flh / 2 <= room;
-  const int next = m.Y + LineAdvance();
-  return need > m.BottomY + m.TextLineHeight - next;
+  const long long need = (g_count + 1LL) * flh + flh / 2;
+  const long long room = Room();
+  if (need > room) return 2LL * flh + flh / 2 <= room;
+  const long long next = static_cast<long long>(m.Y) + LineAdvance();
+  return need > static_cast<long long>(m.BottomY) + m.TextLineHeight - next;
 }
 
 void PrintFootnotes() {

@@ -11,10 +11,16 @@
 #include "app/print_settings.h"
 #include "app/text_reader.h"
 #include "console/window.h"
+#include "platform/text.h"
+#include "speech/speak.h"
 
 namespace {
 
 constexpr uint8_t kEsc = 27;
+
+// Said when the page range ends before the text does; UTF-8 here.
+constexpr std::string_view kSayRangeEnded = "Chegou-se à última página a imprimir: ";
+constexpr std::string_view kSayRestNotPrinted = "O resto do texto não foi impresso";
 
 void ResetRun() {
   ResetTextReader();
@@ -80,6 +86,10 @@ bool FormatRun() {
         EndParagraph();
         break;
     }
+  }
+  if (PageRangeEnded() && TextRemains()) {
+    WriteLineAndSpeak(platform::Utf8ToCp1252(kSayRangeEnded) + std::to_string(PageCount()));
+    WriteLineAndSpeak(platform::Utf8ToCp1252(kSayRestNotPrinted));
   }
   FlushFootnotes();
   return true;

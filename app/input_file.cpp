@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "console/window.h"
+#include "platform/dirs.h"
 #include "platform/text.h"
 
 namespace {
@@ -21,6 +23,8 @@ size_t g_len = 0, g_pos = 0;
 
 int RawByte() {
   if (g_pos == g_len) {
+    // A long read is no reason to leave a hang-up or a close box unheard.
+    PumpMessages();
     g_len = std::fread(g_buf, 1, sizeof g_buf, g_file);
     g_pos = 0;
     if (g_len == 0) {
@@ -39,6 +43,7 @@ bool ScanIsUtf8(FILE* f) {
   char chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    PumpMessages();
     std::string piece = carry + std::string(chunk, n);
     size_t cut = piece.size();
     for (size_t back = 0; back < 3 && back < piece.size(); ++back) {
@@ -65,8 +70,7 @@ bool ScanIsUtf8(FILE* f) {
 }
 
 bool OpenAt(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!platform::PathExists(path) || platform::IsDirectory(path)) return false;
   g_file = std::fopen(path.c_str(), "rb");
   if (!g_file) return false;
   g_len = g_pos = 0;
@@ -117,6 +121,12 @@ int ReadInputByte() {
 
 bool InputFileFailed() {
   return g_failed;
+}
+
+bool IsInputFile(int fd) {
+  struct stat mine, theirs;
+  if (!g_file || fstat(fileno(g_file), &mine) != 0 || fstat(fd, &theirs) != 0) return false;
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
 bool ReopenInputFile() {

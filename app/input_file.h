@@ -10,4 +10,7 @@ int ReadInputByte();
 // True when the last -1 came from a read error rather than the end.
 bool InputFileFailed();
 bool ReopenInputFile();
+// Whether the open file descriptor `fd` is the text being read (the same
+// file, through whatever name or link).
+bool IsInputFile(int fd);
 void CloseInputFile();

@@ -3,11 +3,17 @@
 // font per style and writes the rough copy of everything printed.
 #include "app/page_device.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
+#include "app/input_file.h"
 #include "app/messages.h"
 #include "app/print_settings.h"
 #include "console/screen.h"
@@ -47,6 +53,11 @@ constexpr std::string_view kSayPrinterGone = "A impressora não foi encontrada: 
 constexpr std::string_view kSayNotAccepting = "A impressora não está aceitando trabalhos: ";
 constexpr std::string_view kSayRefused = "A impressora recusou o trabalho";
 constexpr std::string_view kSayPdfSaved = "Documento gravado no arquivo ";
+constexpr std::string_view kSayPdfPartSaved = "Documento incompleto gravado no arquivo ";
+constexpr std::string_view kSayRoughIsText =
+    "O rascunho não foi gravado: o arquivo do rascunho é o próprio texto a imprimir";
+constexpr std::string_view kSayRoughFailed =
+    "Erro ao gravar o rascunho; a impressão continua sem ele";
 
 struct Device {
   bool open = false;
@@ -55,6 +66,7 @@ struct Device {
   std::string destination;
   std::array<int, kFontCacheSize> fonts;
   FILE* rough = nullptr;
+  std::string rough_pending;  // UTF-8 not yet written
   StyleValue style = 0;
   int pages = 0;
   std::function<void(const EmitRecord&)> observer;
@@ -72,17 +84,60 @@ std::string RoughCopyPath() {
   return platform::HomeDirectory() + "/rascunho";
 }
 
+// The rough copy is written in large pieces, each ending at a line or page
+// end, and whole at every page end: a write per piece would cost more than
+// the formatting itself.
+constexpr size_t kRoughCopyChunk = 64 * 1024;
+
 // The rough copy is a help, not the job: when it cannot be written, printing
 // goes on without it.
-void WriteRoughCopy(std::string_view piece) {
-  if (!g_device.rough) return;
-  const std::string text = platform::Cp1252ToUtf8(piece);
-  if (std::fwrite(text.data(), 1, text.size(), g_device.rough) != text.size() ||
-      std::fflush(g_device.rough) != 0) {
+void FlushRoughCopy() {
+  std::string& pending = g_device.rough_pending;
+  if (g_device.rough && !pending.empty() &&
+      (std::fwrite(pending.data(), 1, pending.size(), g_device.rough) != pending.size() ||
+       std::fflush(g_device.rough) != 0)) {
     std::fclose(g_device.rough);
     g_device.rough = nullptr;
     platform::Trace("rough-copy-failed");
+    Say(kSayRoughFailed);
   }
+  pending.clear();
+}
+
+void CloseRoughCopy() {
+  FlushRoughCopy();
+  if (g_device.rough) std::fclose(g_device.rough);
+  g_device.rough = nullptr;
+}
+
+void WriteRoughCopy(std::string_view piece) {
+  if (!g_device.rough) return;
+  platform::AppendCp1252AsUtf8(g_device.rough_pending, piece);
+  if (piece == "\f" ||
+      ((piece == "\r\n" || piece == "\n") && g_device.rough_pending.size() >= kRoughCopyChunk))
+    FlushRoughCopy();
+}
+
+// Opened without truncating first: when the name leads to the text being
+// printed (the same file, a link to it), truncating would destroy the text
+// and the formatter would go on to read its own output.
+FILE* OpenRoughCopy() {
+  const int fd = open(RoughCopyPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (IsInputFile(fd)) {
+    close(fd);
+    platform::Trace("rough-copy-failed", "the text itself");
+    Say(kSayRoughIsText);
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
 }
 
 std::string ChooseDestination() {
@@ -121,8 +176,7 @@ bool PrinterStart(const std::string& document_name) {
   if (g_device.open) {
     platform::PrintAbort();
     g_device.open = false;
-    if (g_device.rough) std::fclose(g_device.rough);
-    g_device.rough = nullptr;
+    CloseRoughCopy();
   }
   Announce("IMPREIMP", 1);
   const std::string destination = ChooseDestination();
@@ -160,8 +214,11 @@ bool PrinterStart(const std::string& document_name) {
   PageMetrics.Y = PageMetrics.TopY;
   RecomputeBottomY();
 
-  g_device.rough = std::fopen(RoughCopyPath().c_str(), "wb");
+  g_device.rough = OpenRoughCopy();
   if (!g_device.rough) platform::Trace("rough-copy-failed");
+  // A program stopped at once (Ctrl+Break) still leaves all it printed.
+  static bool flush_at_exit = false;
+  if (!flush_at_exit) flush_at_exit = std::atexit(FlushRoughCopy) == 0;
   platform::PrintStartPage();
   platform::Trace("printer-start", destination);
   g_device.printing = true;
@@ -225,8 +282,11 @@ void Emit(std::string_view piece) {
   }
 }
 
-bool PrinterEnd() {
+bool PrinterEnd(bool complete) {
   if (!g_device.open) return false;
+  // Complete before the document is handed over, which may take long or
+  // fail, and before anything is said about the job.
+  CloseRoughCopy();
   platform::PrintEndPage();
   for (int& font : g_device.fonts) {
     if (font >= 0) platform::PrintDeleteFont(font);
@@ -235,14 +295,12 @@ bool PrinterEnd() {
   const platform::PrintOutcome outcome = platform::PrintClose();
   g_device.open = false;
   g_device.printing = false;
-  if (g_device.rough) std::fclose(g_device.rough);
-  g_device.rough = nullptr;
 
   switch (outcome.error) {
     case platform::PrintError::kNone:
       if (!outcome.pdf_path.empty()) {
         platform::Trace("job-end", platform::Utf8ToCp1252(outcome.pdf_path));
-        Say(kSayPdfSaved, platform::Utf8ToCp1252(outcome.pdf_path));
+        Say(complete ? kSayPdfSaved : kSayPdfPartSaved, platform::Utf8ToCp1252(outcome.pdf_path));
       } else {
         platform::Trace("job-end", g_device.destination);
       }
@@ -270,13 +328,15 @@ void SetPrintingOn(bool on) {
 }
 
 void RecomputeBottomY() {
-  // "MI" and "EL" take any positive number, so the product can pass even a
-  // 64-bit range; the bottom is held at the ends of int rather than wrapped.
+  // The settings are held in their ranges where they are read, but the
+  // record can be filled from anywhere: the bottom is held a long way inside
+  // int, so that the positions below it (a line or a footnote block further
+  // down) cannot wrap round either.
+  constexpr int kFarthest = std::numeric_limits<int>::max() / 4;
   const __int128 bottom = static_cast<__int128>(PrintSettings.LastLine - 1LL) *
                               PageMetrics.TextLineHeight * (PrintSettings.Spacing + 1LL) / 2 +
                           PageMetrics.TopY;
-  PageMetrics.BottomY = static_cast<int>(
-      std::clamp<__int128>(bottom, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  PageMetrics.BottomY = static_cast<int>(std::clamp<__int128>(bottom, -kFarthest, kFarthest));
 }
 
 int LineAdvance() {

@@ -45,8 +45,9 @@ void SelectStyle(StyleValue style);
 // Ends the last page and the document and hands it over (one CUPS job, or
 // the PDF file, whose name is then said). False, after a spoken reason, when
 // the printing system did not take the document; the rough copy is complete
-// either way.
-bool PrinterEnd();
+// either way. A job that stopped short of what was asked (`complete` false)
+// is said to be incomplete when its file is named.
+bool PrinterEnd(bool complete = true);
 
 bool PrintingOn();
 void SetPrintingOn(bool on);

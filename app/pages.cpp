@@ -21,6 +21,7 @@ StyleValue g_run_style = 0;
 // The run stopped at the end of the page range with its last page printed
 // and not yet ejected.
 bool g_sheet_pending = false;
+bool g_range_ended = false;
 
 // Blank counts from the settings, kept within what a line can hold.
 std::string Blanks(int count) {
@@ -76,6 +77,7 @@ void ResetPages() {
   g_lines_on_page = 0;
   g_margin = Blanks(PrintSettings.FirstColumn - 1);
   g_run_style = 0;
+  g_range_ended = false;
 }
 
 void EjectPreviousCopySheet() {
@@ -88,6 +90,10 @@ void EjectPreviousCopySheet() {
 
 int PageCount() {
   return g_page_count;
+}
+
+bool PageRangeEnded() {
+  return g_range_ended;
 }
 
 std::string_view MarginText() {
@@ -137,6 +143,7 @@ void PageCheck() {
     g_lines_on_page = 0;
     if (g_page_count >= PrintSettings.LastPage) {
       if (PrintingOn()) g_sheet_pending = true;
+      g_range_ended = true;
       SetPrintingOn(false);
       FormatterState.Continue = false;
       DiscardFootnotes();

@@ -22,6 +22,8 @@ void FlushFootnotes();
 
 // Pages begun in this run; the page being printed is number PageCount().
 int PageCount();
+// Whether this run stopped because the last page of the range was full.
+bool PageRangeEnded();
 
 // Text output in pieces the page device takes (at most 255 characters).
 void EmitText(std::string_view text);

@@ -4,7 +4,6 @@
 // job settings (copies, page range, first page number) live for one run.
 #include "app/print_settings.h"
 
-#include <climits>
 #include <string>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "console/window.h"
 #include "input/line_editor.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "speech/settings.h"
 #include "speech/speak.h"
 
@@ -32,16 +32,21 @@ const PrintSettingsRecord kDefaults{};
 struct IntegerKey {
   const char* key;
   int PrintSettingsRecord::*field;
+  ValueRange range;
 };
 constexpr IntegerKey kIntegerKeys[] = {
-    {"TamFonte", &PrintSettingsRecord::FontSize},
-    {"TamFonteRodape", &PrintSettingsRecord::FootnoteFontSize},
-    {"PrimeiraLinha", &PrintSettingsRecord::FirstLine},
-    {"UltimaLinha", &PrintSettingsRecord::LastLine},
-    {"PrimeiraColuna", &PrintSettingsRecord::FirstColumn},
-    {"UltimaColuna", &PrintSettingsRecord::LastColumn},
-    {"Espacejamento", &PrintSettingsRecord::Spacing},
+    {"TamFonte", &PrintSettingsRecord::FontSize, kFontSizeRange},
+    {"TamFonteRodape", &PrintSettingsRecord::FootnoteFontSize, kFontSizeRange},
+    {"PrimeiraLinha", &PrintSettingsRecord::FirstLine, kPageLineRange},
+    {"UltimaLinha", &PrintSettingsRecord::LastLine, kPageLineRange},
+    {"PrimeiraColuna", &PrintSettingsRecord::FirstColumn, kColumnRange},
+    {"UltimaColuna", &PrintSettingsRecord::LastColumn, kColumnRange},
+    {"Espacejamento", &PrintSettingsRecord::Spacing, kSpacingRange},
 };
+
+// Said when a number is held in its range; UTF-8 here.
+constexpr std::string_view kSayOutOfRange = "fora dos limites, de ";
+constexpr std::string_view kSayUsing = "; uso ";
 
 struct YesNoKey {
   const char* key;
@@ -59,20 +64,9 @@ bool WriteSetting(const char* key, const std::string& value) {
 
 // A stored value counts only when the whole of it is a decimal number.
 bool WholeInteger(std::string_view text, int& value) {
-  size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
-  if (i == text.size()) return false;
-  long long n = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    n = n * 10 + (text[i] - '0');
-    if (n > static_cast<long long>(INT_MAX) + 1) return false;
-  }
-  n = negative ? -n : n;
-  if (n > INT_MAX) return false;
-  value = static_cast<int>(n);
-  return true;
+  const platform::ParsedInteger n = platform::ParseInteger(text);
+  if (n.whole) value = n.value;
+  return n.whole;
 }
 
 // One key read, shown and spoken. A function or cursor key is taken whole
@@ -86,18 +80,20 @@ uint8_t ReadAnswerKey() {
   }
   if (key >= 32) StdOutWrite(std::string(1, static_cast<char>(key)));
   StdOutLineEnd();
-  return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key;
+  return platform::AsciiUpper(key);
 }
 
-void AskNumber(const char* message, int& field) {
+void AskNumber(const char* message, ValueRange range, int& field) {
   Announce(message, 0);
   ReadNumber(field);
+  field = HeldInRange(field, range, {});
 }
 
-void AskNumber(const char* message, int suggestion, int& field) {
+void AskNumber(const char* message, int suggestion, ValueRange range, int& field) {
   Announce(message, 0);
   Suggest(suggestion);
   ReadNumber(field);
+  field = HeldInRange(field, range, {});
 }
 
 // Enter keeps the value; any other key but "N" means yes.
@@ -144,6 +140,18 @@ int SuggestedLastColumn(int font_size) {
   return 12 * 78 / UsableFontSize(font_size, kDefaults.FontSize);
 }
 
+int HeldInRange(int value, ValueRange range, std::string_view what) {
+  if (value >= range.lowest && value <= range.highest) return value;
+  const int held = value < range.lowest ? range.lowest : range.highest;
+  std::string said(what);
+  if (!said.empty()) said += ": ";
+  said += std::to_string(value) + " " + platform::Utf8ToCp1252(kSayOutOfRange) +
+          std::to_string(range.lowest) + " a " + std::to_string(range.highest) +
+          platform::Utf8ToCp1252(kSayUsing) + std::to_string(held);
+  WriteLineAndSpeak(said);
+  return held;
+}
+
 void Suggest(int n) {
   Announce("IMSUGIRO", 0);
   WriteAndSpeakNumber(n);
@@ -162,7 +170,8 @@ void LoadPrintSettings() {
       PrintSettings.*k.field = kDefaults.*k.field;
       WriteSetting(k.key, std::to_string(kDefaults.*k.field));
     } else {
-      PrintSettings.*k.field = WholeInteger(value, n) ? n : kDefaults.*k.field;
+      PrintSettings.*k.field =
+          WholeInteger(value, n) ? HeldInRange(n, k.range, k.key) : kDefaults.*k.field;
     }
   }
   for (const YesNoKey& k : kYesNoKeys) {
@@ -180,16 +189,25 @@ void LoadPrintSettings() {
 
 void AskPhysicalSettings() {
   PrintSettingsRecord& s = PrintSettings;
-  AskNumber("IMTAMFON", 12, s.FontSize);
-  s.FontSize = UsableFontSize(s.FontSize, kDefaults.FontSize);
-  AskNumber("IMFONROD", 10, s.FootnoteFontSize);
-  s.FootnoteFontSize = UsableFontSize(s.FootnoteFontSize, kDefaults.FootnoteFontSize);
-  AskNumber("IMESPAC", 2, s.Spacing);
+  // A size of 0 or less goes back to the default, as a spacing outside 1..3
+  // becomes single spacing; any other size is held in its range.
+  Announce("IMTAMFON", 0);
+  Suggest(12);
+  ReadNumber(s.FontSize);
+  s.FontSize = HeldInRange(UsableFontSize(s.FontSize, kDefaults.FontSize), kFontSizeRange, {});
+  Announce("IMFONROD", 0);
+  Suggest(10);
+  ReadNumber(s.FootnoteFontSize);
+  s.FootnoteFontSize = HeldInRange(UsableFontSize(s.FootnoteFontSize, kDefaults.FootnoteFontSize),
+                                   kFontSizeRange, {});
+  Announce("IMESPAC", 0);
+  Suggest(2);
+  ReadNumber(s.Spacing);
   if (s.Spacing < 1 || s.Spacing > 3) s.Spacing = 1;
-  AskNumber("IMPRILIN", s.Spacing == 1 ? 3 : 2, s.FirstLine);
-  AskNumber("IMULTLIN", SuggestedLastLine(s.FontSize, s.Spacing), s.LastLine);
-  AskNumber("IMPRICOL", SuggestedFirstColumn(s.FontSize), s.FirstColumn);
-  AskNumber("IMULTCOL", SuggestedLastColumn(s.FontSize), s.LastColumn);
+  AskNumber("IMPRILIN", s.Spacing == 1 ? 3 : 2, kPageLineRange, s.FirstLine);
+  AskNumber("IMULTLIN", SuggestedLastLine(s.FontSize, s.Spacing), kPageLineRange, s.LastLine);
+  AskNumber("IMPRICOL", SuggestedFirstColumn(s.FontSize), kColumnRange, s.FirstColumn);
+  AskNumber("IMULTCOL", SuggestedLastColumn(s.FontSize), kColumnRange, s.LastColumn);
   AskYesNo("IMAUTFOR", s.AutoFormat);
   AskYesNo("IMSEPSIL", s.Hyphenate);
   AskYesNo("IMALIDIR", s.Justify);
@@ -210,10 +228,10 @@ bool AskPrintSettings() {
   if (first == kKeyEsc) return false;
   if (first != 'N') return true;
 
-  AskNumber("IMNCOP", PrintSettings.Copies);
-  AskNumber("IMPAGINI", 1, PrintSettings.FirstPage);
-  AskNumber("IMPAGFIN", 9999, PrintSettings.LastPage);
-  AskNumber("IMNUMINI", 1, PrintSettings.FirstPageNumber);
+  AskNumber("IMNCOP", kCopiesRange, PrintSettings.Copies);
+  AskNumber("IMPAGINI", 1, kPageRange, PrintSettings.FirstPage);
+  AskNumber("IMPAGFIN", 9999, kPageRange, PrintSettings.LastPage);
+  AskNumber("IMNUMINI", 1, kPageNumberRange, PrintSettings.FirstPageNumber);
 
   StdOutLineEnd();
   Announce("IMTRIMPA", 0);

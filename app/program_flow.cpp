@@ -34,20 +34,29 @@ void StartUp() {
   StdOutLineEnd();
 }
 
+// The program works in CP1252; a name that is not UTF-8 is shown as its
+// bytes.
+std::string ShownName(const std::string& bytes) {
+  return platform::IsUtf8Text(bytes) ? platform::Utf8ToCp1252(bytes) : bytes;
+}
+
 bool SettleFile(const std::string& argument) {
   g_file_to_print.clear();
+  // The file is opened by the very bytes it was named with: a name that is
+  // not UTF-8 would not survive the trip through CP1252.
+  std::string path;
   if (!argument.empty()) {
-    // Names arrive from Linux in UTF-8; the program works in CP1252.
-    std::string name = platform::Utf8ToCp1252(argument);
-    g_file_to_print = name.substr(std::min(name.find_first_not_of(' '), name.size()));
+    path = argument.substr(std::min(argument.find_first_not_of(' '), argument.size()));
+    g_file_to_print = ShownName(path);
   }
   if (g_file_to_print.empty()) {
     Announce("IMNOMARQ", 0);
     g_file_to_print = ReadFileName(10);
     if (g_file_to_print.empty()) return false;
+    path = FileNameOnDisk(g_file_to_print);
     StdOutLineEnd();
   }
-  if (!OpenInputFile(platform::Cp1252ToUtf8(g_file_to_print))) {
+  if (!OpenInputFile(path)) {
     Announce("IMARQNAO", 1);
     return false;
   }
@@ -78,7 +87,7 @@ void RunProgram(const std::string& argument) {
   for (int copy = 1; copy <= PrintSettings.Copies && !cancelled; ++copy) {
     if (copy != 1 && !ReopenInputFile()) {
       Announce("IMERRLEI", 1);
-      PrinterEnd();
+      PrinterEnd(false);
       GiveUp();
     }
     cancelled = !FormatRun();

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "app/input_file.h"
 #include "app/line_filling.h"
@@ -14,6 +13,7 @@
 #include "app/pages.h"
 #include "app/print_settings.h"
 #include "console/screen.h"
+#include "platform/text.h"
 #include "speech/speak.h"
 
 FormatterStateRecord FormatterState;
@@ -135,6 +135,14 @@ inline CharPair ReadPair() {
 
 }  // namespace
 
+bool TextRemains() {
+  for (;;) {
+    const CharPair pair = NextChar();
+    if (pair.k == CharClass::EndOfText) return false;
+    if (pair.k != CharClass::Blank && pair.k != CharClass::LineEnd) return true;
+  }
+}
+
 void ResetTextReader() {
   g_has_pending = false;
   g_ended = false;
@@ -246,26 +254,10 @@ int CommandValue(std::string_view token) {
     ReportBadCommand(token);
     return 1;
   }
-  std::string_view number = token.substr(equals + 1);
-  size_t i = 0;
-  while (i < number.size() && number[i] == ' ') ++i;
-  bool negative = false;
-  if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
-  long long value = 0;
-  bool digits = false;
-  bool bad = false;
-  for (; i < number.size(); ++i) {
-    const char c = number[i];
-    if (c < '0' || c > '9' || value > (std::numeric_limits<int>::max() - (c - '0')) / 10) {
-      bad = true;
-      break;
-    }
-    value = value * 10 + (c - '0');
-    digits = true;
-  }
-  if (bad || !digits) ReportBadCommand(token);
-  if (negative) value = -value;
-  return value > 0 ? static_cast<int>(value) : 1;
+  const platform::ParsedInteger value =
+      platform::ParseInteger(token.substr(equals + 1), {.leading_blanks = true});
+  if (!value.whole) ReportBadCommand(token);
+  return value.value > 0 ? value.value : 1;
 }
 
 namespace {
@@ -294,20 +286,20 @@ void ExecuteCommand(std::string_view token) {
   }
   switch (PackedName(name)) {
     case PackedName("MS"):
-      settings.FirstLine = CommandValue(token);
+      settings.FirstLine = HeldInRange(CommandValue(token), kPageLineRange, name);
       break;
     case PackedName("MI"):
-      settings.LastLine = CommandValue(token);
+      settings.LastLine = HeldInRange(CommandValue(token), kPageLineRange, name);
       RecomputeBottomY();
       break;
     case PackedName("ME"):
-      s.LeftMargin = CommandValue(token);
+      s.LeftMargin = HeldInRange(CommandValue(token), kColumnRange, name);
       break;
     case PackedName("MD"):
-      s.RightMargin = CommandValue(token);
+      s.RightMargin = HeldInRange(CommandValue(token), kColumnRange, name);
       break;
     case PackedName("EL"):
-      settings.Spacing = CommandValue(token);
+      settings.Spacing = HeldInRange(CommandValue(token), kSpacingCommandRange, name);
       RecomputeBottomY();
       break;
     case PackedName("TIT"):
@@ -359,12 +351,16 @@ void ExecuteCommand(std::string_view token) {
       PageBreakCommand();
       break;
     case PackedName("IROD"):
-      if (s.FootnoteMode) ReportBadCommand(token);
-      else BeginFootnote();
+      if (s.FootnoteMode)
+        ReportBadCommand(token);
+      else
+        BeginFootnote();
       break;
     case PackedName("FROD"):
-      if (s.FootnoteMode) EndFootnote();
-      else ReportBadCommand(token);
+      if (s.FootnoteMode)
+        EndFootnote();
+      else
+        ReportBadCommand(token);
       break;
     default:
       ReportBadCommand(token);

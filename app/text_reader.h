@@ -53,6 +53,9 @@ CharPair NextChar();
 void PushBack(CharPair pair);
 // The token stays valid until the next call.
 const Token& NextToken();
+// Whether anything but blanks and line ends is left to read; what it reads
+// is gone.
+bool TextRemains();
 void ExecuteCommand(std::string_view token);
 // The number after "=", at least 1; a missing or bad number is reported.
 int CommandValue(std::string_view token);

@@ -10,6 +10,7 @@
 
 #include "console/screen.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "platform/window_sdl.h"
 
 namespace {
@@ -20,31 +21,10 @@ constexpr size_t kValueBuffer = 80;
 
 DisplaySettingsRecord g_settings;
 
-struct Number {
-  int value;
-  bool valid;  // the whole text is an integer
-};
-
 // An integer with an optional sign; a text that is not one counts as the
 // number its valid leading part makes (0 when there is none).
-Number ParseNumber(std::string_view text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const size_t first_digit = i;
-  long long value = 0;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-    value = std::min<long long>(value * 10 + (text[i] - '0'), INT_MAX);
-    ++i;
-  }
-  const bool valid = i > first_digit && i == text.size();
-  return {static_cast<int>(negative ? -value : value), valid};
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
+platform::ParsedInteger ParseNumber(std::string_view text) {
+  return platform::ParseInteger(text, {.saturate = true});
 }
 
 std::string Read(const char* section, const char* key, const char* def,
@@ -65,10 +45,10 @@ void ReadColourMap(const std::string& text, uint8_t map[16]) {
   for (int i = 0; i < 16; ++i) {
     const size_t comma = s.find(',');
     if (comma == std::string::npos) return;
-    const std::string_view t = Trim(s);
-    const Number entry = ParseNumber(t.substr(0, std::min(comma, t.size())));
+    const std::string_view t = platform::TrimBlanks(s);
+    const platform::ParsedInteger entry = ParseNumber(t.substr(0, std::min(comma, t.size())));
     map[i] = static_cast<uint8_t>(entry.value & 0xFF);
-    if (!entry.valid) return;
+    if (!entry.whole) return;
     s.erase(0, comma + 1);
   }
 }
@@ -105,7 +85,9 @@ DisplaySettingsRecord ReadDisplaySettings(int work_width, int work_height) {
   if (const std::string t = Read("VIDEO", "CORLETRA", "15"); !t.empty()) {
     s.Foreground = ParseNumber(t).value;
   }
-  s.TextAttribute = static_cast<uint8_t>(((s.Background * 16) | s.Foreground) & 0xFF);
+  // Only the low byte counts; unsigned, so that no stored number overflows.
+  s.TextAttribute = static_cast<uint8_t>(
+      ((static_cast<unsigned>(s.Background) << 4) | static_cast<unsigned>(s.Foreground)) & 0xFF);
 
   s.BrailleMode = 0;
   if (const std::string t = Read("BRAILLE", "MODO", "0"); !t.empty()) {

@@ -284,7 +284,11 @@ void AbortProgram() {
 }
 
 void ConsoleClose(int exit_status) {
-  if (g_created) {
+  // Draining the queue pumps the backend, which may report the close box or
+  // a lost terminal again: that report joins the close under way.
+  static bool closing = false;
+  if (g_created && !closing) {
+    closing = true;
     while (KeyAvailable()) WaitKey();
   }
   ConsoleAtExit();

@@ -4,8 +4,6 @@
 // buffer at a time.
 #include "diphone/synth.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,14 +40,14 @@ std::string g_diphone_dir;
 // A file changed since it was read (size or time) is read again.
 struct Database {
   std::string base;  // path without ".IND" or ".DIF"
-  off_t index_size = 0, data_size = 0;
-  timespec index_time{}, data_time{};
+  platform::FileStamp index_stamp, data_stamp;
   std::vector<uint8_t> index, data;
 };
 std::vector<std::unique_ptr<Database>> g_databases;
 const Database* g_database = nullptr;
 std::vector<uint8_t> g_buffer;
 int g_write = kHeaderSize;
+int g_flushed = 0;  // samples played from this SpeakPhonetic's earlier buffers
 int g_stress_mode = 1;
 SynthOutput g_output{};
 UnitObserver g_observer = nullptr;
@@ -67,11 +65,6 @@ bool Busy() {
 }
 void Wait() {
   if (g_output.wait) g_output.wait();
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string WithSlash(std::string dir) {
@@ -96,6 +89,7 @@ void FlushOutput() {
   if (g_write <= kHeaderSize) return;
   MakeWavHeader(g_buffer.data(), g_write - kHeaderSize, 11025, 1, 8);
   Play(g_buffer.data());
+  g_flushed += g_write - kHeaderSize;
   g_write = kHeaderSize;
 }
 
@@ -156,43 +150,43 @@ const uint8_t* FindRecord(const std::string& key) {
   return nullptr;
 }
 
-// A shortened unit stops in the middle of its sound; a few milliseconds of
-// fade keep that step from being heard as a click.
-constexpr int kFadeSamples = 40;
-void FadeOut(uint8_t* samples, int n) {
-  int k = std::min(n, kFadeSamples);
-  for (int i = 0; i < k; ++i) {
-    uint8_t& s = samples[n - k + i];
-    s = static_cast<uint8_t>(kSilence + (s - kSilence) * (k - 1 - i) / k);
-  }
+// A shortened unit ends where its wave crosses the middle going up, as
+// every unit of the database starts and ends, so that it meets the next unit
+// at the same phase: no step, and no fade to make a dip. Without such a
+// point within a pitch period of the cut, it ends at the cut.
+constexpr int kCrossingSearch = 165;
+int CrossingBefore(const uint8_t* samples, int n) {
+  for (int i = n - 1; i > 0 && i >= n - kCrossingSearch; --i)
+    if (samples[i - 1] < kSilence && samples[i] >= kSilence) return i;
+  return n;
 }
 
 bool CopyDiphone(const std::string& name, int mode, double f) {
   std::string key = name;
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c -= 32;
+  for (char& c : key) c = static_cast<char>(platform::AsciiUpper(c));
   if (!g_database) return false;
   const uint8_t* record = FindRecord(key);
   if (!record) return false;
   int length = static_cast<int>(Little(record + 9, 2));
   uint32_t offset = Little(record + 11, 4);
-  int t = length;
+  // In 64 bits: any cut and floor an int holds, without wrapping round.
+  long long t = length;
   if (mode < 2 && name.size() >= 3) {
-    t = length - g_settings.DiphoneCut;
+    t = length - static_cast<long long>(g_settings.DiphoneCut);
     if (t < g_settings.DiphoneFloor) t = std::min(length, g_settings.DiphoneFloor);
   }
-  // Halves go to the even number (the default rounding mode).
-  double scaled = std::nearbyint(t * f);
-  int n = scaled < 0 ? 0 : static_cast<int>(scaled);
-  // A negative cut must not reach into the next unit's samples.
-  n = std::min({n, length, kMaxSamples});
+  // Halves go to the even number (the default rounding mode). A negative
+  // cut must not reach into the next unit's samples.
+  const double scaled = std::nearbyint(static_cast<double>(t) * f);
+  const int n =
+      static_cast<int>(std::clamp(scaled, 0.0, static_cast<double>(std::min(length, kMaxSamples))));
   EnsureRoom(n);
   // A record that points past the end of the samples gives what is there.
   const std::vector<uint8_t>& data = g_database->data;
   int got = offset < data.size() ? static_cast<int>(std::min<size_t>(n, data.size() - offset)) : 0;
   if (got > 0) {
     std::memcpy(g_buffer.data() + g_write, data.data() + offset, got);
-    if (got < length) FadeOut(g_buffer.data() + g_write, got);
+    if (got < length) got = CrossingBefore(g_buffer.data() + g_write, got);
     g_write += got;
   }
   return true;
@@ -366,33 +360,18 @@ std::string NextPhoneticToken(std::string_view text, size_t& pos) {
   return token;
 }
 
-bool FileFacts(const std::string& path, off_t& size, timespec& time) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  size = st.st_size;
-  time = st.st_mtim;
-  return true;
-}
-
-bool Same(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 // The database of `base` in memory, read now unless it was read before and
 // has not changed; null when either file cannot be read.
 const Database* LoadDatabase(const std::string& base) {
-  off_t index_size = 0, data_size = 0;
-  timespec index_time{}, data_time{};
-  if (!FileFacts(base + ".IND", index_size, index_time) ||
-      !FileFacts(base + ".DIF", data_size, data_time))
+  platform::FileStamp index_stamp, data_stamp;
+  if (!platform::StampOfFile(base + ".IND", index_stamp) ||
+      !platform::StampOfFile(base + ".DIF", data_stamp))
     return nullptr;
   Database* d = nullptr;
   for (const auto& known : g_databases) {
     if (known->base == base) d = known.get();
   }
-  if (d && d->index_size == index_size && d->data_size == data_size &&
-      Same(d->index_time, index_time) && Same(d->data_time, data_time))
-    return d;
+  if (d && d->index_stamp == index_stamp && d->data_stamp == data_stamp) return d;
   std::string index, data;
   if (!platform::ReadWholeFile(base + ".IND", index) ||
       !platform::ReadWholeFile(base + ".DIF", data))
@@ -402,10 +381,8 @@ const Database* LoadDatabase(const std::string& base) {
     d = g_databases.back().get();
     d->base = base;
   }
-  d->index_size = index_size;
-  d->data_size = data_size;
-  d->index_time = index_time;
-  d->data_time = data_time;
+  d->index_stamp = index_stamp;
+  d->data_stamp = data_stamp;
   d->index.assign(index.begin(), index.end());
   d->data.assign(data.begin(), data.end());
   return d;
@@ -422,6 +399,8 @@ void SetSynthSpeedSettings(const SynthSpeedSettings& settings) {
   g_settings = settings;
   if (g_settings.DatabaseName.size() > kMaxNameLength)
     g_settings.DatabaseName.resize(kMaxNameLength);
+  // A gap between words is a pause, not a silence that never ends.
+  g_settings.WordGap = std::clamp(g_settings.WordGap, 0, 2 * 11025);
 }
 
 void SetSynthOutput(const SynthOutput& output) {
@@ -430,6 +409,10 @@ void SetSynthOutput(const SynthOutput& output) {
 void SetUnitObserver(UnitObserver observer) {
   g_observer = observer;
 }
+int SynthSamplesWritten() {
+  return g_flushed + g_write - kHeaderSize;
+}
+
 const std::string& SynthLettersDirectory() {
   return g_letters_dir;
 }
@@ -437,10 +420,10 @@ const std::string& SynthLettersDirectory() {
 int SynthStart() {
   SynthStop();
   std::string letters = ReadDirectorySetting("dirLetras", "letras");
-  if (!IsDirectory(letters)) return 1;
+  if (!platform::IsDirectory(letters)) return 1;
   g_letters_dir = WithSlash(letters);
   std::string diphones = ReadDirectorySetting("DIRDIFONES", "difones");
-  if (!IsDirectory(diphones)) return 1;
+  if (!platform::IsDirectory(diphones)) return 1;
   g_diphone_dir = WithSlash(diphones);
   if (g_settings.DatabaseName.empty()) return 1;
   g_database = LoadDatabase(g_diphone_dir + g_settings.DatabaseName);
@@ -469,6 +452,7 @@ void SynthPreload(const std::vector<std::string>& names) {
 void SpeakPhonetic(std::string_view text) {
   if (g_buffer.empty()) return;
   g_write = kHeaderSize;
+  g_flushed = 0;
   g_stress_mode = 1;
   size_t pos = 0;
   while (pos < text.size()) {

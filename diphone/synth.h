@@ -50,3 +50,6 @@ void SetSynthOutput(const SynthOutput& output);
 enum class UnitOutcome { kFound, kReplaced, kLeftOut, kNoise };
 using UnitObserver = void (*)(std::string_view name, int depth, UnitOutcome outcome);
 void SetUnitObserver(UnitObserver observer);
+// Samples the current SpeakPhonetic has produced so far; an observer reads
+// it to know where each unit ends.
+int SynthSamplesWritten();

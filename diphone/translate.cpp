@@ -89,12 +89,8 @@ bool IsAccentMark(unsigned char c) {
 bool IsPauseMark(unsigned char c) {
   return c != 0 && std::strchr(" !,.:;?", c) != nullptr;
 }
-unsigned char Upper(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? c - 32 : c;
-}
-unsigned char Lower(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? c + 32 : c;
-}
+using platform::AsciiLower;
+using platform::AsciiUpper;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -136,21 +132,21 @@ unsigned char At(const std::string& w, int p) {
 }
 
 bool IsGuQuU(const std::string& w, int p) {
-  unsigned char c = Lower(At(w, p)), before = Lower(At(w, p - 1));
+  unsigned char c = AsciiLower(At(w, p)), before = AsciiLower(At(w, p - 1));
   return c == 'u' && (before == 'g' || before == 'q');
 }
 
 void MarkStress(Word& word) {
   std::string& w = word.text;
   if (word.written_accent) return;
-  bool ends_in_l = !w.empty() && Lower(w.back()) == 'l';
+  bool ends_in_l = !w.empty() && AsciiLower(w.back()) == 'l';
   if (!(word.vowels >= 2 || (word.vowels == 1 && ends_in_l))) return;
   auto mark = [&w](int p) {
-    if (p >= 1 && p <= static_cast<int>(w.size())) w[p - 1] = Upper(w[p - 1]);
+    if (p >= 1 && p <= static_cast<int>(w.size())) w[p - 1] = AsciiUpper(w[p - 1]);
   };
   int state = 0;
   for (int p = static_cast<int>(w.size()); p >= 1; --p) {
-    unsigned char c = Lower(At(w, p));
+    unsigned char c = AsciiLower(At(w, p));
     bool aeo = c == 'a' || c == 'e' || c == 'o';
     bool iu = c == 'i' || c == 'u';
     switch (state) {
@@ -192,7 +188,7 @@ void MarkStress(Word& word) {
       case 8: {
         // A vowel before the i or u makes a falling diphthong that takes the
         // stress, unless what follows closes the i or u into its own syllable.
-        unsigned char c2 = Lower(At(w, p + 2)), c3 = Lower(At(w, p + 3));
+        unsigned char c2 = AsciiLower(At(w, p + 2)), c3 = AsciiLower(At(w, p + 3));
         bool closes = c2 && std::strchr("lmnrz", c2);
         bool nh_rr = (c2 == 'n' && c3 == 'h') || (c2 == 'r' && c3 == 'r');
         bool diphthong = !IsConsonant(c) && !IsGuQuU(w, p) &&
@@ -210,14 +206,14 @@ bool NextWord(const std::string& text, size_t& pos, Word& word) {
   unsigned char c = text[pos];
   if (IsLetter(c)) {
     while (pos < text.size() && (IsLetter(text[pos]) || IsAccentMark(text[pos]))) {
-      unsigned char ch = Lower(text[pos]);
+      unsigned char ch = AsciiLower(text[pos]);
       if (IsVowel(ch)) ++word.vowels;
       if (IsAccentMark(ch) && ch != '"') word.written_accent = true;
       word.text += static_cast<char>(ch);
       ++pos;
     }
   } else {
-    word.text = static_cast<char>(Lower(c));
+    word.text = static_cast<char>(AsciiLower(c));
     ++pos;
   }
   return true;
@@ -267,11 +263,11 @@ bool MatchLeft(const std::string& w, const std::string& context, int cursor) {
         if (!outside) return false;
         break;
       case ']': {
-        unsigned char l = Lower(c);
+        unsigned char l = AsciiLower(c);
         if (l == 'a' || l == 'o') {
           --cursor;
         } else if (IsAccentMark(c) &&
-                   (Lower(At(w, cursor - 1)) == 'a' || Lower(At(w, cursor - 1)) == 'o')) {
+                   (AsciiLower(At(w, cursor - 1)) == 'a' || AsciiLower(At(w, cursor - 1)) == 'o')) {
           cursor -= 2;
         } else {
           return false;
@@ -289,13 +285,13 @@ bool MatchLeft(const std::string& w, const std::string& context, int cursor) {
         }
         break;
       case '|': {
-        unsigned char l = Lower(c);
+        unsigned char l = AsciiLower(c);
         if (l != 'n' && l != 'r' && l != 's') return false;
         --cursor;
         break;
       }
       default:
-        if (outside || Upper(c) != sym) return false;
+        if (outside || AsciiUpper(c) != sym) return false;
         --cursor;
     }
   }
@@ -306,7 +302,7 @@ bool MatchRight(const std::string& w, const std::string& context, int cursor) {
   for (unsigned char sym : context) {
     unsigned char c = At(w, cursor);
     bool outside = c == 0;
-    unsigned char l = Lower(c);
+    unsigned char l = AsciiLower(c);
     switch (sym) {
       case '#':
         if (outside || !(IsVowel(c) || IsAccentMark(c))) return false;
@@ -334,7 +330,7 @@ bool MatchRight(const std::string& w, const std::string& context, int cursor) {
         if (l == 's') ++cursor;
         break;
       default:
-        if (outside || Upper(c) != sym) return false;
+        if (outside || AsciiUpper(c) != sym) return false;
         ++cursor;
     }
   }
@@ -348,7 +344,7 @@ const Rule* FindRule(const std::string& w, int position, unsigned char c) {
     bool focus = true;
     for (int i = 0; i < n && focus; ++i) {
       unsigned char wc = At(w, position + i);
-      focus = wc != 0 && Upper(wc) == static_cast<unsigned char>(rule.focus[i]);
+      focus = wc != 0 && AsciiUpper(wc) == static_cast<unsigned char>(rule.focus[i]);
     }
     if (focus && MatchLeft(w, rule.left, position - 1) && MatchRight(w, rule.right, position + n))
       return &rule;
@@ -361,7 +357,7 @@ void ApplyRules(const std::string& w, std::string& out) {
   int length = static_cast<int>(w.size());
   int position = 1;
   while (position <= length) {
-    unsigned char c = Upper(At(w, position));
+    unsigned char c = AsciiUpper(At(w, position));
     std::string unit = " /_";
     unit += static_cast<char>(c);
     const Rule* rule = FindRule(w, position, c);
@@ -370,7 +366,7 @@ void ApplyRules(const std::string& w, std::string& out) {
     if (here >= 'A' && here <= 'Z' && IsVowel(here)) {
       for (char& u : unit) {
         if (IsVowel(u)) {
-          u = static_cast<char>(Upper(u));
+          u = static_cast<char>(AsciiUpper(u));
           break;
         }
       }

@@ -27,3 +27,5 @@ struct EngineAdapter {
 const EngineAdapter& EspeakAdapter();
 // speech-dispatcher through libspeechd: the SAPI 5.1 and 5.4 kinds.
 const EngineAdapter& SpeechdAdapter();
+// The MBROLA voice with the Portuguese front end: kind 3.
+const EngineAdapter& MbrolaAdapter();

@@ -27,9 +27,8 @@ const EngineAdapter* Espeak() {
 const EngineAdapter* Speechd() {
   return &SpeechdAdapter();
 }
-// A kind without an adapter in this program; its start answers false.
-const EngineAdapter* None() {
-  return nullptr;
+const EngineAdapter* Mbrola() {
+  return &MbrolaAdapter();
 }
 
 // Which engine speaks for each adapter kind.
@@ -37,7 +36,7 @@ constexpr Route kRoutes[] = {
     {EngineAdapterKind::kSapi4, "sapi4", Espeak},
     {EngineAdapterKind::kSapi51, "sapi5.1", Speechd},
     {EngineAdapterKind::kSapi54, "sapi5.4", Speechd},
-    {EngineAdapterKind::kMbrola, "mbrola", None},
+    {EngineAdapterKind::kMbrola, "mbrola", Mbrola},
 };
 
 const Route& RouteFor(EngineAdapterKind kind) {

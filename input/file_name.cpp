@@ -20,6 +20,7 @@
 #include "console/window.h"
 #include "input/line_editor.h"
 #include "platform/console_backend.h"
+#include "platform/dirs.h"
 #include "platform/text.h"
 #include "speech/speak.h"
 
@@ -66,22 +67,13 @@ constexpr std::array<char, 128> MakeFoldTable() {
 }
 constexpr std::array<char, 128> kFoldTable = MakeFoldTable();
 
-// Capital letters of CP1252 for comparing names regardless of case.
-unsigned char UpperCp1252(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c >= 224 && c <= 254 && c != 247) return static_cast<unsigned char>(c - 32);
-  if (c == 154 || c == 156 || c == 158) return static_cast<unsigned char>(c - 16);
-  if (c == 255) return 159;
-  return c;
-}
-
 bool MatchFrom(std::string_view name, std::string_view pattern) {
   // Iterative wildcard matching with one backtrack point per "*".
   size_t n = 0, p = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
     if (p < pattern.size() &&
-        (pattern[p] == '?' || UpperCp1252(static_cast<unsigned char>(pattern[p])) ==
-                                  UpperCp1252(static_cast<unsigned char>(name[n])))) {
+        (pattern[p] == '?' || platform::Cp1252Upper(static_cast<unsigned char>(pattern[p])) ==
+                                  platform::Cp1252Upper(static_cast<unsigned char>(name[n])))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -98,9 +90,14 @@ bool MatchFrom(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
+// The last name picked from a list, as shown and as its bytes on disk.
+std::string g_chosen;
+std::string g_chosen_on_disk;
+
 struct FileEntry {
   std::string name;        // CP1252
   std::string short_name;  // Linux has no 8.3 names: the name itself
+  std::string on_disk;     // the name's own bytes
   bool marked = false;
   std::string sort_key;
 };
@@ -192,10 +189,10 @@ void Move(Chooser& c, int step) {
 }
 
 void SearchLetter(Chooser& c) {
-  const uint8_t wanted = UpperCp1252(c.search_letter);
+  const uint8_t wanted = platform::Cp1252Upper(c.search_letter);
   for (int i = std::max(c.current + 1, 0); i < c.Count(); ++i) {
     const std::string& name = c.entries[static_cast<size_t>(i)].name;
-    if (!name.empty() && UpperCp1252(static_cast<unsigned char>(name[0])) == wanted) {
+    if (!name.empty() && platform::Cp1252Upper(static_cast<unsigned char>(name[0])) == wanted) {
       c.current = i;
       return;
     }
@@ -340,7 +337,7 @@ std::vector<FileEntry> ListFiles(const std::string& pattern) {
     if (!it->is_regular_file(kind_ec) || kind_ec) continue;
     std::string name = ToCp1252Name(raw);
     if (!MatchesFilePattern(name, pattern)) continue;
-    entries.push_back({name, name, false, FileSortKey(name)});
+    entries.push_back({name, name, raw, false, FileSortKey(name)});
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const FileEntry& a, const FileEntry& b) { return a.sort_key < b.sort_key; });
@@ -383,17 +380,6 @@ void RestoreArea(const SavedArea& s) {
   }
   SetTextAttribute(s.attribute);
   MoveCursor(s.column, s.row);
-}
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-bool IsDirectory(const std::string& cp1252) {
-  std::error_code ec;
-  return fs::is_directory(platform::Cp1252ToUtf8(cp1252), ec);
 }
 
 }  // namespace
@@ -457,11 +443,14 @@ std::string ChooseFile(int left, int top, int right, int bottom, const std::stri
     result = kTabAnswer;
   } else if (k.key == kKeyEnter && c.Valid(c.current)) {
     result = c.entries[static_cast<size_t>(c.current)].name;
+    g_chosen_on_disk = c.entries[static_cast<size_t>(c.current)].on_disk;
     if (listed != remembered) {
-      std::string dir = ToCp1252Name(listed.string());
+      std::string dir = listed.string();
       if (dir.empty() || dir.back() != '/') dir += '/';
-      result = dir + result;
+      result = ToCp1252Name(dir) + result;
+      g_chosen_on_disk = dir + g_chosen_on_disk;
     }
+    g_chosen = result;
   }
   c.entries.clear();
   RestoreArea(saved);
@@ -470,14 +459,17 @@ std::string ChooseFile(int left, int top, int right, int bottom, const std::stri
 }
 
 std::string ReadFileName(int list_height) {
+  g_chosen.clear();
   for (;;) {
     const int column = CursorColumn(), row = CursorRow();
     std::string answer;
     const uint8_t k = ReadLineEdited(answer, column, row, kFileNameLength);
     if (k == kKeyEsc) return "";
     if (k == kKeyEnter && answer.empty()) return "";
-    answer = Trim(answer);
-    if (!answer.empty() && answer.back() != '/' && IsDirectory(answer)) answer += '/';
+    answer = std::string(platform::TrimBlanks(answer));
+    if (!answer.empty() && answer.back() != '/' &&
+        platform::IsDirectory(platform::Cp1252ToUtf8(answer)))
+      answer += '/';
     const size_t slash = answer.rfind('/');
     const std::string dir_part = slash == std::string::npos ? "" : answer.substr(0, slash + 1);
     if (answer.empty()) answer = "*.*";
@@ -492,7 +484,18 @@ std::string ReadFileName(int list_height) {
     }
     // Esc in the list gives up, whatever directory was typed.
     if (answer.empty()) return "";
-    if (answer.find('/') != std::string::npos) return answer;
-    return dir_part + answer;
+    if (answer.find('/') == std::string::npos && answer == g_chosen) {
+      g_chosen_on_disk = platform::Cp1252ToUtf8(dir_part) + g_chosen_on_disk;
+      answer = dir_part + answer;
+      g_chosen = answer;
+    } else if (answer.find('/') == std::string::npos) {
+      answer = dir_part + answer;
+    }
+    return answer;
   }
+}
+
+std::string FileNameOnDisk(const std::string& answer) {
+  if (!g_chosen.empty() && answer == g_chosen) return g_chosen_on_disk;
+  return platform::Cp1252ToUtf8(answer);
 }

@@ -11,6 +11,11 @@
 // when the user gave up.
 std::string ReadFileName(int list_height);
 
+// The name to open for an answer of ReadFileName: a name picked from the
+// list keeps the bytes it has on disk (which need not be UTF-8); a typed one
+// is the answer in UTF-8.
+std::string FileNameOnDisk(const std::string& answer);
+
 // Lists the regular files matching `mask` (a directory part and a name
 // part, the name part taken as a beginning) in the screen area from column
 // left, row top to column right, row bottom, and returns the chosen name,

@@ -8,13 +8,13 @@
 #include "input/line_editor.h"
 
 #include <algorithm>
-#include <climits>
 #include <string_view>
 
 #include "console/screen.h"
-#include "console/screen_review.h"
 #include "console/window.h"
+#include "input/screen_review.h"
 #include "platform/console_backend.h"
+#include "platform/text.h"
 #include "speech/numbers.h"
 #include "speech/settings.h"
 #include "speech/speak.h"
@@ -65,9 +65,6 @@ bool IsAsciiLetter(char c) {
 }
 bool IsWordLetter(char c) {
   return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 128;
-}
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
 bool ShiftHeld() {
@@ -199,7 +196,8 @@ void SpeakWord(Editor& e) {
     const std::string_view run =
         std::string_view(e.text).substr(static_cast<size_t>(p - 1), static_cast<size_t>(q - p));
     const bool consonants_only = std::all_of(run.begin(), run.end(), [](char r) {
-      return kSpelledConsonants.find(AsciiUpper(r)) != std::string_view::npos;
+      return kSpelledConsonants.find(static_cast<char>(platform::AsciiUpper(r))) !=
+             std::string_view::npos;
     });
     if (consonants_only)
       SpellText(run);
@@ -544,21 +542,14 @@ uint8_t ReadLineEdited(std::string& text, int x, int y, int max_len) {
 void ReadNumber(int& value) {
   std::string answer;
   ReadLineEdited(answer, CursorColumn(), CursorRow(), 255);
-  size_t begin = 0, end = answer.size();
-  while (begin < end && static_cast<unsigned char>(answer[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(answer[end - 1]) <= ' ') --end;
-  if (begin < end) {
-    size_t i = begin;
-    bool negative = false;
-    if (answer[i] == '+' || answer[i] == '-') negative = answer[i++] == '-';
-    // Too many digits give the largest number of that sign rather than a
-    // wrapped-around one.
-    long long n = 0;
-    while (i < end && IsDigit(answer[i])) {
-      n = std::min<long long>(n * 10 + (answer[i++] - '0'), static_cast<long long>(INT_MAX) + 1);
-    }
-    if (negative) n = -n;
-    value = static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
-  }
+  // Control characters count as blanks here. Too many digits give the
+  // largest number of that sign rather than a wrapped-around one.
+  static const std::string kBlanks = [] {
+    std::string blanks;
+    for (int c = 0; c <= ' '; ++c) blanks += static_cast<char>(c);
+    return blanks;
+  }();
+  const std::string_view trimmed = platform::TrimBlanks(answer, kBlanks);
+  if (!trimmed.empty()) value = platform::ParseInteger(trimmed, {.saturate = true}).value;
   StdOutLineEnd();
 }

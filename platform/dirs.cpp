@@ -1,8 +1,10 @@
 // Directories of the suite on Linux, after the XDG base-directory rules.
-// Stands on getenv, getpwuid and /proc/self/exe.
+// Stands on getenv, getpwuid, /proc/self/exe, stat and directory reading.
 #include "platform/dirs.h"
 
+#include <dirent.h>
 #include <pwd.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,12 +25,50 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
+}  // namespace
+
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
+
+bool StampOfFile(const std::string& path, FileStamp& stamp) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.changed_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+std::string ExistingFileAnyCase(const std::string& path) {
+  if (IsRegularFile(path)) return path;
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return {};
+  DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+  if (!listing) return {};
+  std::string found;
+  while (const dirent* entry = readdir(listing)) {
+    if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+    const std::string candidate = dir + entry->d_name;
+    if (IsRegularFile(candidate)) {
+      found = candidate;
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
+}
 
 std::string HomeDirectory() {
   std::string home = Env("HOME");

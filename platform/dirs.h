@@ -2,6 +2,7 @@
 // AUDIRA.INI), the installed data, the start directory and the executable.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -34,5 +35,25 @@ bool EnsureSystemDirectory();
 
 // Creates a directory and its parents; true when it exists afterwards.
 bool MakeDirectories(const std::string& path);
+
+// What a path names, following links; paths are as the system spells them.
+bool IsDirectory(const std::string& path);
+bool IsRegularFile(const std::string& path);
+bool PathExists(const std::string& path);
+
+// The size and time of last change of a regular file, for telling whether
+// it changed since it was read; false for anything else.
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t changed_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+bool StampOfFile(const std::string& path, FileStamp& stamp);
+
+// `path` when that file exists; otherwise a file of the same directory
+// whose name differs only in case (ASCII letters), so that files named on a
+// system that ignores case are still found; empty when there is none. The
+// directory is read only for a name that is missing.
+std::string ExistingFileAnyCase(const std::string& path);
 
 }  // namespace platform

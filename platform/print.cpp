@@ -1,30 +1,33 @@
-// The printing layer: one PDF document per run, drawn with cairo in the
+// The printing layer: one PDF document per run, drawn with libharu in the
 // destination's device units and either handed to CUPS as one job or kept as
-// a PDF file. Stands on libcups, cairo (PDF surface) and FreeType; the font
-// files come from the one fontconfig lookup in platform/fonts.
+// a PDF file. Stands on libcups, libharu and FreeType; the font files come
+// from the one fontconfig lookup in platform/fonts.
 #include "platform/print.h"
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <ft2build.h>
+#include <hpdf.h>
+#include <hpdf_pages.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/dirs.h"
@@ -40,6 +43,7 @@ namespace {
 constexpr int kDefaultDpi = 600;
 constexpr int kA4Width = 21000, kA4Length = 29700;  // hundredths of a millimetre
 constexpr int kDefaultMargin = 423;
+constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
 constexpr size_t kJobNameChars = 200;
 constexpr size_t kIppNameOctets = 255;
 // A file name must leave room for a "-NNN.pdf" suffix and a temporary's.
@@ -51,11 +55,18 @@ http_t* const kServer = CUPS_HTTP_DEFAULT;
 
 // ---- fonts ---------------------------------------------------------------
 
-// One font file as loaded once for the whole process; cairo draws with the
-// same FreeType face whose tables we measure, so glyph numbers agree.
+// One font file as loaded once for the whole process, for its metrics and
+// advances; the PDF embeds the same file, so glyphs and widths agree.
 struct LoadedFace {
   FT_Face ft = nullptr;
-  cairo_font_face_t* cairo = nullptr;
+  std::string path;
+  int index = 0;
+  // A style the family lacks is synthesised, as the system's own font
+  // service would: an outline stroke for bold, a slant for italic.
+  bool synth_bold = false;
+  bool synth_italic = false;
+  // Per CP1252 byte: the advance in font units.
+  std::array<long, 256> advance{};
 };
 
 FT_Library Freetype() {
@@ -66,8 +77,6 @@ FT_Library Freetype() {
   return library;
 }
 
-// Fontconfig chooses the file; a style the family lacks is synthesised by
-// cairo, as the system's own font service would.
 LoadedFace* ResolveFace(const std::string& face, bool bold, bool italic) {
   static std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<LoadedFace>> cache;
   auto key = std::make_tuple(face, bold, italic);
@@ -81,11 +90,16 @@ LoadedFace* ResolveFace(const std::string& face, bool bold, bool italic) {
 
   auto loaded_face = std::make_unique<LoadedFace>();
   loaded_face->ft = ft;
-  loaded_face->cairo = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING);
-  unsigned synth = 0;
-  if (bold && !file.bold) synth |= CAIRO_FT_SYNTHESIZE_BOLD;
-  if (italic && !file.italic) synth |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
-  if (synth) cairo_ft_font_face_set_synthesize(loaded_face->cairo, synth);
+  loaded_face->path = file.path;
+  loaded_face->index = file.index;
+  loaded_face->synth_bold = bold && !file.bold;
+  loaded_face->synth_italic = italic && !file.italic;
+  for (int b = 0; b < 256; ++b) {
+    const unsigned g = FT_Get_Char_Index(ft, Cp1252ToCodePoint(static_cast<unsigned char>(b)));
+    FT_Fixed units = 0;
+    FT_Get_Advance(ft, g, FT_LOAD_NO_SCALE, &units);
+    loaded_face->advance[b] = static_cast<long>(units);
+  }
   LoadedFace* raw = loaded_face.get();
   cache.emplace(key, std::move(loaded_face));
   return raw;
@@ -135,21 +149,9 @@ bool ComputeMetrics(FT_Face ft, int em, FontMetrics& m) {
 
 // ---- the document --------------------------------------------------------
 
-const std::string& Utf8Of(unsigned char byte) {
-  static const std::vector<std::string> table = [] {
-    std::vector<std::string> t(256);
-    for (int b = 0; b < 256; ++b) t[b] = Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
-    return t;
-  }();
-  return table[byte];
-}
-
-// cairo hands the document over in many small pieces; they are gathered
-// into large writes.
 struct Sink {
   int fd = -1;
   bool failed = false;
-  std::vector<unsigned char> buffer;
 };
 
 bool WriteAll(Sink& sink, const unsigned char* data, size_t length) {
@@ -166,70 +168,77 @@ bool WriteAll(Sink& sink, const unsigned char* data, size_t length) {
   return !sink.failed;
 }
 
-bool FlushSink(Sink& sink) {
-  const bool ok = WriteAll(sink, sink.buffer.data(), sink.buffer.size());
-  sink.buffer.clear();
-  return ok;
-}
-
-cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
-  constexpr size_t kBufferSize = 1 << 16;
-  auto* sink = static_cast<Sink*>(closure);
-  if (sink->buffer.size() + length > kBufferSize && !FlushSink(*sink))
-    return CAIRO_STATUS_WRITE_ERROR;
-  if (length >= kBufferSize)
-    return WriteAll(*sink, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-  sink->buffer.insert(sink->buffer.end(), data, data + length);
-  return sink->failed ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
-}
-
 struct Font {
   LoadedFace* face = nullptr;
   int em = 0;
   bool underline = false;
   FontMetrics metrics;
-  cairo_scaled_font_t* scaled = nullptr;
-  // Per CP1252 byte: the glyph and its whole-dot advance.
-  std::vector<unsigned> glyph;
-  std::vector<int> advance;
+  // Per CP1252 byte: the advance rounded to whole dots.
+  std::array<int, 256> advance{};
+  // Whether every byte advances alike: then a piece is one run of text.
+  bool uniform = false;
+  HPDF_Font pdf = nullptr;
+  double size = 0;      // points
+  double hscale = 100;  // per cent, the run's advance made whole dots
 };
 
-void FillGlyphTable(Font& font) {
-  FT_Face ft = font.face->ft;
-  font.glyph.resize(256);
-  font.advance.resize(256);
-  for (int b = 0; b < 256; ++b) {
-    const unsigned g = FT_Get_Char_Index(ft, Cp1252ToCodePoint(static_cast<unsigned char>(b)));
-    FT_Fixed units = 0;
-    FT_Get_Advance(ft, g, FT_LOAD_NO_SCALE, &units);
-    font.glyph[b] = g;
-    font.advance[b] = Scale(static_cast<long>(units), font.em, ft->units_per_EM);
-  }
-}
+// The current page. Its content stream is gathered here and handed to the
+// document compressed when the page ends: libharu's own operators cost
+// thousands of instructions each and its compression is slow, and a page is
+// held in memory compressed. Each operator is written only when what it
+// sets changes.
+struct PageState {
+  HPDF_Page page = nullptr;
+  std::string content;
+  bool in_text = false;
+  bool line_skewed = false;     // the text line matrix holds a slant
+  long line_x = 0, line_y = 0;  // text line start, in kPdfUnits per point
+  HPDF_Font font = nullptr;
+  double size = 0, hscale = 100;
+  std::array<int, 3> fill{0, 0, 0};
+  std::array<int, 3> stroke{0, 0, 0};
+  bool stroked = false;
+  double line_width = -1;
+};
 
 struct Document {
   bool open = false;
   bool to_pdf_file = false;
-  std::string title;      // UTF-8, for the job and the PDF's metadata
+  std::string title;      // UTF-8, for the job
   std::string pdf_stem;   // UTF-8 directory and name without ".pdf"
   std::string temp_path;  // the PDF's temporary name, when it has one
   bool unnamed = false;   // the PDF is an unnamed file until it is linked
   int dpi = kDefaultDpi;
   Sink sink;
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
+  HPDF_Doc pdf = nullptr;
+  bool pdf_failed = false;
+  // The sheet and the printable area's corner, in points from the sheet's
+  // bottom left as PDF counts them.
+  double sheet_width = 0, sheet_height = 0, area_left = 0, area_top = 0;
+  double points_per_dot = 0;
+  PageState page;
+  std::map<std::pair<std::string, int>, HPDF_Font> pdf_fonts;
+  // Per PDF font, the CP1252 bytes drawn so far: libharu embeds their glyphs.
+  std::map<HPDF_Font, std::array<bool, 256>> used;
+  std::vector<unsigned char> packed;
+  z_stream zlib{};
+  bool zlib_ready = false;
   cups_dest_t* dest = nullptr;
   cups_dinfo_t* info = nullptr;
   std::string media;
   std::vector<Font> fonts;
   int selected = -1;
-  std::vector<cairo_glyph_t> glyphs;
-  std::vector<cairo_text_cluster_t> clusters;
-  std::string utf8;
+  std::array<int, 3> colour{0, 0, 0};
 };
 
 Document g_doc;
 const FontMetrics kNoMetrics;
+
+// libharu reports its faults here and goes on; a fault marks the document as
+// one that cannot be handed over.
+void OnPdfError(HPDF_STATUS, HPDF_STATUS, void*) {
+  g_doc.pdf_failed = true;
+}
 
 std::string CupsName(const cups_dest_t* d) {
   std::string name = d->name;
@@ -360,16 +369,273 @@ bool OpenJobFile() {
 }
 
 void ReleaseDocument() {
-  for (Font& f : g_doc.fonts) {
-    if (f.scaled) cairo_scaled_font_destroy(f.scaled);
-  }
-  if (g_doc.cr) cairo_destroy(g_doc.cr);
-  if (g_doc.surface) cairo_surface_destroy(g_doc.surface);
+  if (g_doc.zlib_ready) deflateEnd(&g_doc.zlib);
+  if (g_doc.pdf) HPDF_Free(g_doc.pdf);
   if (g_doc.sink.fd >= 0) close(g_doc.sink.fd);
   if (!g_doc.temp_path.empty()) unlink(g_doc.temp_path.c_str());
   if (g_doc.info) cupsFreeDestInfo(g_doc.info);
   if (g_doc.dest) cupsFreeDests(1, g_doc.dest);
   g_doc = Document{};
+}
+
+// ---- drawing -------------------------------------------------------------
+
+// The font of the PDF for a font file, loaded into the document (embedded,
+// only the glyphs used) the first time it is asked for.
+HPDF_Font PdfFont(const LoadedFace& face) {
+  const auto key = std::make_pair(face.path, face.index);
+  if (auto it = g_doc.pdf_fonts.find(key); it != g_doc.pdf_fonts.end()) return it->second;
+  const bool failed_before = g_doc.pdf_failed;
+  const char* name = face.index > 0
+                         ? HPDF_LoadTTFontFromFile2(g_doc.pdf, face.path.c_str(),
+                                                    static_cast<HPDF_UINT>(face.index), HPDF_TRUE)
+                         : HPDF_LoadTTFontFromFile(g_doc.pdf, face.path.c_str(), HPDF_TRUE);
+  HPDF_Font font = name ? HPDF_GetFont(g_doc.pdf, name, "CP1252") : nullptr;
+  if (!font) {
+    // A file libharu cannot embed (not TrueType) is a font that cannot be
+    // made, not a broken document.
+    HPDF_ResetError(g_doc.pdf);
+    g_doc.pdf_failed = failed_before;
+    return nullptr;
+  }
+  g_doc.pdf_fonts.emplace(key, font);
+  return font;
+}
+
+// Positions are written in ten-thousandths of a point, counted as whole
+// numbers so that relative moves add up to exactly the place meant.
+constexpr long kPdfUnits = 10000;
+
+long PdfUnits(double points) {
+  return std::lround(points * kPdfUnits);
+}
+
+// Device dots from the printable area's top left to PDF points.
+long PageX(double x) {
+  return PdfUnits(g_doc.area_left + x * g_doc.points_per_dot);
+}
+long PageY(double y) {
+  return PdfUnits(g_doc.sheet_height - g_doc.area_top - y * g_doc.points_per_dot);
+}
+
+void Put(std::string_view text) {
+  g_doc.page.content += text;
+}
+
+// A number of kPdfUnits as PDF writes reals: no exponent, no trailing zeros.
+void PutUnits(long units) {
+  char text[32];
+  char* end = text + sizeof text;
+  char* at = end;
+  *--at = ' ';
+  const bool negative = units < 0;
+  unsigned long value = negative ? -static_cast<unsigned long>(units) : units;
+  unsigned long fraction = value % kPdfUnits;
+  value /= kPdfUnits;
+  if (fraction) {
+    int digits = 4;  // kPdfUnits = 10^4
+    while (fraction % 10 == 0) fraction /= 10, --digits;
+    for (; digits > 0; --digits, fraction /= 10) *--at = static_cast<char>('0' + fraction % 10);
+    *--at = '.';
+  }
+  do {
+    *--at = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  if (negative) *--at = '-';
+  g_doc.page.content.append(at, static_cast<size_t>(end - at));
+}
+
+void PutReal(double value) {
+  PutUnits(PdfUnits(value));
+}
+
+void PutColour(const std::array<int, 3>& c) {
+  for (int v : c) PutReal(v / 255.0);
+}
+
+// A literal string; the line ends are escaped, as a reader would turn a raw
+// carriage return into a line feed.
+void PutString(std::string_view text) {
+  std::string& out = g_doc.page.content;
+  out += '(';
+  for (size_t i = 0; i < text.size();) {
+    size_t plain = i;
+    while (plain < text.size()) {
+      const auto b = static_cast<unsigned char>(text[plain]);
+      if (b < 32 || b == '(' || b == ')' || b == '\\') break;
+      ++plain;
+    }
+    out.append(text, i, plain - i);
+    if (plain == text.size()) break;
+    const auto b = static_cast<unsigned char>(text[plain]);
+    if (b >= 32) {
+      out += '\\';
+      out += static_cast<char>(b);
+    } else {
+      const char octal[] = {'\\', static_cast<char>('0' + (b >> 6)),
+                            static_cast<char>('0' + ((b >> 3) & 7)),
+                            static_cast<char>('0' + (b & 7))};
+      out.append(octal, sizeof octal);
+    }
+    i = plain + 1;
+  }
+  out += ") Tj\n";
+}
+
+void StartPdfPage() {
+  PageState& p = g_doc.page;
+  p = PageState{};
+  p.page = HPDF_AddPage(g_doc.pdf);
+  if (!p.page) return;
+  HPDF_Page_SetWidth(p.page, static_cast<HPDF_REAL>(g_doc.sheet_width));
+  HPDF_Page_SetHeight(p.page, static_cast<HPDF_REAL>(g_doc.sheet_height));
+  p.content.reserve(16 * 1024);
+}
+
+void EndText() {
+  if (!g_doc.page.in_text) return;
+  Put("ET\n");
+  g_doc.page.in_text = false;
+}
+
+void BeginText() {
+  PageState& p = g_doc.page;
+  if (p.in_text) return;
+  Put("BT\n");
+  p.in_text = true;
+  p.line_x = p.line_y = 0;
+  p.line_skewed = false;
+}
+
+// libharu names only the filters it applies itself; a page compressed here
+// names its filter through the stream dictionary's own write hook.
+HPDF_STATUS NameFlateFilter(HPDF_Dict, HPDF_Stream out) {
+  return HPDF_Stream_WriteStr(out, "/Filter /FlateDecode\012");
+}
+
+// The page's content, deflated, or as it is when that fails. One stream
+// serves every page; a page is a few KiB, so a small window and hash table
+// lose nothing and spare clearing large ones for each page.
+bool Deflate(const std::string& content) {
+  z_stream& z = g_doc.zlib;
+  if (!g_doc.zlib_ready) {
+    z = z_stream{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 13, 5, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    g_doc.zlib_ready = true;
+  } else if (deflateReset(&z) != Z_OK) {
+    return false;
+  }
+  g_doc.packed.resize(deflateBound(&z, static_cast<uLong>(content.size())));
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  z.avail_in = static_cast<uInt>(content.size());
+  z.next_out = g_doc.packed.data();
+  z.avail_out = static_cast<uInt>(g_doc.packed.size());
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
+  g_doc.packed.resize(z.total_out);
+  return true;
+}
+
+void FinishPdfPage() {
+  PageState& p = g_doc.page;
+  if (!p.page) return;
+  EndText();
+  auto* attr = static_cast<HPDF_PageAttr>(p.page->attr);
+  HPDF_Dict contents = attr->contents;
+  HPDF_STATUS status;
+  if (contents && !contents->write_fn && contents->filter == HPDF_STREAM_FILTER_NONE &&
+      Deflate(p.content)) {
+    contents->write_fn = NameFlateFilter;
+    status = HPDF_Stream_Write(attr->stream, g_doc.packed.data(),
+                               static_cast<HPDF_UINT>(g_doc.packed.size()));
+  } else {
+    status = HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(p.content.data()),
+                               static_cast<HPDF_UINT>(p.content.size()));
+  }
+  if (status != HPDF_OK) g_doc.pdf_failed = true;
+  p = PageState{};
+}
+
+void UseFill(const std::array<int, 3>& c) {
+  PageState& p = g_doc.page;
+  if (p.fill == c) return;
+  PutColour(c);
+  Put("rg\n");
+  p.fill = c;
+}
+
+// A synthesised bold is the outline stroked in the text's colour.
+void UseStroke(const Font& font) {
+  PageState& p = g_doc.page;
+  const bool stroke = font.face->synth_bold;
+  if (stroke) {
+    const double width = font.size / 30;
+    if (p.line_width != width) {
+      EndText();
+      PutReal(width);
+      Put("w\n");
+      p.line_width = width;
+    }
+    if (p.stroke != g_doc.colour) {
+      PutColour(g_doc.colour);
+      Put("RG\n");
+      p.stroke = g_doc.colour;
+    }
+  }
+  if (stroke != p.stroked) {
+    Put(stroke ? "2 Tr\n" : "0 Tr\n");
+    p.stroked = stroke;
+  }
+}
+
+// Moves the text position to (x, y); a slanted font gets a text matrix of
+// its own.
+void TextAt(const Font& font, long x, long y) {
+  PageState& p = g_doc.page;
+  if (font.face->synth_italic || p.line_skewed) {
+    Put(font.face->synth_italic ? "1 0 0.2 1 " : "1 0 0 1 ");
+    PutUnits(x);
+    PutUnits(y);
+    Put("Tm\n");
+    p.line_skewed = font.face->synth_italic;
+  } else {
+    PutUnits(x - p.line_x);
+    PutUnits(y - p.line_y);
+    Put("Td\n");
+  }
+  p.line_x = x;
+  p.line_y = y;
+}
+
+void UseFont(const Font& font, double hscale) {
+  PageState& p = g_doc.page;
+  if (p.font != font.pdf || p.size != font.size) {
+    const char* name = HPDF_Page_GetLocalFontName(p.page, font.pdf);
+    if (!name) return;
+    Put("/");
+    Put(name);
+    Put(" ");
+    PutReal(font.size);
+    Put("Tf\n");
+    p.font = font.pdf;
+    p.size = font.size;
+  }
+  if (p.hscale != hscale) {
+    PutReal(hscale);
+    Put("Tz\n");
+    p.hscale = hscale;
+  }
+}
+
+// libharu embeds the glyphs of the bytes it has measured.
+void MarkUsed(HPDF_Font font, std::string_view text) {
+  std::array<bool, 256>& used = g_doc.used[font];
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (used[b]) continue;
+    used[b] = true;
+    HPDF_Font_TextWidth(font, &b, 1);
+  }
 }
 
 // Links the finished temporary under the first free name: "stem.pdf", then
@@ -427,6 +693,20 @@ PrintError SendJob(std::string& detail) {
   return error;
 }
 
+// The finished document, from libharu's memory into the document's file.
+bool WriteDocument() {
+  FinishPdfPage();
+  if (g_doc.pdf_failed || HPDF_SaveToStream(g_doc.pdf) != HPDF_OK) return false;
+  std::vector<HPDF_BYTE> buffer(1 << 16);
+  for (;;) {
+    auto size = static_cast<HPDF_UINT32>(buffer.size());
+    const HPDF_STATUS status = HPDF_ReadFromStream(g_doc.pdf, buffer.data(), &size);
+    if (size > 0 && !WriteAll(g_doc.sink, buffer.data(), size)) return false;
+    if (status == HPDF_STREAM_EOF) return !g_doc.pdf_failed;
+    if (status != HPDF_OK) return false;
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> ListPrintDestinations() {
@@ -475,7 +755,6 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
   }
   cups_size_t size;
   ReadDestinationGeometry(size);
-  const double dpi = g_doc.dpi;
   g_doc.open = true;
   if (null_output) return true;
 
@@ -485,30 +764,40 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
     ReleaseDocument();
     return false;
   }
-  constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
-  g_doc.surface = cairo_pdf_surface_create_for_stream(WriteChunk, &g_doc.sink,
-                                                      size.width * kPointsPerHundredthMm,
-                                                      size.length * kPointsPerHundredthMm);
-  cairo_pdf_surface_set_metadata(g_doc.surface, CAIRO_PDF_METADATA_TITLE, g_doc.title.c_str());
-  cairo_pdf_surface_set_metadata(g_doc.surface, CAIRO_PDF_METADATA_CREATOR, "FOLIANTE");
-  g_doc.cr = cairo_create(g_doc.surface);
-  if (cairo_status(g_doc.cr) != CAIRO_STATUS_SUCCESS) {
+  g_doc.pdf = HPDF_New(OnPdfError, nullptr);
+  if (!g_doc.pdf) {
     error = PrintError::kCannotCreate;
     ReleaseDocument();
     return false;
   }
-  cairo_translate(g_doc.cr, size.left * kPointsPerHundredthMm, size.top * kPointsPerHundredthMm);
-  cairo_scale(g_doc.cr, 72.0 / dpi, 72.0 / dpi);
+  // Pages are compressed as they end (FinishPdfPage); libharu compresses
+  // the rest.
+  HPDF_SetCompressionMode(g_doc.pdf, HPDF_COMP_IMAGE | HPDF_COMP_METADATA);
+  // The title as PDF text: CP1252 stands in for its Latin-1 kin.
+  const std::string title = Utf8ToCp1252(g_doc.title);
+  HPDF_SetInfoAttr(g_doc.pdf, HPDF_INFO_TITLE, title.c_str());
+  HPDF_SetInfoAttr(g_doc.pdf, HPDF_INFO_CREATOR, "FOLIANTE");
+  g_doc.points_per_dot = 72.0 / g_doc.dpi;
+  g_doc.sheet_width = size.width * kPointsPerHundredthMm;
+  g_doc.sheet_height = size.length * kPointsPerHundredthMm;
+  g_doc.area_left = size.left * kPointsPerHundredthMm;
+  g_doc.area_top = size.top * kPointsPerHundredthMm;
   return true;
 }
 
 int PrintResolution() {
   return g_doc.dpi;
 }
-void PrintStartPage() {}
 
+void PrintStartPage() {
+  if (g_doc.pdf && !g_doc.page.page) StartPdfPage();
+}
+
+// A page that was started is ended, so an empty one is a blank sheet.
 void PrintEndPage() {
-  if (g_doc.cr) cairo_show_page(g_doc.cr);
+  if (!g_doc.pdf) return;
+  if (!g_doc.page.page) StartPdfPage();
+  FinishPdfPage();
 }
 
 int PrintCreateFont(const PrintFontRequest& request) {
@@ -518,30 +807,21 @@ int PrintCreateFont(const PrintFontRequest& request) {
   if (!font.face || !ComputeMetrics(font.face->ft, request.em_height, font.metrics)) return -1;
   font.em = request.em_height;
   font.underline = request.underline;
-  FillGlyphTable(font);
-  if (g_doc.cr) {
-    cairo_matrix_t matrix, ctm;
-    // Glyphs are drawn on whole-dot advances. Widening the font by the
-    // rounding of the space's advance (well under 1 %) makes a monospaced
-    // font's own advance that whole number: the PDF then holds plain runs of
-    // text instead of a position adjustment after every glyph, which makes
-    // it smaller and the printing about twice as fast.
-    double stretch = 1.0;
-    FT_Fixed units = 0;
-    FT_Get_Advance(font.face->ft, font.glyph[' '], FT_LOAD_NO_SCALE, &units);
-    const double natural = static_cast<double>(units) * font.em / font.face->ft->units_per_EM;
-    if (natural > 0 && font.advance[' '] > 0) stretch = font.advance[' '] / natural;
-    cairo_matrix_init_scale(&matrix, font.em * stretch, font.em);
-    cairo_get_matrix(g_doc.cr, &ctm);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    font.scaled = cairo_scaled_font_create(font.face->cairo, &matrix, &ctm, options);
-    cairo_font_options_destroy(options);
-    if (cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) {
-      cairo_scaled_font_destroy(font.scaled);
-      return -1;
-    }
+  const int units = font.face->ft->units_per_EM;
+  font.uniform = true;
+  for (int b = 0; b < 256; ++b) {
+    font.advance[b] = Scale(font.face->advance[b], font.em, units);
+    if (font.face->advance[b] != font.face->advance[' ']) font.uniform = false;
+  }
+  if (g_doc.pdf) {
+    font.pdf = PdfFont(*font.face);
+    if (!font.pdf) return -1;
+    font.size = font.em * g_doc.points_per_dot;
+    // Glyphs are drawn on whole-dot advances. Widening a monospaced font by
+    // the rounding of its advance (well under 1 %) makes its own advance
+    // that whole number, so a piece is one plain run of text.
+    const double natural = HPDF_Font_GetUnicodeWidth(font.pdf, ' ') * font.em / 1000.0;
+    if (natural > 0 && font.advance[' '] > 0) font.hscale = 100.0 * font.advance[' '] / natural;
   }
   for (size_t i = 0; i < g_doc.fonts.size(); ++i) {
     if (!g_doc.fonts[i].face) {
@@ -562,73 +842,65 @@ const FontMetrics& PrintFontMetrics(int font) {
 void PrintSelectFont(int font) {
   if (font < 0 || font >= static_cast<int>(g_doc.fonts.size()) || !g_doc.fonts[font].face) return;
   g_doc.selected = font;
-  if (g_doc.cr) cairo_set_scaled_font(g_doc.cr, g_doc.fonts[font].scaled);
 }
 
 void PrintDeleteFont(int font) {
   if (font < 0 || font >= static_cast<int>(g_doc.fonts.size())) return;
-  Font& f = g_doc.fonts[font];
-  if (f.scaled) cairo_scaled_font_destroy(f.scaled);
-  f = Font{};
+  g_doc.fonts[font] = Font{};
   if (g_doc.selected == font) g_doc.selected = -1;
 }
 
 void PrintSetTextColour(uint8_t red, uint8_t green, uint8_t blue) {
-  if (g_doc.cr) cairo_set_source_rgb(g_doc.cr, red / 255.0, green / 255.0, blue / 255.0);
+  g_doc.colour = {red, green, blue};
 }
 
 void PrintText(int x, int y, std::string_view text) {
-  if (!g_doc.cr || g_doc.selected < 0 || text.empty()) return;
+  if (!g_doc.pdf || g_doc.selected < 0 || text.empty()) return;
   const Font& font = g_doc.fonts[g_doc.selected];
-  const double baseline = y + font.metrics.ascent;
-  // Every character is its own cluster, so the PDF's text reads back as the
-  // characters printed while the glyphs sit on our fixed advances. Blanks
-  // leave only their room: readers of the PDF find the word breaks in the
-  // gaps, and there are fewer glyphs to write.
-  g_doc.glyphs.resize(text.size());
-  g_doc.clusters.resize(text.size());
-  g_doc.utf8.clear();
+  if (!font.pdf) return;
+  PrintStartPage();
+  if (!g_doc.page.page) return;
+  const long baseline = PageY(y + font.metrics.ascent);
+  MarkUsed(font.pdf, text);
+  UseStroke(font);
+  UseFill(g_doc.colour);
+  BeginText();
   int pen = x;
-  int count = 0;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    const int at = pen;
-    pen += font.advance[b];
-    if (b == ' ') continue;
-    const std::string& utf8 = Utf8Of(b);
-    g_doc.utf8 += utf8;
-    g_doc.glyphs[count].index = font.glyph[b];
-    g_doc.glyphs[count].x = at;
-    g_doc.glyphs[count].y = baseline;
-    g_doc.clusters[count].num_bytes = static_cast<int>(utf8.size());
-    g_doc.clusters[count].num_glyphs = 1;
-    ++count;
-  }
-  if (count > 0) {
-    cairo_show_text_glyphs(g_doc.cr, g_doc.utf8.data(), static_cast<int>(g_doc.utf8.size()),
-                           g_doc.glyphs.data(), count, g_doc.clusters.data(), count,
-                           cairo_text_cluster_flags_t{});
+  if (font.uniform) {
+    UseFont(font, font.hscale);
+    TextAt(font, PageX(x), baseline);
+    PutString(text);
+    pen += static_cast<int>(text.size()) * font.advance[' '];
+  } else {
+    // Each glyph at its own whole-dot place; blanks leave only their room.
+    UseFont(font, 100);
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      const int at = pen;
+      pen += font.advance[b];
+      if (b == ' ') continue;
+      TextAt(font, PageX(at), baseline);
+      PutString(text.substr(i, 1));
+    }
   }
   if (font.underline) {
-    cairo_rectangle(g_doc.cr, x, baseline + font.metrics.underline_offset, pen - x,
-                    font.metrics.underline_thickness);
-    cairo_fill(g_doc.cr);
+    EndText();
+    const double thickness = font.metrics.underline_thickness * g_doc.points_per_dot;
+    const long top = PageY(y + font.metrics.ascent + font.metrics.underline_offset);
+    PutUnits(PageX(x));
+    PutUnits(top - PdfUnits(thickness));
+    PutReal((pen - x) * g_doc.points_per_dot);
+    PutReal(thickness);
+    Put("re f\n");
   }
 }
 
 PrintOutcome PrintClose() {
   PrintOutcome outcome;
   if (!g_doc.open) return outcome;
-  if (g_doc.surface) {
-    cairo_destroy(g_doc.cr);
-    g_doc.cr = nullptr;
-    cairo_surface_finish(g_doc.surface);
-    const bool drawn =
-        cairo_surface_status(g_doc.surface) == CAIRO_STATUS_SUCCESS && FlushSink(g_doc.sink);
-    cairo_surface_destroy(g_doc.surface);
-    g_doc.surface = nullptr;
+  if (g_doc.pdf) {
     // A full disk may show only when the data is forced out.
-    if (!drawn || g_doc.sink.failed || fsync(g_doc.sink.fd) != 0) {
+    if (!WriteDocument() || fsync(g_doc.sink.fd) != 0) {
       outcome.error = PrintError::kWriteFailed;
     } else if (g_doc.to_pdf_file) {
       if (!PublishPdf(outcome.pdf_path)) outcome.error = PrintError::kWriteFailed;

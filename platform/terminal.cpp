@@ -50,6 +50,9 @@ int g_in = -1, g_out = -1;
 bool g_own_tty = false;
 termios g_saved;
 bool g_raw = false;
+// The terminal has gone away (hang-up, closed pty): it is neither read nor
+// polled again, and its loss is reported once.
+bool g_gone = false;
 int g_wake_fd = -1;
 int g_signal_pipe[2] = {-1, -1};
 std::array<Cell, kCols * kRows> g_want, g_shown;
@@ -64,7 +67,7 @@ std::string g_buf;
 
 void Flush() {
   size_t done = 0;
-  while (done < g_buf.size()) {
+  while (done < g_buf.size() && !g_gone) {
     const ssize_t n = write(g_out, g_buf.data() + done, g_buf.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -225,8 +228,9 @@ bool ReadTty() {
     g_pending.insert(g_pending.end(), chunk, chunk + n);
     return true;
   }
-  if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+  if ((n == 0 || (errno != EAGAIN && errno != EINTR)) && !g_gone) {
     // The terminal went away: like the close box.
+    g_gone = true;
     g_events.close();
   }
   return false;
@@ -253,6 +257,7 @@ bool HandleSignals() {
 
 bool Open(const ConsoleEvents& events, const std::string& title) {
   g_events = events;
+  g_gone = false;
   g_in = STDIN_FILENO;
   g_out = STDOUT_FILENO;
   if (!isatty(g_in) || !isatty(g_out)) {
@@ -351,7 +356,8 @@ void SetCaret(bool) {}
 
 void Pump(bool block) {
   for (;;) {
-    pollfd fds[3] = {{g_in, POLLIN, 0}, {g_wake_fd, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+    pollfd fds[3] = {
+        {g_gone ? -1 : g_in, POLLIN, 0}, {g_wake_fd, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
     // An unfinished escape sequence waits a moment for the rest of it.
     const int timeout = !g_pending.empty() ? kEscDelayMs : (block ? -1 : 0);
     const int r = poll(fds, 3, timeout);

@@ -1,10 +1,12 @@
-// Code page 1252 <-> UTF-8, and the encoding rule for the files we read.
+// Code page 1252 <-> UTF-8, the encoding rule for the files we read, and the
+// small text helpers every layer shares: capitals, trimming and integers.
 // Stands on nothing but the standard library.
 #include "platform/text.h"
 
 #include <sys/stat.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 
 namespace platform {
@@ -79,10 +81,22 @@ unsigned char CodePointToCp1252(char32_t cp) {
   return '?';
 }
 
+void AppendCp1252AsUtf8(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    // Runs of ASCII, most of any text, go across whole.
+    size_t ascii = i;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    out.append(text, i, ascii - i);
+    if (ascii == text.size()) break;
+    AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(text[ascii])));
+    i = ascii + 1;
+  }
+}
+
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  for (char c : text) AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+  AppendCp1252AsUtf8(out, text);
   return out;
 }
 
@@ -137,6 +151,104 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   const bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;
+}
+
+unsigned char AsciiUpper(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+
+unsigned char AsciiLower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
+unsigned char Cp1252Upper(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 224 && c <= 254 && c != 247) return static_cast<unsigned char>(c - 32);
+  if (c == 154 || c == 156 || c == 158) return static_cast<unsigned char>(c - 16);
+  if (c == 255) return 159;
+  return c;
+}
+
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+ParsedInteger ParseInteger(std::string_view text, IntegerRules rules) {
+  size_t i = 0;
+  if (rules.leading_blanks)
+    while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (rules.hexadecimal && i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (rules.hexadecimal && i + 1 < text.size() && text[i] == '0' &&
+             (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  // The magnitude is kept within one past INT_MAX, which is -INT_MIN.
+  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+  const size_t first_digit = i;
+  long long n = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      break;
+    const long long next = n * base + digit;
+    if (next > limit) {
+      if (!rules.saturate) break;
+      n = limit;
+    } else {
+      n = next;
+    }
+  }
+  ParsedInteger result;
+  result.value = static_cast<int>(negative ? -n : n);
+  result.whole = i > first_digit && i == text.size();
+  return result;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+unsigned char UpperCp1252(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 224 && c <= 254 && c != 247) return static_cast<unsigned char>(c - 32);
+  if (c == 154 || c == 156 || c == 158) return static_cast<unsigned char>(c - 16);
+  if (c == 255) return 159;
+  return c;
+}
+
+unsigned char LowerCp1252(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c >= 192 && c <= 222 && c != 215) return static_cast<unsigned char>(c + 32);
+  if (c == 138 || c == 140 || c == 142) return static_cast<unsigned char>(c + 16);
+  if (c == 159) return 255;
+  return c;
+}
+
+std::string UpperCp1252Text(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(UpperCp1252(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string LowerCp1252Text(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(LowerCp1252(static_cast<unsigned char>(ch)));
+  return out;
 }
 
 }  // namespace platform

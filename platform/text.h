@@ -10,6 +10,8 @@ namespace platform {
 // Every CP1252 byte as UTF-8; the five undefined bytes map to their C1
 // code points so that a round trip keeps them.
 std::string Cp1252ToUtf8(std::string_view text);
+// The same, appended to `out`.
+void AppendCp1252AsUtf8(std::string& out, std::string_view text);
 
 // Every code point CP1252 holds as its byte; anything else (and every
 // malformed sequence) becomes "?".
@@ -31,5 +33,42 @@ std::string DecodeText(std::string_view bytes);
 // Reads a whole file into `bytes`; false when it cannot be opened or read,
 // or when it is a directory.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// "a".."z" made capitals, "A".."Z" small letters; every other byte stays.
+unsigned char AsciiUpper(unsigned char c);
+unsigned char AsciiLower(unsigned char c);
+// The capital of a CP1252 letter, accented ones too (the small letters
+// 224..254 but for the division sign, and the three small ones of 0x9A..0x9E
+// and 0xFF that have capitals above 0x80); every other byte stays.
+unsigned char Cp1252Upper(unsigned char c);
+
+// `text` without the characters of `blanks` at either end.
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " ");
+
+// The decimal integers of settings, answers and commands: an optional sign,
+// then digits. Each caller picks the rest of its rules.
+struct IntegerRules {
+  bool leading_blanks = false;  // blanks before the sign are passed over
+  bool hexadecimal = false;     // "$" or "0x" after the sign begins hex digits
+  // Too many digits give the int nearest the number; without this, reading
+  // stops before the digit that would leave the range of int.
+  bool saturate = false;
+};
+struct ParsedInteger {
+  int value = 0;       // what the digits read make, with the sign; 0 for none
+  bool whole = false;  // at least one digit, and nothing left after them
+};
+ParsedInteger ParseInteger(std::string_view text, IntegerRules rules = {});
+
+}  // namespace platform
+
+namespace platform {
+
+// Letter case in CP1252: ASCII, the accented letters 0xC0..0xFE (not the
+// signs 0xD7 and 0xF7), and the pairs Š/š, Œ/œ, Ž/ž, Ÿ/ÿ.
+unsigned char UpperCp1252(unsigned char c);
+unsigned char LowerCp1252(unsigned char c);
+std::string UpperCp1252Text(std::string_view text);
+std::string LowerCp1252Text(std::string_view text);
 
 }  // namespace platform

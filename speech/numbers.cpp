@@ -5,14 +5,15 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "audio/wav_data.h"
 #include "console/window.h"
 #include "diphone/synth.h"
+#include "platform/dirs.h"
 #include "platform/trace.h"
-#include "speech/sound_files.h"
 #include "speech/speak.h"
 
 namespace {
@@ -132,9 +133,14 @@ std::string NumberToWords(long long n) {
     groups[g] = GroupWords(digits + 3 * g, g);
     if (!groups[g].empty()) last = g;
   }
+  // "e" joins the last group to the ones before it only when that group is
+  // under a hundred or whole hundreds: mil e cinco, mil e duzentos, but mil
+  // duzentos e trinta e quatro, as it is said.
+  const int last_value = last < 0 ? 0 : std::atoi(std::string(digits + 3 * last, 3).c_str());
+  const bool joined = last_value < 100 || last_value % 100 == 0;
   std::string words;
   for (int g = 0; g <= last; ++g) {
-    if (g == last && !groups[g].empty() && !words.empty()) words += "e ";
+    if (g == last && !groups[g].empty() && !words.empty() && joined) words += "e ";
     words += groups[g];
   }
   // One thousand is "mil", but one million stays "um milhão".
@@ -177,7 +183,7 @@ void SpeakNumberWords(const std::string& words, bool feminine) {
   std::vector<uint8_t> samples;
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string name = NumberWordFileName(list[i], feminine && i + 1 == list.size());
-    const std::string path = ExistingSoundFile(SynthLettersDirectory() + name + ".wav");
+    const std::string path = platform::ExistingFileAnyCase(SynthLettersDirectory() + name + ".wav");
     if (path.empty() || !ReadWordSamples(path, samples)) continue;
     platform::Trace("play", path);
     if (gathering.samples() + samples.size() > kGatherCapacity) gathering.Play();
@@ -203,15 +209,17 @@ void SpeakDate(int day, int month, int year) {
   PlayLetterMessage("de");
   if (month >= 1 && month <= 12) PlayLetterMessage(std::string(kMonths[month - 1]).substr(0, 7));
   PlayLetterMessage("de");
-  if (year >= 2000) SpeakNumberWords(NumberToWords(2000), false);
-  if (year > 2000) PlayLetterMessage("e");
-  if (year % 100 != 0) SpeakNumberWords(NumberToWords(year % 100), false);
+  // The whole year, as it is said: mil novecentos e noventa e nove, dois mil
+  // e cem (the reading of 2000 plus its last two digits lost the hundreds).
+  SpeakNumberWords(NumberToWords(year), false);
 }
 
 void SpeakTime(int hour, int minute) {
   SpeakNumberWords(NumberToWords(hour), true);
   PlayLetterMessage(hour < 2 ? "hora" : "horas");
   if (minute != 0) {
+    // nove horas e cinco minutos
+    PlayLetterMessage("e");
     SpeakNumberWords(NumberToWords(minute), false);
     PlayLetterMessage(minute < 2 ? "minuto" : "minutos");
   }

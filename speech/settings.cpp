@@ -4,10 +4,7 @@
 // synthesiser and an outside engine.
 #include "speech/settings.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -16,8 +13,10 @@
 #include "console/window.h"
 #include "diphone/synth.h"
 #include "engines/dispatcher.h"
+#include "engines/mbrola_bridge.h"
 #include "platform/dirs.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "speech/service_state.h"
 #include "speech/speak.h"
 
@@ -27,6 +26,17 @@ constexpr size_t kValueCapacity = 256;  // 255 characters and the terminator
 constexpr const char* kIniName = "AUDIRA.INI";
 
 SpeechServiceState g_state;
+// Settings of the speed level read outside their ranges, said once the
+// voice works.
+std::vector<std::string> g_held_settings;
+
+// The ranges of the speed level's numbers: a unit is at most a second of
+// sound, a word gap two seconds, a pause five.
+constexpr int kMaxUnitSamples = 11025;
+constexpr int kMaxWordGap = 22050;
+constexpr int kMaxPauseMs = 5000;
+constexpr const char* kSayOutOfRange = "fora dos limites, de ";
+constexpr const char* kSayUsing = "; uso ";
 std::string g_database_name;  // for the start-up error report
 VoiceChoice g_voice_choice;
 
@@ -42,7 +52,7 @@ std::string StartDirectoryBare() {
 // file in the start directory.
 std::string SuiteFile() {
   const std::string in_system = platform::SystemDirectory() + "/" + kIniName;
-  if (access(in_system.c_str(), F_OK) == 0) return kIniName;
+  if (platform::PathExists(in_system)) return kIniName;
   return StartDirectoryBare() + "/" + kIniName;
 }
 
@@ -114,36 +124,10 @@ std::string ReadSuiteSetting(const std::string& section, const std::string& key)
 }
 
 bool ConvertInteger(std::string_view text, int& value) {
-  value = 0;
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  const size_t first_digit = i;
-  long long n = 0;
-  for (; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    int digit;
-    if (std::isdigit(c))
-      digit = c - '0';
-    else if (base == 16 && std::isxdigit(c))
-      digit = std::tolower(c) - 'a' + 10;
-    else
-      break;
-    const long long next = n * base + digit;
-    if ((negative ? -next : next) < INT_MIN || (negative ? -next : next) > INT_MAX) break;
-    n = next;
-    value = static_cast<int>(negative ? -n : n);
-  }
-  return i == text.size() && i > first_digit;
+  const platform::ParsedInteger n =
+      platform::ParseInteger(text, {.leading_blanks = true, .hexadecimal = true});
+  value = n.value;
+  return n.whole;
 }
 
 SpeechSpeedSettings ReadSpeedSettings(int level) {
@@ -151,14 +135,24 @@ SpeechSpeedSettings ReadSpeedSettings(int level) {
   auto key = [&](const char* name) { return ReadSuiteSetting("SINTETIZADOR", name + n); };
   SpeechSpeedSettings settings;
   settings.synth.DatabaseName = key("DIFONES").substr(0, 8);
-  settings.synth.DiphoneCut = IntegerPrefix(key("CORTEFON"));
-  settings.synth.DiphoneFloor = IntegerOr(key("SOBRAFON"), 0);
-  settings.synth.WordGap = IntegerOr(key("INTERPAL"), 0);
+  auto held = [&](const char* name, int value, int lowest, int highest) {
+    if (value >= lowest && value <= highest) return value;
+    const int kept = value < lowest ? lowest : highest;
+    settings.held.push_back(std::string(name) + n + "=" + std::to_string(value) + " " +
+                            kSayOutOfRange + std::to_string(lowest) + " a " +
+                            std::to_string(highest) + kSayUsing + std::to_string(kept));
+    return kept;
+  };
+  settings.synth.DiphoneCut =
+      held("CORTEFON", IntegerPrefix(key("CORTEFON")), -kMaxUnitSamples, kMaxUnitSamples);
+  settings.synth.DiphoneFloor = held("SOBRAFON", IntegerOr(key("SOBRAFON"), 0), 0, kMaxUnitSamples);
+  settings.synth.WordGap = held("INTERPAL", IntegerOr(key("INTERPAL"), 0), 0, kMaxWordGap);
   settings.period_cut = IsYes(key("CORTAFALA"));
   settings.rate_boost = IsYes(key("RAPIDINHO"));
-  settings.pause_full_stop = IntegerOr(key("PAUSAPONTO"), 250);
-  settings.pause_comma = IntegerOr(key("PAUSAVIRG"), 150);
-  settings.pause_colon = IntegerOr(key("PAUSADOISPONTOS"), 200);
+  settings.pause_full_stop = held("PAUSAPONTO", IntegerOr(key("PAUSAPONTO"), 250), 0, kMaxPauseMs);
+  settings.pause_comma = held("PAUSAVIRG", IntegerOr(key("PAUSAVIRG"), 150), 0, kMaxPauseMs);
+  settings.pause_colon =
+      held("PAUSADOISPONTOS", IntegerOr(key("PAUSADOISPONTOS"), 200), 0, kMaxPauseMs);
   return settings;
 }
 
@@ -172,6 +166,7 @@ void LoadSpeedSettings(int level) {
   g_state.pause_full_stop = settings.pause_full_stop;
   g_state.pause_comma = settings.pause_comma;
   g_state.pause_colon = settings.pause_colon;
+  g_held_settings = settings.held;
 }
 
 void SetVoiceChoice(const VoiceChoice& choice) {
@@ -235,9 +230,13 @@ int StartSpeech(int speed, const std::string& messages_directory) {
                          ? g_voice_choice.kind
                          : IntegerPrefix(ReadSuiteSetting("SERVFALA", "TIPOSAPI"));
     if (kind != 4 && rate > 10) rate = 0;
+    SetMbrolaSettings(ReadSuiteSetting("VOZMBROLA", "MBROLA_DB"),
+                      ReadSuiteSetting("VOZMBROLA", "DIR"), ReadSuiteSetting("VOZMBROLA", "BASE"));
     g_state.engine_active = EngineStart(voice, rate, pitch, kind, "");
     g_state.chosen_engine_kind = kind;
   }
+  for (const std::string& said : g_held_settings) WriteLineAndSpeak(said);
+  g_held_settings.clear();
   return 0;
 }
 

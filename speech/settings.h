@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diphone/synth.h"
 
@@ -26,6 +27,8 @@ struct SpeechSpeedSettings {
   int pause_full_stop = 250;
   int pause_comma = 150;
   int pause_colon = 200;
+  // What was read outside its range and held at an end, as it is said.
+  std::vector<std::string> held;
 };
 SpeechSpeedSettings ReadSpeedSettings(int level);
 

@@ -17,10 +17,11 @@
 #include "diphone/synth.h"
 #include "diphone/translate.h"
 #include "engines/dispatcher.h"
+#include "platform/dirs.h"
+#include "platform/text.h"
 #include "platform/trace.h"
 #include "speech/numbers.h"
 #include "speech/service_state.h"
-#include "speech/sound_files.h"
 
 namespace {
 
@@ -78,15 +79,9 @@ bool EngineGivenUp() {
   return true;
 }
 
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 // A run of words to the built-in synthesiser.
 void SpeakWords(std::string_view run) {
-  const std::string shown = Trimmed(run);
+  const std::string shown(platform::TrimBlanks(run));
   if (!shown.empty()) platform::Trace("synth", shown);
   SpeakPhonetic(TranslateText(run));
 }
@@ -116,7 +111,7 @@ void PlaySoundFile(const std::string& path, const char* kind, const std::string&
   // sounds out of the trace.
   if (KeyAvailable()) return;
   platform::Trace(kind, what);
-  const std::string file = ExistingSoundFile(path);
+  const std::string file = platform::ExistingFileAnyCase(path);
   if (!file.empty()) PlayWavFile(file);
 }
 
@@ -183,7 +178,7 @@ void SpellText(std::string_view text) {
 }
 
 std::string RecordedMessagePath(std::string_view key) {
-  return ExistingSoundFile(RecordedMessageDirectory(key) + std::string(key) + ".wav");
+  return platform::ExistingFileAnyCase(RecordedMessageDirectory(key) + std::string(key) + ".wav");
 }
 
 bool RecordedMessageExists(std::string_view key) {

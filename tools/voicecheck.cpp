@@ -6,12 +6,19 @@
 //   voicecheck cobertura FILE    translates and assembles every word of a word
 //                                list (UTF-8, one a line) and counts the units
 //                                the database lacks and the units never used
+//   voicecheck juncoes           measures the joins between units inside the
+//                                words of the sample sentences: the level of
+//                                the 10 ms frames at each side of a join
+//                                against the frames beside them, and the
+//                                sample step at the join against the largest
+//                                step inside the two units
 //   voicecheck bench             times a 1000-word text, playback excluded
 //
 // The speed level's settings are those of the default AUDIRA.INI
 // (audira.ini.padrao in the data folder); --nivel N picks another level.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -166,8 +173,7 @@ bool g_word_lost = false;
 
 void Count(std::string_view name, int depth, UnitOutcome outcome) {
   std::string key(name);
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c -= 32;
+  for (char& c : key) c = static_cast<char>(platform::AsciiUpper(c));
   if (depth == 0) ++g_asked[key];
   if (outcome == UnitOutcome::kFound) g_used.insert(key);
   if (depth == 0 && outcome != UnitOutcome::kFound) {
@@ -246,6 +252,95 @@ int Coverage(const std::string& list, const std::string& database) {
   return 0;
 }
 
+// Joins --------------------------------------------------------------------
+
+std::vector<int> g_unit_ends;
+bool g_unit_lost = false;
+
+void NoteUnitEnd(std::string_view, int, UnitOutcome outcome) {
+  if (outcome == UnitOutcome::kFound) g_unit_ends.push_back(SynthSamplesWritten());
+  if (outcome == UnitOutcome::kNoise || outcome == UnitOutcome::kLeftOut) g_unit_lost = true;
+}
+
+// Level of samples [from, to) in dB of 8-bit steps; quieter than 1.5 steps
+// RMS (silence after quantisation) counts as silence, one level.
+double Level(const std::vector<uint8_t>& s, int from, int to) {
+  double e = 0;
+  for (int i = from; i < to; ++i) e += (s[i] - 128.0) * (s[i] - 128.0);
+  return 10 * std::log10(std::max(e / (to - from), 1.5 * 1.5));
+}
+
+int LargestStep(const std::vector<uint8_t>& s, int from, int to) {
+  int step = 0;
+  for (int i = from + 1; i < to; ++i) step = std::max(step, std::abs(s[i] - s[i - 1]));
+  return step;
+}
+
+int Joins() {
+  constexpr int kFrame = 110;  // 10 ms
+  std::vector<std::string> texts;
+  for (const char* s : kSentences) texts.push_back(platform::Utf8ToCp1252(s));
+  for (const char* key : kCatalogue) {
+    std::string text(MessageText(key));
+    if (!text.empty()) texts.push_back(text);
+  }
+  SetUnitObserver(NoteUnitEnd);
+  int joins = 0, level_ok = 0, clicks = 0;
+  std::vector<double> worst;
+  std::map<std::string, int> failing;
+  for (const std::string& text : texts) {
+    std::string runs = WordRuns(text);
+    size_t at = 0;
+    while (at < runs.size()) {
+      size_t end = runs.find(' ', at);
+      if (end == std::string::npos) end = runs.size();
+      std::string word = runs.substr(at, end - at);
+      at = end + 1;
+      if (word.empty()) continue;
+      g_samples.clear();
+      g_unit_ends.clear();
+      g_unit_lost = false;
+      std::string phonetic = TranslateText(word);
+      SpeakPhonetic(phonetic);
+      if (g_unit_lost) continue;
+      const std::vector<uint8_t>& s = g_samples;
+      const int n = static_cast<int>(s.size());
+      for (size_t u = 0; u + 1 < g_unit_ends.size(); ++u) {
+        const int j = g_unit_ends[u];
+        const int start = u ? g_unit_ends[u - 1] : 0, next = g_unit_ends[u + 1];
+        if (j <= start || next <= j || j - 2 * kFrame < 0 || j + 2 * kFrame > n) continue;
+        ++joins;
+        double left = std::abs(Level(s, j - kFrame, j) - Level(s, j - 2 * kFrame, j - kFrame));
+        double right = std::abs(Level(s, j, j + kFrame) - Level(s, j + kFrame, j + 2 * kFrame));
+        double w = std::max(left, right);
+        worst.push_back(w);
+        if (w <= 3)
+          ++level_ok;
+        else
+          ++failing[platform::Cp1252ToUtf8(word) + " " + phonetic];
+        int step = std::abs(s[j] - s[j - 1]);
+        if (step > std::max(LargestStep(s, start, j), LargestStep(s, j, next))) ++clicks;
+      }
+    }
+  }
+  SetUnitObserver(nullptr);
+  std::sort(worst.begin(), worst.end());
+  std::printf("%zu texts, %d joins inside words\n", texts.size(), joins);
+  if (joins == 0) return 1;
+  std::printf(
+      "frames at both sides within 3 dB of the frames beside them: %d (%.1f %%; goal 97 %%)\n",
+      level_ok, 100.0 * level_ok / joins);
+  std::printf("larger of the two differences: median %.1f dB, 90th percentile %.1f dB\n",
+              worst[worst.size() / 2], worst[worst.size() * 9 / 10]);
+  std::printf("joins whose sample step is larger than any inside the units beside it: %d\n",
+              clicks);
+  int shown = 0;
+  for (const auto& [word, count] : failing) {
+    if (shown++ < 20) std::printf("  %3d  %s\n", count, word.c_str());
+  }
+  return 0;
+}
+
 // Benchmark ---------------------------------------------------------------
 
 int Bench(const std::string& database_base) {
@@ -299,7 +394,8 @@ int main(int argc, char** argv) {
     }
   }
   if (args.empty()) {
-    std::fprintf(stderr, "usage: voicecheck [--nivel N] amostras DIR | cobertura FILE | bench\n");
+    std::fprintf(stderr,
+                 "usage: voicecheck [--nivel N] amostras DIR | cobertura FILE | juncoes | bench\n");
     return 2;
   }
   if (!StartLevel(level)) return 1;
@@ -311,6 +407,7 @@ int main(int argc, char** argv) {
   if (args[0] == "amostras" && args.size() == 2) rc = Samples(args[1]);
   if (args[0] == "cobertura" && args.size() == 2) rc = Coverage(args[1], database + ".IND");
   if (args[0] == "bench") rc = Bench(database);
+  if (args[0] == "juncoes") rc = Joins();
   SynthStop();
   return rc;
 }

@@ -173,7 +173,7 @@ constexpr Symbol kDiphthongs[] = {
 
 enum class Cut {
   kWhole,       // every phoneme rendered
-  kBeforeLast,  // all but the last phoneme (a consonant before its vowel)
+  kBeforeLast,  // the first phoneme alone (a consonant before its r or vowel)
   kAfterFirst,  // all but the first phoneme (a coda after its vowel)
   kLaterStart,  // a diphthong that follows its vowel: from a quarter in
 };
@@ -264,6 +264,58 @@ bool RenderedAsAsked(const UnitPlan& unit, const Rendering& r) {
   return asked == got;
 }
 
+// Units are cut where the wave crosses zero going up, so that a unit ends
+// just below the line and the next one starts on it: consecutive units meet
+// at the same phase, with no step and no fade between them. A unit starts
+// at the first such crossing after its boundary and ends before the last
+// one ahead of its end.
+constexpr int kCrossingSearch = 165;  // 15 ms, longer than a pitch period
+int CrossingAfter(const std::vector<float>& s, int at, int limit) {
+  for (int i = std::max(at, 1); i < std::min(limit, static_cast<int>(s.size())); ++i)
+    if (s[i - 1] < 0 && s[i] >= 0) return i;
+  return at;
+}
+int CrossingBefore(const std::vector<float>& s, int at, int limit) {
+  for (int i = std::min(at, static_cast<int>(s.size()) - 1); i > std::max(limit, 0); --i)
+    if (s[i - 1] < 0 && s[i] >= 0) return i;
+  return at;
+}
+
+// Energy of 10 ms at `at` (forward) of the 11025 Hz signal.
+double FrameEnergy(const std::vector<float>& s, int at) {
+  constexpr int kFrame = 110;
+  double e = 0;
+  for (int i = std::max(at, 0); i < std::min(at + kFrame, static_cast<int>(s.size())); ++i)
+    e += double(s[i]) * s[i];
+  return e / kFrame + 1.0;
+}
+
+// A unit rendered alone fades in after the pause before it and out before
+// the pause after it; inside a word nothing pauses, so the ramps are left
+// out: the ends move inwards, up to kMaxTrim, while the outermost 10 ms is
+// more than 1.5 dB quieter than the 10 ms next to it.
+constexpr int kMaxTrim = 440;    // 40 ms
+constexpr double kRamp = 1.413;  // 1.5 dB in energy
+int TrimmedStart(const std::vector<float>& s, int begin, int end) {
+  for (int k = 0; k < kMaxTrim && begin + 330 < end; k += 11, begin += 11)
+    if (FrameEnergy(s, begin) * kRamp >= FrameEnergy(s, begin + 110)) break;
+  return begin;
+}
+int TrimmedEnd(const std::vector<float>& s, int begin, int end) {
+  for (int k = 0; k < kMaxTrim && end - 330 > begin; k += 11, end -= 11)
+    if (FrameEnergy(s, end - 110) * kRamp >= FrameEnergy(s, end - 220)) break;
+  return end;
+}
+
+// A stop at the start of a unit is heard after its closure, which the
+// library, starting from a pause, barely makes; the unit gets one.
+constexpr int kClosure = 276;  // 25 ms
+constexpr int kBurst = 220;    // 10 ms at the library's rate
+bool StartsWithStop(const std::string& espeak) {
+  std::string e = espeak[0] == '\'' ? espeak.substr(1) : espeak;
+  return !e.empty() && std::strchr("pbtdkg", e[0]) != nullptr;
+}
+
 std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
   const auto& ph = r.phonemes;
   int from = ph.front().sample, to = r.end;
@@ -272,7 +324,8 @@ std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
     case Cut::kWhole:
       break;
     case Cut::kBeforeLast:
-      to = ph.back().sample;
+      // A stop's burst comes as the next phoneme begins.
+      to = StartsWithStop(unit.espeak) ? std::min(first_end + kBurst, r.end) : first_end;
       break;
     case Cut::kAfterFirst:
       from = first_end;
@@ -283,7 +336,17 @@ std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
   }
   double rms = VoicedRms(r.pcm);
   double gain = rms > 0 ? std::clamp(kTargetRms / rms, 0.3, 6.0) : 1.0;
-  return ToBytes(Decimate(r.pcm, from, to), gain * unit.boost, 22);
+  std::vector<float> all = Decimate(r.pcm, 0, static_cast<int>(r.pcm.size()));
+  int begin = from / 2, end = std::min(to / 2, static_cast<int>(all.size()));
+  const bool stop = unit.cut != Cut::kAfterFirst && StartsWithStop(unit.espeak);
+  if (!stop) begin = TrimmedStart(all, begin, end);
+  end = TrimmedEnd(all, begin, end);
+  if (!stop) begin = CrossingAfter(all, begin, std::min(begin + kCrossingSearch, end));
+  end = CrossingBefore(all, end, std::max(end - kCrossingSearch, begin));
+  if (end <= begin) return {};
+  std::vector<float> cut(stop ? kClosure : 0, 0.0f);
+  cut.insert(cut.end(), all.begin() + begin, all.begin() + end);
+  return ToBytes(cut, gain * unit.boost, 0);
 }
 
 void PutLittle(std::vector<uint8_t>& out, uint32_t v, int bytes) {
@@ -349,9 +412,19 @@ std::vector<uint8_t> WaveImage(const std::vector<uint8_t>& samples) {
 }
 
 // Spoken text, without the silence the library puts around it.
-bool WriteSpoken(const std::string& path, const std::string& text) {
+bool WriteSpoken(const std::string& path, const std::string& text, bool phonemes = false,
+                 const char* intended = nullptr) {
   Rendering r;
-  if (!Render(text, false, r)) return false;
+  if (!Render(text, phonemes, r)) return false;
+  if (intended) {
+    std::string got;
+    for (const PhonemeEvent& p : r.phonemes) got += p.name;
+    if (got != intended) {
+      std::fprintf(stderr, "voicegen: %s says [[%s]], meant [[%s]]\n", path.c_str(), got.c_str(),
+                   intended);
+      return false;
+    }
+  }
   const auto& pcm = r.pcm;
   int first = 0, last = static_cast<int>(pcm.size());
   while (first < last && std::abs(pcm[first]) < 300) ++first;
@@ -364,9 +437,15 @@ bool WriteSpoken(const std::string& path, const std::string& text) {
   return WriteFile(path, WaveImage(ToBytes(Decimate(pcm, first, last), gain, 44)));
 }
 
+// A recorded word: its text, and the phonemes it is meant to sound as (in the
+// library's names, stress and link marks left out), checked against the
+// phoneme events of the rendering. A word the library's own reading gets
+// wrong is rendered from its phonemes instead.
 struct Recording {
   const char* name;  // file name without ".wav"
-  const char* text;  // UTF-8
+  const char* text;  // UTF-8, or phonemes when from_phonemes
+  const char* phonemes;
+  bool from_phonemes = false;
 };
 
 // Letter and character sounds, by CP1252 code.
@@ -513,87 +592,87 @@ constexpr const char* kPhoneticAlphabet[26] = {
 // Number, date and time words (file names are cut to 8 characters by the
 // reader) and the messages of the line editor and the speech service.
 constexpr Recording kWords[] = {
-    {"_zero", "zero"},
-    {"_um", "um"},
-    {"_uma", "uma"},
-    {"_dois", "dois"},
-    {"_duas", "duas"},
-    {"_tres", "três"},
-    {"_quatro", "quatro"},
-    {"_cinco", "cinco"},
-    {"_seis", "seis"},
-    {"_sete", "sete"},
-    {"_oito", "oito"},
-    {"_nove", "nove"},
-    {"_dez", "dez"},
-    {"_onze", "onze"},
-    {"_doze", "doze"},
-    {"_treze", "treze"},
-    {"_quatorz", "quatorze"},
-    {"_quinze", "quinze"},
-    {"_dezesse", "dezesseis"},
-    {"_dezeset", "dezessete"},
-    {"_dezoito", "dezoito"},
-    {"_dezenov", "dezenove"},
-    {"_vinte", "vinte"},
-    {"_trinta", "trinta"},
-    {"_quarent", "quarenta"},
-    {"_cinquen", "cinquenta"},
-    {"_sessent", "sessenta"},
-    {"_setenta", "setenta"},
-    {"_oitenta", "oitenta"},
-    {"_noventa", "noventa"},
-    {"_cem", "cem"},
-    {"_cento", "cento"},
-    {"_duzento", "duzentos"},
-    {"_trezent", "trezentos"},
-    {"_quatroc", "quatrocentos"},
-    {"_quinhen", "quinhentos"},
-    {"_seiscen", "seiscentos"},
-    {"_setecen", "setecentos"},
-    {"_oitocen", "oitocentos"},
-    {"_novecen", "novecentos"},
-    {"_mil", "mil"},
-    {"_milhao", "milhão"},
-    {"_milhoes", "milhões"},
-    {"_bilhao", "bilhão"},
-    {"_bilhoes", "bilhões"},
-    {"_trilhao", "trilhão"},
-    {"_trilhoe", "trilhões"},
-    {"_e", "e"},
-    {"_de", "de"},
-    {"_primeir", "primeiro"},
-    {"_hora", "hora"},
-    {"_horas", "horas"},
-    {"_minuto", "minuto"},
-    {"_minutos", "minutos"},
-    {"_Domingo", "domingo"},
-    {"_Segunda", "segunda-feira"},
-    {"_Terca", "terça-feira"},
-    {"_Quarta", "quarta-feira"},
-    {"_Quinta", "quinta-feira"},
-    {"_Sexta", "sexta-feira"},
-    {"_Sabado", "sábado"},
-    {"_Janeiro", "janeiro"},
-    {"_Feverei", "fevereiro"},
-    {"_Marco", "março"},
-    {"_Abril", "abril"},
-    {"_Maio", "maio"},
-    {"_Junho", "junho"},
-    {"_Julho", "julho"},
-    {"_Agosto", "agosto"},
-    {"_Setembr", "setembro"},
-    {"_Outubro", "outubro"},
-    {"_Novembr", "novembro"},
-    {"_Dezembr", "dezembro"},
-    {"_MENOS", "menos"},
-    {"_DEL", "apagado"},
-    {"_FALACI", "fala das teclas ligada"},
-    {"_FALDLG", "fala das teclas desligada"},
-    {"_VELOC", "velocidade"},
-    {"_APFCPO", "apagado até o fim do campo"},
-    {"_APICPO", "apagado até o início do campo"},
-    {"_CPOAPA", "campo apagado"},
+    {"_zero", "zero", "zE*U"},
+    {"_um", "um", "u~N"},
+    {"_uma", "uma", "um&"},
+    {"_dois", "dois", "doIs"},
+    {"_duas", "duas", "du&s"},
+    {"_tres", "três", "tRes"},
+    {"_quatro", "quatro", "kwatRU"},
+    {"_cinco", "cinco", "siNkU"},
+    {"_seis", "seis", "seIs"},
+    {"_sete", "sete", "sEtSy"},
+    {"_oito", "oito", "oItU"},
+    {"_nove", "nove", "nOvy"},
+    {"_dez", "dez", "dEs"},
+    {"_onze", "onze", "oNzy"},
+    {"_doze", "doze", "dozy"},
+    {"_treze", "treze", "tRezy"},
+    {"_quatorz", "quatorze", "kwato*@-zy"},
+    {"_quinze", "quinze", "kiNzy"},
+    {"_dezesse", "dezesseis", "dezeseIs"},
+    {"_dezeset", "dezessete", "dezesEtSy"},
+    {"_dezoito", "dezoito", "dezoItU"},
+    {"_dezenov", "dezenove", "dezenOvy"},
+    {"_vinte", "vinte", "viNtSy"},
+    {"_trinta", "trinta", "tRiNt&"},
+    {"_quarent", "quarenta", "kwa*eINt&"},
+    {"_cinquen", "cinquenta", "siNkweINt&"},
+    {"_sessent", "sessenta", "seseINt&"},
+    {"_setenta", "setenta", "seteINt&"},
+    {"_oitenta", "oitenta", "oIteINt&"},
+    {"_noventa", "noventa", "noveINt&"},
+    {"_cem", "cem", "seIN"},
+    {"_cento", "cento", "seINtU"},
+    {"_duzento", "duzentos", "duzeINtUs"},
+    {"_trezent", "trezentos", "tRezeINtUs"},
+    {"_quatroc", "quatrocentos", "kwatRoseINtUs"},
+    {"_quinhen", "quinhentos", "kin^eINtUs"},
+    {"_seiscen", "seiscentos", "seIseINtUs"},
+    {"_setecen", "setecentos", "seteseINtUs"},
+    {"_oitocen", "oitocentos", "oItoseINtUs"},
+    {"_novecen", "novecentos", "noveseINtUs"},
+    {"_mil", "mil", "miU"},
+    {"_milhao", "milhão", "milj&U~"},
+    {"_milhoes", "milhões", "miljo~js"},
+    {"_bilhao", "bilhão", "bilj&U~"},
+    {"_bilhoes", "bilhões", "biljo~js"},
+    {"_trilhao", "trilhão", "tRilj&U~"},
+    {"_trilhoe", "trilhões", "tRiljo~js"},
+    {"_e", "i", "i", true},
+    {"_de", "de", "dZy"},
+    {"_primeir", "primeiro", "pRimeI*U"},
+    {"_hora", "hora", "O*&"},
+    {"_horas", "horas", "O*&s"},
+    {"_minuto", "minuto", "minutU"},
+    {"_minutos", "minutos", "minutUs"},
+    {"_Domingo", "domingo", "domiNgU"},
+    {"_Segunda", "segunda-feira", "segu~Nd&feI*&"},
+    {"_Terca", "terça-feira", "te*@-s&feI*&"},
+    {"_Quarta", "quarta-feira", "kwa*@-t&feI*&"},
+    {"_Quinta", "quinta-feira", "kiNt&feI*&"},
+    {"_Sexta", "sexta-feira", "sest&feI*&"},
+    {"_Sabado", "sábado", "sab&dU"},
+    {"_Janeiro", "janeiro", "Z&neI*U"},
+    {"_Feverei", "fevereiro", "feve*eI*U"},
+    {"_Marco", "março", "ma*@-sU"},
+    {"_Abril", "abril", "abRiU"},
+    {"_Maio", "maio", "maIU"},
+    {"_Junho", "junho", "Zu~n^U"},
+    {"_Julho", "julho", "ZuljU"},
+    {"_Agosto", "agosto", "agostU"},
+    {"_Setembr", "setembro", "seteImbRU"},
+    {"_Outubro", "outubro", "owtubRU"},
+    {"_Novembr", "novembro", "noveImbRU"},
+    {"_Dezembr", "dezembro", "dezeImbRU"},
+    {"_MENOS", "menos", "menUs"},
+    {"_DEL", "apagado", "apagadU"},
+    {"_FALACI", "fala das teclas ligada", "fal&dastEkl&zligad&"},
+    {"_FALDLG", "fala das teclas desligada", "fal&dastEkl&zdezligad&"},
+    {"_VELOC", "velocidade", "velosidadZy"},
+    {"_APFCPO", "apagado até o fim do campo", "apagadwatEUfiNdUk&~mpU"},
+    {"_APICPO", "apagado até o início do campo", "apagadwatEuinisjUdUk&~mpU"},
+    {"_CPOAPA", "campo apagado", "k&~mpwapagadU"},
 };
 
 bool WriteLetters(const std::string& dir, int& files) {
@@ -622,7 +701,14 @@ bool WriteLetters(const std::string& dir, int& files) {
     spoken("_" + std::to_string(192 + i), kAccented[i]);
     spoken("_" + std::to_string(224 + i), i == 23 ? "dividido por" : kAccented[i]);
   }
-  for (const Recording& w : kWords) spoken(w.name, w.text);
+  for (const Recording& w : kWords) {
+    if (WriteSpoken(dir + "/" + w.name + ".wav", w.text, w.from_phonemes, w.phonemes)) {
+      ++files;
+    } else {
+      std::fprintf(stderr, "voicegen: %s could not be rendered as meant\n", w.name);
+      ok = false;
+    }
+  }
   return ok;
 }
 

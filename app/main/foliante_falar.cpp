@@ -40,6 +40,7 @@ constexpr VoiceOption kVoices[] = {
     {"dispatcher",
      {VoiceChoice::kEngine, 5},
      "speech-dispatcher, com VOZ e VELOCIDADE de [SERVFALA]; s\u00f3 no dispositivo"},
+    {"mbrola", {VoiceChoice::kEngine, 3}, "a voz MBROLA (libmbrola.so e o banco br4)"},
 };
 
 void Usage(std::FILE* out) {

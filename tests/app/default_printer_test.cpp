@@ -3,6 +3,7 @@
 #include "app/default_printer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/page_device.h"
 #include "app/print_settings.h"
@@ -104,6 +105,21 @@ TEST_F(DefaultPrinter, Answers) {
     EXPECT_EQ(Chosen(), c.chosen);
     EXPECT_EQ(Said().back(), c.said);
   }
+}
+
+// A choice that cannot be stored is no change: the user hears that the
+// file could not be written and that the printer stays.
+TEST_F(DefaultPrinter, AReadOnlyProfileKeepsThePrinterAndSaysSo) {
+  const std::string ini = root_ + "/sys/AUDIRA.INI";
+  ASSERT_EQ(chmod(ini.c_str(), 0444), 0);
+  keys::TypeLazily(keys::Script("2") + keys::kEnter);
+  EXPECT_TRUE(ChooseDefaultPrinter());
+  chmod(ini.c_str(), 0644);
+  EXPECT_EQ(Chosen(), "tres");
+  const std::vector<std::string> said = Said();
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_EQ(said[said.size() - 2], "IMERRCRI");
+  EXPECT_EQ(said.back(), "IMMAIMAT");
 }
 
 TEST_F(DefaultPrinter, TheChoiceIsWhatThePageDeviceOpens) {

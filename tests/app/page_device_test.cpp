@@ -158,12 +158,17 @@ TEST_F(Geometry, BottomYFormula) {
   struct Case {
     int tlh, top, last_line, spacing, bottom;
   } cases[] = {
-      {50, 8, 56, 1, 2758},   {50, 8, 56, 2, 4133},       {50, 8, 56, 3, 5508},
-      {113, 13, 56, 1, 6228}, {113, 13, 56, 2, 9335},  // 55 * 113 * 3 = 18645, halved and truncated
-      {113, 13, 1, 1, 13},    {113, 13, 0, 2, -169 + 13},  // truncated toward zero, not down
-      // Commands take any positive value: the bottom stays in range.
-      {113, 13, 56, 2147483647, 2147483647},
-      {113, 13, 2147483647, 2147483647, 2147483647},
+      {50, 8, 56, 1, 2758},
+      {50, 8, 56, 2, 4133},
+      {50, 8, 56, 3, 5508},
+      {113, 13, 56, 1, 6228},
+      {113, 13, 56, 2, 9335},  // 55 * 113 * 3 = 18645, halved and truncated
+      {113, 13, 1, 1, 13},
+      {113, 13, 0, 2, -169 + 13},  // truncated toward zero, not down
+      // Values the readers would hold in range, set here directly: the
+      // bottom stays far enough inside int for positions below it.
+      {113, 13, 56, 2147483647, 2147483647 / 4},
+      {113, 13, 2147483647, 2147483647, 2147483647 / 4},
   };
   ASSERT_TRUE(PrinterStart(document_));
   for (const Case& c : cases) {
@@ -268,9 +273,14 @@ TEST_F(PageDevice, PdfBesideTheTextWithTextWherePlaced) {
   EXPECT_EQ(TraceLine("job-end"), "job-end " + pdf);
   EXPECT_EQ(TraceLine("speak Documento"), "speak Documento gravado no arquivo " + pdf);
 
-  const std::string fonts = printing::Run("pdffonts " + Quote(pdf));
-  EXPECT_NE(fonts.find("LiberationMono"), std::string::npos) << fonts;
-  EXPECT_EQ(fonts.find(" no  "), std::string::npos) << "every font embedded:\n" << fonts;
+  const auto fonts = printing::PdfFonts(pdf);
+  ASSERT_FALSE(fonts.empty()) << printing::Run("pdffonts " + Quote(pdf));
+  for (const printing::PdfFont& f : fonts) {
+    EXPECT_NE(f.name.find("LiberationMono"), std::string::npos) << f.name;
+    // Embedded, and only the glyphs the document uses.
+    EXPECT_EQ(f.emb, "yes") << f.name;
+    EXPECT_EQ(f.sub, "yes") << f.name;
+  }
 
   const auto words = printing::PdfWords(pdf);
   const printing::Word* first = printing::FindWord(words, "Primeira");
@@ -396,8 +406,8 @@ TEST_F(PageDevice, RoughCopyIsUtf8WithEveryControlString) {
   Emit("\f");
   SelectStyle(kStyleBold);
   Emit("fim");
-  // Flushed piece by piece, so it is complete before the end of the job.
-  EXPECT_EQ(ReadFile(rough_), "Ação\r\n\r\n\ffim");
+  // Whole at every page end; the rest by the end of the job.
+  EXPECT_EQ(ReadFile(rough_), "Ação\r\n\r\n\f");
   ASSERT_TRUE(PrinterEnd());
   EXPECT_EQ(ReadFile(rough_), "Ação\r\n\r\n\ffim");
   // The next job starts it afresh.
@@ -405,6 +415,42 @@ TEST_F(PageDevice, RoughCopyIsUtf8WithEveryControlString) {
   Emit("outro");
   ASSERT_TRUE(PrinterEnd());
   EXPECT_EQ(ReadFile(rough_), "outro");
+}
+
+TEST_F(PageDevice, RoughCopyOfALongPageIsWrittenAtLineEnds) {
+  ASSERT_TRUE(PrinterStart(document_));
+  const std::string line =
+      platform::Utf8ToCp1252("linha de texto com acentuação: ") + std::string(40, 'x');
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    Emit(line.substr(0, 20));
+    Emit(line.substr(20));
+    Emit("\r\n");
+    expected += platform::Cp1252ToUtf8(line) + "\r\n";
+  }
+  Emit("resto");
+  // Part of the page is out already, and it ends where a line ends.
+  const std::string early = ReadFile(rough_);
+  EXPECT_GT(early.size(), 0u);
+  EXPECT_LT(early.size(), expected.size());
+  EXPECT_EQ(early, expected.substr(0, early.size()));
+  EXPECT_EQ(early.substr(early.size() - 2), "\r\n");
+  ASSERT_TRUE(PrinterEnd());
+  EXPECT_EQ(ReadFile(rough_), expected + "resto");
+}
+
+TEST_F(PageDevice, RoughCopyIsWholeWhenTheProgramStopsAtOnce) {
+  // As Ctrl+Break leaves: exit in the middle of a page.
+  EXPECT_EXIT(
+      {
+        if (!PrinterStart(document_)) std::_Exit(1);
+        Emit("primeira");
+        Emit("\f");
+        Emit("interrompida");
+        std::exit(255);
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(ReadFile(rough_), "primeira\finterrompida");
 }
 
 TEST_F(PageDevice, RoughCopyAtHomeWithoutRascunho) {

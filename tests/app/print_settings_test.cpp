@@ -106,7 +106,7 @@ TEST_F(PrintSettingsTest, StoredValuesAreReadAndOnlyMissingOnesWritten) {
   const PrintSettingsRecord& s = PrintSettings;
   EXPECT_EQ(s.FontSize, 14);
   EXPECT_EQ(s.FootnoteFontSize, 10) << "a value that is not a number gives the default";
-  EXPECT_EQ(s.FirstLine, -3);
+  EXPECT_EQ(s.FirstLine, 1) << "a number outside its range is held at the nearer end";
   EXPECT_EQ(s.LastLine, 56);
   EXPECT_EQ(s.FirstColumn, 9);
   EXPECT_EQ(s.Spacing, 2);
@@ -275,6 +275,67 @@ TEST_F(PrintSettingsTest, AnUnprintableFontSizeFallsBackToTheDefault) {
   EXPECT_EQ(numbers[7], "54");
   EXPECT_EQ(numbers[8], "9");
   EXPECT_EQ(numbers[9], "78");
+}
+
+// Stored numbers at the ends of int used to overflow the page arithmetic of
+// every later run; each is held in its range, said, and the file is left as
+// the user wrote it.
+TEST_F(PrintSettingsTest, StoredNumbersAreHeldInTheirRangesAndSaid) {
+  const struct {
+    const char* key;
+    const char* stored;
+    int PrintSettingsRecord::*field;
+    int held;
+  } cases[] = {
+      {"PrimeiraLinha", "-2147483648", &PrintSettingsRecord::FirstLine, 1},
+      {"UltimaLinha", "-2147483648", &PrintSettingsRecord::LastLine, 1},
+      {"UltimaLinha", "2147483647", &PrintSettingsRecord::LastLine, 999},
+      {"PrimeiraColuna", "-2147483648", &PrintSettingsRecord::FirstColumn, 1},
+      {"UltimaColuna", "2147483647", &PrintSettingsRecord::LastColumn, 255},
+      {"Espacejamento", "2147483647", &PrintSettingsRecord::Spacing, 3},
+      {"TamFonte", "0", &PrintSettingsRecord::FontSize, 4},
+      {"TamFonteRodape", "100000", &PrintSettingsRecord::FootnoteFontSize, 144},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+    const std::string ini = std::string("[FOLIANTE]\n") + c.key + "=" + c.stored + "\n";
+    WriteIni(ini);
+    const size_t mark = TraceMark();
+    LoadPrintSettings();
+    EXPECT_EQ(PrintSettings.*c.field, c.held);
+    bool said = false;
+    for (const std::string& l : TraceSince(mark))
+      said |=
+          l.rfind(std::string("speak ") + c.key + ": " + c.stored + " fora dos limites", 0) == 0;
+    EXPECT_TRUE(said);
+    EXPECT_NE(ReadIni().find(std::string(c.key) + "=" + c.stored + "\n"), std::string::npos);
+  }
+}
+
+// Typed answers are held the same way, so that a saved answer cannot break
+// the runs after it.
+TEST_F(PrintSettingsTest, AnswersOutsideTheirRangesAreHeldBeforeTheyAreSaved) {
+  WriteIni("[FOLIANTE]\n");
+  Script keys = Script("N") + Script("99999") + kEnter + Script("-5") + kEnter +
+                Script("2147483647") + kEnter + Script("-1") + kEnter + Script("N") + Script("S");
+  keys = keys + Script("500") + kEnter + Script("8") + kEnter + Script("1") + kEnter +
+         Script("2147483647") + kEnter + Script("-2147483648") + kEnter + Script("0") + kEnter +
+         Script("300") + kEnter + Script("SSSS") + Script("S");
+  EXPECT_TRUE(Dialogue(keys));
+  const PrintSettingsRecord& s = PrintSettings;
+  EXPECT_EQ(s.Copies, 999);
+  EXPECT_EQ(s.FirstPage, 1);
+  EXPECT_EQ(s.LastPage, 999999);
+  EXPECT_EQ(s.FirstPageNumber, 0);
+  EXPECT_EQ(s.FontSize, 144);
+  EXPECT_EQ(s.FirstLine, 999);
+  EXPECT_EQ(s.LastLine, 1);
+  EXPECT_EQ(s.FirstColumn, 1);
+  EXPECT_EQ(s.LastColumn, 255);
+  const std::vector<std::string> lines = SectionLines();
+  for (const char* saved : {"TamFonte=144", "PrimeiraLinha=999", "UltimaLinha=1",
+                            "PrimeiraColuna=1", "UltimaColuna=255"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), saved), lines.end()) << saved;
 }
 
 }  // namespace

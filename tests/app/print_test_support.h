@@ -87,6 +87,30 @@ inline std::string PdfPageSize(const std::string& pdf) {
   return "";
 }
 
+struct PdfFont {
+  std::string name, emb, sub;
+};
+
+// The fonts pdffonts lists: name and whether each is embedded and a subset.
+inline std::vector<PdfFont> PdfFonts(const std::string& pdf) {
+  std::vector<PdfFont> fonts;
+  std::istringstream in(Run("pdffonts " + Quote(pdf)));
+  bool rows = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("---", 0) == 0) {
+      rows = true;
+      continue;
+    }
+    if (!rows) continue;
+    // name type... encoding emb sub uni object-number generation
+    std::istringstream cols(line);
+    std::vector<std::string> c;
+    for (std::string w; cols >> w;) c.push_back(w);
+    if (c.size() >= 6) fonts.push_back({c[0], c[c.size() - 5], c[c.size() - 4]});
+  }
+  return fonts;
+}
+
 struct Word {
   double x_min, y_min, x_max, y_max;
   std::string text;

@@ -136,7 +136,7 @@ TEST_F(TextReaderTest, CommandTable) {
       {"<MS=>", true, [] { return Expect(PrintSettings.FirstLine == 1, "FirstLine 1"); }},
       {"<MS =5>", true, [] { return Expect(PrintSettings.FirstLine == 2, "FirstLine unchanged"); }},
       {"<MS=99999999999>", true,
-       [] { return Expect(PrintSettings.FirstLine == 999999999, "digits that fit"); }},
+       [] { return Expect(PrintSettings.FirstLine == 999, "held at the last line a page has"); }},
       {"<mi=10>", false,
        [] {
          return Expect(PrintSettings.LastLine == 10 &&
@@ -305,6 +305,38 @@ TEST_F(TextReaderTest, ReadErrorEndsTheText) {
   const size_t said = trace.find("message IMERRLEI Erro de leitura no arquivo");
   ASSERT_NE(said, std::string::npos) << trace;
   EXPECT_EQ(trace.find("message IMERRLEI", said + 1), std::string::npos);
+}
+
+// Arguments at the ends of int used to overflow the page arithmetic: the run
+// then looped, filled the rough copy with line ends and lost the footnote.
+// Each is held in its range and said, and the footnote is printed.
+TEST_F(TextReaderTest, ArgumentsAtTheLimitsAreHeldAndTheFootnoteKept) {
+  const struct {
+    const char* command;
+    const char* name;
+    int PrintSettingsRecord::*field;
+    int held;
+  } cases[] = {
+      {"<MI=2147483647>", "MI", &PrintSettingsRecord::LastLine, 999},
+      {"<EL=2147483647>", "EL", &PrintSettingsRecord::Spacing, 99},
+      {"<MS=2147483647>", "MS", &PrintSettingsRecord::FirstLine, 999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    PrintSettings = PrintSettingsRecord{};
+    PrintSettings.FirstColumn = 1;
+    PrintSettings.LastColumn = 40;
+    Fresh();
+    const size_t trace_before = Trace().size();
+    ASSERT_TRUE(Format(std::string(c.command) + "Texto<IROD>A nota.<FROD> e mais texto.\n"));
+    EXPECT_EQ(PrintSettings.*c.field, c.held);
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("A nota."), std::string::npos) << "the footnote was lost";
+    EXPECT_LT(printed.size(), 400000u) << "the page was filled with line ends";
+    const std::string trace = Trace().substr(trace_before);
+    EXPECT_NE(trace.find(std::string("speak ") + c.name + ": 2147483647 fora dos limites"),
+              std::string::npos);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,12 +53,6 @@ Piece Silence(int length) {
 }
 Piece Noise() {
   return {Piece::kNoise, "", 300};
-}
-
-// A shortened unit fades to silence over its last samples.
-constexpr int kFade = 40;
-bool InFade(uint8_t b, uint8_t value) {
-  return b >= std::min<int>(value, 128) && b <= 128;
 }
 
 std::vector<std::vector<uint8_t>> g_played;
@@ -154,8 +149,7 @@ class SynthTest : public ::testing::Test {
       ASSERT_LE(at + p.length, out.size()) << phonetic << ": output ends before " << what;
       for (int i = 0; i < p.length; ++i) {
         uint8_t b = out[at + i];
-        bool ok = p.kind == Piece::kUnit      ? b == values.at(p.unit) || (p.length - i <= kFade &&
-                                                                      InFade(b, values.at(p.unit)))
+        bool ok = p.kind == Piece::kUnit      ? b == values.at(p.unit)
                   : p.kind == Piece::kSilence ? b == 128
                                               : b >= 88 && b <= 167;
         ASSERT_TRUE(ok) << phonetic << ": byte " << at + i << " is " << int(b) << ", expected "
@@ -214,17 +208,32 @@ TEST_F(SynthTest, UnstressedUnitsAreCutButKeepTheirFloor) {
   Expect("[ r]", {U("$R", 300)});
 }
 
-TEST_F(SynthTest, AShortenedUnitFadesOutAndAWholeOneIsCopiedAsItIs) {
-  Settings(400, 200, 0);
+// A shortened unit of sound ends just before its wave crosses the middle
+// going up, the point where every unit of the database starts, so the next
+// unit meets it at the same phase: no fade, no step. A unit without such a
+// point near the cut (the flat fixture units) ends at the cut.
+TEST_F(SynthTest, AShortenedUnitEndsWhereItsWaveCrossesUpwards) {
+  // $KO: a wave of period 100 whose upward crossings fall at 37, 137, ...
+  std::string wave;
+  for (int i = 0; i < 900; ++i)
+    wave += static_cast<char>(128 + std::lround(50 * std::sin(2 * M_PI * (i - 37) / 100.0)));
+  std::string index = std::string(1, '\3') + "$KO" + std::string(5, '\0') +
+                      std::string{char(900 & 255), char(900 >> 8), 0, 0, 0, 0};
+  Write(diphones_ + "/ONDA.IND", index);
+  Write(diphones_ + "/ONDA.DIF", wave);
+  SetSynthSpeedSettings({"ONDA", 400, 200, 0});
   Start();
-  g_played.clear();
-  SpeakPhonetic("[ ka/ kA]");
-  std::vector<uint8_t> out = All();
-  ASSERT_EQ(out.size(), 500u + 900u);
-  EXPECT_EQ(out[499 - kFade], 10);
-  EXPECT_GT(out[499 - kFade / 2], 10);
-  EXPECT_EQ(out[499], 128);
-  EXPECT_EQ(std::vector<uint8_t>(out.begin() + 500, out.end()), std::vector<uint8_t>(900, 10));
+  struct Case {
+    const char* phonetic;
+    size_t length;
+  } cases[] = {{"[ ko]", 437}, {"[ kO]", 900}};
+  for (const Case& c : cases) {
+    g_played.clear();
+    SpeakPhonetic(c.phonetic);
+    std::vector<uint8_t> out = All();
+    ASSERT_EQ(out.size(), c.length) << c.phonetic;
+    EXPECT_EQ(std::string(out.begin(), out.end()), wave.substr(0, c.length)) << c.phonetic;
+  }
 }
 
 TEST_F(SynthTest, SegmentsSplitIntoGroups) {

@@ -400,8 +400,10 @@ TEST_F(LineEditorTest, FunctionKeysReachTheirServices) {
     if (l.rfind("tone ", 0) == 0) played.push_back(l.substr(5));
   EXPECT_EQ(played, (std::vector<std::string>{"0", "8", "0", "0", "1", "2", "#", "X"}));
 
-  const EditResult review = Edit(Script(F(9, kModCtrl | kModAlt)).Add("x").Add(kEnter), "");
-  EXPECT_EQ(Count(review.trace, "screen-review"), 1);
+  // The review beeps once in and twice out at its Escape.
+  const EditResult review =
+      Edit(Script(F(9, kModCtrl | kModAlt)).Add(kEsc).Add("x").Add(kEnter), "");
+  EXPECT_EQ(Count(review.trace, "beep"), 3);
   EXPECT_EQ(review.text, "x") << "the review returns to the editor";
 
   const EditResult time = Edit(Script(F(8)).Add(kEnter), "hora");

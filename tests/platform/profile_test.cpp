@@ -1,13 +1,19 @@
 // The profile service against files written byte for byte.
 #include "platform/profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include "platform/file_ops.h"
 
 namespace {
 
@@ -77,6 +83,9 @@ TEST_F(ProfileTest, ReadsIntegers) {
   EXPECT_EQ(platform::GetProfileInt("AUDIRA.INI", "A", "L", 5), 0);
   EXPECT_EQ(platform::GetProfileInt("AUDIRA.INI", "A", "E", 5), 0);
   EXPECT_EQ(platform::GetProfileInt("AUDIRA.INI", "A", "Z", 5), 5);
+  // Whatever bytes a value holds, a key that is there is not a missing one.
+  Write("[A]\nU=\x01\n");
+  EXPECT_EQ(platform::GetProfileInt("AUDIRA.INI", "A", "U", 5), 0);
 }
 
 struct WriteCase {
@@ -125,6 +134,105 @@ TEST_F(ProfileTest, ReadOnlyFileIsNotWrittenAndStaysWhole) {
 
 TEST_F(ProfileTest, UnwritableDirectoryFailsWithoutHarm) {
   EXPECT_FALSE(platform::WriteProfileString("/proc/nao-existe/AUDIRA.INI", "A", "K", "2"));
+}
+
+TEST_F(ProfileTest, WritesThroughASymbolicLinkToItsTarget) {
+  const std::string target = dir_ + "/real.ini";
+  std::ofstream(target, std::ios::binary) << "[A]\nK=1\n";
+  ASSERT_EQ(symlink("real.ini", path_.c_str()), 0);
+  ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "A", "K", "2"));
+  struct stat st;
+  ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Read(), "[A]\nK=2\n");
+}
+
+TEST_F(ProfileTest, TemporariesOfAKilledSaveAreRemovedByTheNextSave) {
+  const std::string stale = path_ + ".Ab12Cd", fresh = path_ + ".Xy34Zw";
+  std::ofstream(stale) << "[A]\n";
+  std::ofstream(fresh) << "[A]\n";
+  const timespec old_times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, stale.c_str(), old_times, 0), 0);
+  ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "A", "K", "1"));
+  EXPECT_NE(access(stale.c_str(), F_OK), 0) << "a leftover of a killed save stays";
+  // One just made may be another program's save under way.
+  EXPECT_EQ(access(fresh.c_str(), F_OK), 0);
+}
+
+// A version of the file that was read and kept must not hide a later change
+// by another program, even one that keeps the file's size.
+TEST_F(ProfileTest, AChangeByAnotherProgramIsSeen) {
+  Write("[A]\nK=1\n");
+  EXPECT_EQ(platform::GetProfileString("AUDIRA.INI", "A", "K", ""), "1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  EXPECT_EQ(platform::GetProfileString("AUDIRA.INI", "A", "K", ""), "1");
+  Write("[A]\nK=2\n");
+  EXPECT_EQ(platform::GetProfileString("AUDIRA.INI", "A", "K", ""), "2");
+  ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "A", "J", "3"));
+  EXPECT_EQ(platform::GetProfileString("AUDIRA.INI", "A", "J", ""), "3");
+  unlink(path_.c_str());
+  EXPECT_EQ(platform::GetProfileString("AUDIRA.INI", "A", "K", "gone"), "gone");
+}
+
+// Faults put in through the file operations: whatever fails, the file keeps
+// its old contents, nothing is left beside it and the write says false.
+namespace faults {
+int g_fail_at = 0;  // which call of the kind fails: 1 the first
+int g_calls = 0;
+ssize_t FullDisk(int fd, const void* data, size_t count) {
+  if (++g_calls >= g_fail_at) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::write(fd, data, count < 4 ? count : 4);
+}
+int FsyncFails(int) {
+  errno = EIO;
+  return -1;
+}
+int CloseFails(int fd) {
+  ::close(fd);
+  errno = EIO;
+  return -1;
+}
+int RenameFails(const char*, const char*) {
+  errno = EXDEV;
+  return -1;
+}
+}  // namespace faults
+
+TEST_F(ProfileTest, AFailedWriteLeavesTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    platform::FileOperations ops;
+    int fail_at;
+  };
+  platform::FileOperations full = platform::SystemFileOperations();
+  full.write = faults::FullDisk;
+  platform::FileOperations no_sync = platform::SystemFileOperations();
+  no_sync.fsync = faults::FsyncFails;
+  platform::FileOperations no_close = platform::SystemFileOperations();
+  no_close.close = faults::CloseFails;
+  platform::FileOperations no_rename = platform::SystemFileOperations();
+  no_rename.rename = faults::RenameFails;
+  const Case cases[] = {
+      {"disk full at once", full, 1}, {"disk full midway", full, 3},    {"fsync fails", no_sync, 0},
+      {"close fails", no_close, 0},   {"rename refused", no_rename, 0},
+  };
+  const std::string before = "[A]\nK=1\nLonga=" + std::string(40, 'x') + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(before);
+    faults::g_calls = 0;
+    faults::g_fail_at = c.fail_at;
+    platform::SetFileOperations(c.ops);
+    const bool written = platform::WriteProfileString("AUDIRA.INI", "A", "K", "2");
+    platform::SetFileOperations(platform::SystemFileOperations());
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Read(), before);
+    EXPECT_EQ(platform::GetProfileString("AUDIRA.INI", "A", "K", ""), "1");
+    EXPECT_EQ(std::system(("test $(ls -A " + dir_ + " | wc -l) -eq 1").c_str()), 0);
+  }
 }
 
 }  // namespace

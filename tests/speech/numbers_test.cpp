@@ -27,7 +27,11 @@ TEST(NumberToWords, ReadsTheTables) {
       {200, "duzentos"},
       {1000, "mil "},
       {1005, "mil e cinco"},
-      {1234, "mil e duzentos e trinta e quatro"},
+      {1200, "mil e duzentos"},
+      {1234, "mil duzentos e trinta e quatro"},
+      {1999, "mil novecentos e noventa e nove"},
+      {2100, "dois mil e cem"},
+      {2026, "dois mil e vinte e seis"},
       {100000, "cem mil "},
       {1000000, "um milh\xE3o "},
       {2000000,
@@ -42,7 +46,7 @@ TEST(NumberToWords, ReadsTheTables) {
        "novecentos e noventa e nove trilh\xF5"
        "es novecentos e noventa e nove bilh\xF5"
        "es novecentos e noventa e nove milh\xF5"
-       "es novecentos e noventa e nove mil e "
+       "es novecentos e noventa e nove mil "
        "novecentos e noventa e nove"},
   };
   for (const Case& c : cases) EXPECT_EQ(NumberToWords(c.n), c.words) << c.n;
@@ -103,10 +107,11 @@ TEST_F(SpokenNumbers, SayTimesWithFeminineHours) {
   };
   const Case cases[] = {
       {1, 0, "_uma | _hora"},
-      {2, 1, "_duas | _horas | _um | _minuto"},
+      {2, 1, "_duas | _horas | _e | _um | _minuto"},
+      {9, 5, "_nove | _horas | _e | _cinco | _minutos"},
       {21, 0, "_vinte | _e | _uma | _horas"},
-      {0, 30, "_zero | _hora | _trinta | _minutos"},
-      {12, 17, "_doze | _horas | _dezeset | _minutos"},
+      {0, 30, "_zero | _hora | _e | _trinta | _minutos"},
+      {12, 17, "_doze | _horas | _e | _dezeset | _minutos"},
   };
   for (const Case& c : cases) {
     speech_test::ClearTrace();
@@ -115,7 +120,7 @@ TEST_F(SpokenNumbers, SayTimesWithFeminineHours) {
   }
 }
 
-TEST_F(SpokenNumbers, SayDatesOfThisCentury) {
+TEST_F(SpokenNumbers, SayDatesWithTheWholeYear) {
   struct Case {
     int day, month, year;
     const char* heard;
@@ -127,6 +132,12 @@ TEST_F(SpokenNumbers, SayDatesOfThisCentury) {
        "_Sabado | _vinte | _e | _cinco | _de | _Setembr | _de | _dois | _mil | _e | _dez"},
       {18, 2, 2026,
        "_Quarta | _dezoito | _de | _Feverei | _de | _dois | _mil | _e | _vinte | _e | _seis"},
+      {1, 1, 2100, "_Sexta | _primeir | _de | _Janeiro | _de | _dois | _mil | _e | _cem"},
+      {31, 12, 1999,
+       "_Sexta | _trinta | _e | _um | _de | _Dezembr | _de | _mil | _novecen | _e | _noventa | _e "
+       "| _nove"},
+      {7, 9, 1822,
+       "_Sabado | _sete | _de | _Setembr | _de | _mil | _oitocen | _e | _vinte | _e | _dois"},
   };
   for (const Case& c : cases) {
     speech_test::ClearTrace();

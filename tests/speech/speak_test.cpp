@@ -46,7 +46,7 @@ TEST_F(Speaking, CutsTextIntoNumbersWordsAndCharacters) {
       {"007", "_zero | _zero | _sete"},
       {"1234567", "char 49 | char 50 | char 51 | char 52 | char 53 | char 54 | char 55"},
       {"123456",
-       "_cento | _e | _vinte | _e | _tres | _mil | _e | _quatroc | _e | _cinquen | _e | _seis"},
+       "_cento | _e | _vinte | _e | _tres | _mil | _quatroc | _e | _cinquen | _e | _seis"},
       {"10 000", "_dez | _zero | _zero | _zero"},
       {"12-34", "char 49 | char 50 | char 45 | char 51 | char 52"},
       {"-5", "_MENOS | _cinco"},

@@ -1,0 +1,515 @@
+// The screen review: a modal key loop that reads the console's 80 x 25 cells
+// aloud by screen, line, word, character and field of one colour, searches
+// them, jumps to a line and column and copies them to the clipboard.
+//
+// It lives here, beside the line editor that enters it, rather than in the
+// console: it speaks, and the console sits below the speech service. What it
+// reads is the console's own screen model, never a terminal's scrollback, so
+// it works the same in the window and in the terminal.
+#include "input/screen_review.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+#include "console/window.h"
+#include "speech/settings.h"
+#include "speech/speak.h"
+
+namespace {
+
+// Keys of the review's table: single bytes, then the second byte of the
+// two-byte codes.
+constexpr uint8_t kKeyCopy = 3, kKeyBackspace = 8, kKeyTab = 9, kKeySayPositionK = 11,
+                  kKeySayPositionL = 12, kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32;
+constexpr uint8_t kCodeF1 = 59, kCodeF5 = 63, kCodeF6 = 64, kCodeHome = 71, kCodeUp = 72,
+                  kCodePageUp = 73, kCodeLeft = 75, kCodeRight = 77, kCodeEnd = 79, kCodeDown = 80,
+                  kCodePageDown = 81, kCodeCtrlF1 = 94, kCodeCtrlF5 = 98, kCodeCtrlLeft = 115,
+                  kCodeCtrlRight = 116, kCodeCtrlPageDown = 118, kCodeCtrlPageUp = 132;
+
+constexpr int kLineEnd = ScreenColumns + 1;
+
+// The accented letters that belong to words besides A-Z, a-z and 0-9.
+constexpr std::string_view kAccentedLetters =
+    "\xE0\xE1\xE2\xE3\xE7\xE9\xEA\xED\xF1\xF3\xF4\xF5\xFA"
+    "\xC0\xC1\xC2\xC3\xC7\xC9\xCA\xCD\xD1\xD3\xD4\xD5\xDA";
+constexpr std::string_view kConsonants = "BCDFGHJKLMNPQRSTVWXYZbcdfghjklmnpqrstvwxyz";
+
+struct Position {
+  int line = 1, column = 1;
+};
+
+Position g_at;
+// Kept from one search to the next and from one review to the next.
+std::string g_search;
+
+uint8_t CharAt(int line, int column) {
+  if (line < 1 || line > ScreenRows || column < 1 || column > ScreenColumns) return ' ';
+  return ScreenChar(column, line);
+}
+uint8_t AttrAt(int line, int column) {
+  if (line < 1 || line > ScreenRows || column < 1 || column > ScreenColumns) return 0;
+  return ScreenAttr(column, line);
+}
+uint8_t Here() {
+  return CharAt(g_at.line, g_at.column);
+}
+
+bool IsWordChar(uint8_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         kAccentedLetters.find(static_cast<char>(c)) != std::string_view::npos;
+}
+bool IsConsonant(uint8_t c) {
+  return kConsonants.find(static_cast<char>(c)) != std::string_view::npos;
+}
+bool IsSeparator(uint8_t c) {
+  return c == '!' || c == ':' || c == '?' || c == '|' || (c >= 176 && c <= 223);
+}
+
+void Beep() {
+  SoundBeep();
+}
+void Click() {
+  SoundClick();
+}
+void ErrorSignal() {
+  Beep();
+  Click();
+  Beep();
+}
+void DiscardKeys() {
+  while (KeyAvailable()) WaitKey();
+}
+
+struct Field {
+  int start, end;
+};
+
+// The stretch of cells around the position on its line with the position's
+// attribute and no separator; empty (start past end) on a separator.
+Field FindField() {
+  const int line = g_at.line, column = g_at.column;
+  if (IsSeparator(CharAt(line, column))) return {column + 1, column - 1};
+  const uint8_t attr = AttrAt(line, column);
+  auto inside = [&](int c) {
+    return c >= 1 && c <= ScreenColumns && AttrAt(line, c) == attr && !IsSeparator(CharAt(line, c));
+  };
+  int start = column, end = column;
+  while (inside(start - 1)) --start;
+  while (inside(end + 1)) ++end;
+  return {start, end};
+}
+
+void GoToLineEnd() {
+  int last = 0;
+  for (int c = ScreenColumns; c >= 1; --c) {
+    if (CharAt(g_at.line, c) != ' ') {
+      last = c;
+      break;
+    }
+  }
+  g_at.column = last + 1;
+}
+
+void ReadWordAt() {
+  while (Here() == ' ' && g_at.column < ScreenColumns) ++g_at.column;
+  if (Here() == ' ') return;
+  std::string word;
+  do {
+    MoveCursor(g_at.column, g_at.line);
+    word += static_cast<char>(Here());
+    ++g_at.column;
+  } while (IsWordChar(Here()) && g_at.column <= ScreenColumns);
+  if (word.size() == 1) {
+    // A run of one sign (a rule of dashes, say) is said at most three times
+    // and the rest counted in clicks.
+    int count = 1;
+    while (Here() == static_cast<uint8_t>(word[0]) && g_at.column <= ScreenColumns) {
+      ++g_at.column;
+      ++count;
+    }
+    SpeakText(std::string(static_cast<size_t>(count < 3 ? count : 3), word[0]));
+    if (count > 3)
+      for (int i = 0; i < 3; ++i) Click();
+    return;
+  }
+  bool consonants_only = true;
+  for (char c : word) consonants_only = consonants_only && IsConsonant(static_cast<uint8_t>(c));
+  if (consonants_only)
+    SpellText(word);
+  else
+    SpeakText(word);
+}
+
+void ReadRange(int first_line, int first_column, int last_line, int last_column, bool restore) {
+  if (first_line == last_line && last_column < first_column) {
+    Beep();
+    return;
+  }
+  const Position saved = g_at;
+  g_at.column = first_column;
+  for (int line = first_line; line <= last_line; ++line) {
+    g_at.line = line;
+    const int last = line == last_line ? last_column : ScreenColumns;
+    if (EngineActive()) {
+      std::string text;
+      for (int c = g_at.column; c <= last; ++c) text += static_cast<char>(CharAt(line, c));
+      SpeakText(text);
+    } else {
+      do {
+        ReadWordAt();
+        while (g_at.column <= last && Here() == ' ') ++g_at.column;
+      } while (g_at.column <= last && !KeyAvailable());
+    }
+    if (KeyAvailable()) break;
+    g_at.column = 1;
+    Click();
+  }
+  SpeechBusy();
+  if (last_column >= ScreenColumns) GoToLineEnd();
+  if (restore) g_at = saved;
+}
+
+void ReadLine() {
+  ReadRange(g_at.line, 1, g_at.line, ScreenColumns, true);
+}
+
+void PreviousWord() {
+  --g_at.column;
+  while (g_at.column > 0 && Here() == ' ') --g_at.column;
+  if (g_at.column > 0) {
+    while (g_at.column > 0 && Here() != ' ') --g_at.column;
+    if (g_at.column > 0)
+      Click();
+    else
+      Beep();
+    ++g_at.column;
+  } else {
+    Beep();
+    g_at.column = 1;
+  }
+}
+
+void NextWord() {
+  while (g_at.column <= ScreenColumns && Here() != ' ') ++g_at.column;
+  while (g_at.column <= ScreenColumns && Here() == ' ') ++g_at.column;
+  if (g_at.column != kLineEnd) {
+    Click();
+  } else {
+    Beep();
+    GoToLineEnd();
+  }
+}
+
+bool IsPlainLetter(uint8_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+void GoToFirstLetter() {
+  for (int line = 1; line <= ScreenRows; ++line)
+    for (int c = 1; c <= ScreenColumns; ++c)
+      if (IsPlainLetter(CharAt(line, c))) {
+        g_at = {line, c};
+        return;
+      }
+}
+
+void GoToLastLetter() {
+  for (int line = ScreenRows; line >= 1; --line)
+    for (int c = ScreenColumns; c >= 1; --c)
+      if (IsPlainLetter(CharAt(line, c))) {
+        g_at = {line, c};
+        return;
+      }
+}
+
+void SayPosition() {
+  SpeakText(std::to_string(g_at.line) + " " + std::to_string(g_at.column));
+}
+
+void CopyScreen() {
+  std::string text;
+  text.reserve(ScreenRows * (ScreenColumns + 2));
+  for (int line = 1; line <= ScreenRows; ++line) {
+    for (int c = 1; c <= ScreenColumns; ++c) text += static_cast<char>(CharAt(line, c));
+    text += "\r\n";
+  }
+  CopyToClipboard(text);
+}
+
+// A key of the queue; a two-byte code comes back as its second byte with
+// `extended` set.
+uint8_t ReadKey(bool& extended) {
+  uint8_t key = WaitKey();
+  extended = key == 0;
+  if (extended) key = WaitKey();
+  return key;
+}
+
+void GoToLineAndColumn() {
+  SpeakText("Entre linha e coluna");
+  int digits[4];
+  for (int& d : digits) {
+    bool extended;
+    const uint8_t key = ReadKey(extended);
+    if (extended || key < '0' || key > '9') {
+      Beep();
+      Beep();
+      return;
+    }
+    SpeakChar(key);
+    d = key - '0';
+  }
+  g_at = {digits[0] * 10 + digits[1], digits[2] * 10 + digits[3]};
+}
+
+void Search() {
+  if (!g_search.empty()) {
+    for (int line = g_at.line; line <= ScreenRows; ++line) {
+      std::string cells;
+      for (int c = 1; c <= ScreenColumns; ++c) cells += static_cast<char>(CharAt(line, c));
+      // Only what follows the position counts on its own line.
+      if (line == g_at.line) cells.replace(0, static_cast<size_t>(g_at.column), g_at.column, '\0');
+      const size_t found = cells.find(g_search);
+      if (found != std::string::npos) {
+        g_at = {line, static_cast<int>(found) + 1};
+        Click();
+        return;
+      }
+    }
+  }
+  Beep();
+  Beep();
+}
+
+void AskAndSearch() {
+  SpeakText("Qual texto");
+  g_search.clear();
+  for (;;) {
+    bool extended;
+    const uint8_t key = ReadKey(extended);
+    if (extended) {
+      // A function or cursor key is no part of a text on the screen.
+      Beep();
+      continue;
+    }
+    if (key == kKeyEsc) return;
+    if (key == kKeyEnter) {
+      Search();
+      return;
+    }
+    if (key == kKeyBackspace) {
+      if (!g_search.empty()) {
+        PlayRecordedMessage("_DEL");
+        SpeakChar(static_cast<uint8_t>(g_search.back()));
+        g_search.pop_back();
+      }
+      continue;
+    }
+    g_search += static_cast<char>(key);
+    SpeakChar(key);
+  }
+}
+
+uint8_t Upper(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
+}
+
+// What a two-letter command reads: I (up to the position), T (all) or F
+// (from the position) of the screen (T), the line (L) or the field (C).
+void ReadPart(uint8_t which, uint8_t part) {
+  const int line = g_at.line, column = g_at.column;
+  if (part == 'T') {
+    if (which == 'T') ReadRange(1, 1, ScreenRows, ScreenColumns, false);
+    if (which == 'I') ReadRange(1, 1, line, column - 1, false);
+    if (which == 'F') ReadRange(line, column, ScreenRows, ScreenColumns, false);
+  } else if (part == 'L') {
+    if (which == 'T') ReadRange(line, 1, line, ScreenColumns, true);
+    if (which == 'I') ReadRange(line, 1, line, column - 1, true);
+    if (which == 'F') ReadRange(line, column, line, ScreenColumns, true);
+  } else {
+    const Field field = FindField();
+    if (which == 'T') ReadRange(line, field.start, line, field.end, true);
+    if (which == 'I') ReadRange(line, field.start, line, column, true);
+    if (which == 'F') ReadRange(line, column, line, field.end, true);
+  }
+}
+
+// The first letter is F, I, L or T (L counts as T), the second C, L or T.
+void TwoLetterCommand(uint8_t first) {
+  first = Upper(first);
+  if (first == 'L') first = 'T';
+  if (first != 'F' && first != 'I' && first != 'T') {
+    ErrorSignal();
+    return;
+  }
+  bool extended;
+  const uint8_t second = Upper(ReadKey(extended));
+  if (extended || (second != 'C' && second != 'L' && second != 'T')) {
+    ErrorSignal();
+    return;
+  }
+  ReadPart(first, second);
+}
+
+void ExtendedKey(uint8_t code) {
+  switch (code) {
+    case kCodeLeft:
+      if (g_at.column <= 1)
+        Beep();
+      else
+        SpeakChar(CharAt(g_at.line, g_at.column - 1));
+      --g_at.column;
+      break;
+    case kCodeRight:
+      SpeakChar(Here());
+      ++g_at.column;
+      break;
+    case kCodeHome:
+      g_at.column = 1;
+      break;
+    case kCodeEnd:
+      GoToLineEnd();
+      break;
+    case kCodeUp:
+      g_at = {g_at.line - 1, 1};
+      if (g_at.line < 1) {
+        Beep();
+        g_at.line = 1;
+      } else {
+        ReadLine();
+      }
+      break;
+    case kCodeDown:
+      g_at = {g_at.line + 1, 1};
+      Click();
+      if (g_at.line > ScreenRows) {
+        Beep();
+        g_at.line = ScreenRows;
+      } else {
+        ReadLine();
+      }
+      break;
+    case kCodePageUp:
+      g_at = {1, 1};
+      ReadLine();
+      break;
+    case kCodePageDown:
+      g_at = {ScreenRows, 1};
+      ReadLine();
+      break;
+    case kCodeCtrlPageUp:
+      GoToFirstLetter();
+      ReadLine();
+      break;
+    case kCodeCtrlPageDown:
+      GoToLastLetter();
+      ReadLine();
+      break;
+    case kCodeCtrlLeft:
+      PreviousWord();
+      break;
+    case kCodeCtrlRight:
+      NextWord();
+      break;
+    case kCodeF1:
+      if (!(KeyAvailable() && EngineActive())) ReadWordAt();
+      if (g_at.column >= ScreenColumns) {
+        Click();
+        GoToLineEnd();
+      }
+      break;
+    case kCodeCtrlF1:
+      ReadPart('T', 'C');
+      break;
+    case kCodeF5:
+      AskAndSearch();
+      break;
+    case kCodeCtrlF5:
+      Search();
+      break;
+    case kCodeF6:
+      GoToLineAndColumn();
+      break;
+    default:
+      ErrorSignal();
+  }
+}
+
+// Returns false at Escape.
+bool ReviewKey() {
+  bool extended;
+  const uint8_t key = ReadKey(extended);
+  if (extended) {
+    ExtendedKey(key);
+    return true;
+  }
+  switch (key) {
+    case kKeyEsc:
+      return false;
+    case kKeySpace:
+      ReadLine();
+      break;
+    case kKeyEnter:
+      g_at = {g_at.line + 1, 1};
+      Click();
+      break;
+    case kKeyBackspace:
+      ExtendedKey(kCodeLeft);
+      break;
+    case kKeyTab: {
+      const Field field = FindField();
+      g_at.column = field.end + 2;
+      if (g_at.column > ScreenColumns)
+        GoToLineEnd();
+      else
+        Click();
+      break;
+    }
+    case kKeySayPositionK:
+    case kKeySayPositionL:
+      SayPosition();
+      break;
+    case kKeyCopy:
+      CopyScreen();
+      break;
+    default:
+      if (IsPlainLetter(key))
+        TwoLetterCommand(key);
+      else
+        ErrorSignal();
+  }
+  return true;
+}
+
+// A position off the screen is put back on it with a warning, and the keys
+// typed ahead are thrown away: they were meant for a place that is not there.
+void CorrectPosition() {
+  auto correct = [](int& value, int limit) {
+    Beep();
+    DiscardKeys();
+    value = limit;
+  };
+  if (g_at.column < 1) correct(g_at.column, 1);
+  if (g_at.column > kLineEnd) correct(g_at.column, ScreenColumns);
+  if (g_at.line < 1) correct(g_at.line, 1);
+  if (g_at.line > ScreenRows) correct(g_at.line, ScreenRows);
+}
+
+}  // namespace
+
+void ScreenReview() {
+  Beep();
+  const int saved_column = CursorColumn(), saved_row = CursorRow();
+  g_at = {saved_row, saved_column};
+  bool going = true;
+  while (going) {
+    MoveCursor(g_at.column, g_at.line);
+    going = ReviewKey();
+    CorrectPosition();
+  }
+  Beep();
+  Beep();
+  MoveCursor(saved_column, saved_row);
+}

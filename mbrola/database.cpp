@@ -1,0 +1,212 @@
+// Database file reading and writing. The file is one block: a fixed header,
+// the phoneme names, the aliases, the diphone table, the pitch marks, the
+// samples and a text. Everything is little-endian; a checksum over all but
+// the header catches a damaged file before its numbers are trusted.
+#include "mbrola/database.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace mbr {
+namespace {
+
+constexpr size_t kAliasSize = kNameSize + 4;
+constexpr size_t kDiphoneSize = 36;
+
+uint32_t Checksum(const uint8_t* p, size_t n) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  return h;
+}
+
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Get16(const uint8_t* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void PutName(std::vector<uint8_t>& out, const std::string& name) {
+  for (size_t i = 0; i < kNameSize; ++i) out.push_back(i < name.size() ? uint8_t(name[i]) : 0);
+}
+
+// A name field: 1 to 7 visible characters, then zeros.
+bool GetName(const uint8_t* p, std::string& name) {
+  size_t n = 0;
+  while (n < kNameSize && p[n]) ++n;
+  if (n == 0 || n == kNameSize) return false;
+  for (size_t i = n; i < kNameSize; ++i)
+    if (p[i]) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] <= ' ' || p[i] >= 127 || p[i] == ';' || p[i] == '#') return false;
+  name.assign(reinterpret_cast<const char*>(p), n);
+  return true;
+}
+
+bool Fail(std::string& error, const std::string& why) {
+  error = why;
+  return false;
+}
+
+}  // namespace
+
+bool ParseDatabase(const uint8_t* data, size_t size, Database& db, std::string& error) {
+  db = Database{};
+  if (size < kHeaderSize || std::memcmp(data, kMagic, sizeof kMagic) != 0)
+    return Fail(error, "not a diphone database (bad signature)");
+  if (Get32(data + 8) != kVersion) return Fail(error, "unsupported database version");
+  const uint32_t rate = Get32(data + 12), phonemes = Get32(data + 16), diphones = Get32(data + 20),
+                 samples = Get32(data + 24), marks = Get32(data + 28), aliases = Get32(data + 32),
+                 f0_mhz = Get32(data + 36), info = Get32(data + 40), sum = Get32(data + 44);
+  if (rate < 8000 || rate > 48000) return Fail(error, "sample rate out of range");
+  if (phonemes == 0 || phonemes > kMaxPhonemes) return Fail(error, "phoneme count out of range");
+  if (aliases > kMaxPhonemes) return Fail(error, "alias count out of range");
+  if (diphones > phonemes * phonemes) return Fail(error, "diphone count out of range");
+  if (samples > kMaxSamples || marks > kMaxSamples || info > 65536)
+    return Fail(error, "section size out of range");
+  if (f0_mhz < 40000 || f0_mhz > 1000000) return Fail(error, "natural pitch out of range");
+  const uint64_t expected = kHeaderSize + uint64_t(phonemes) * kNameSize +
+                            uint64_t(aliases) * kAliasSize + uint64_t(diphones) * kDiphoneSize +
+                            uint64_t(marks) * 4 + uint64_t(samples) * 2 + info;
+  if (expected != size) return Fail(error, "file size does not match its header (truncated?)");
+  if (Checksum(data + kHeaderSize, size - kHeaderSize) != sum)
+    return Fail(error, "checksum mismatch (damaged file)");
+
+  db.rate = rate;
+  db.natural_f0 = f0_mhz / 1000.0;
+  const uint8_t* p = data + kHeaderSize;
+  db.phonemes.resize(phonemes);
+  for (uint32_t i = 0; i < phonemes; ++i, p += kNameSize) {
+    if (!GetName(p, db.phonemes[i])) return Fail(error, "bad phoneme name");
+    for (uint32_t j = 0; j < i; ++j)
+      if (db.phonemes[j] == db.phonemes[i]) return Fail(error, "phoneme named twice");
+  }
+  db.aliases.resize(aliases);
+  for (uint32_t i = 0; i < aliases; ++i, p += kAliasSize) {
+    Alias& a = db.aliases[i];
+    if (!GetName(p, a.name)) return Fail(error, "bad alias name");
+    a.target = Get32(p + kNameSize);
+    if (a.target >= phonemes) return Fail(error, "alias of an unknown phoneme");
+    for (const std::string& name : db.phonemes)
+      if (name == a.name) return Fail(error, "alias hides a phoneme");
+    for (uint32_t j = 0; j < i; ++j)
+      if (db.aliases[j].name == a.name) return Fail(error, "alias named twice");
+  }
+  db.table.assign(size_t(phonemes) * phonemes, -1);
+  db.diphones.resize(diphones);
+  for (uint32_t i = 0; i < diphones; ++i, p += kDiphoneSize) {
+    Diphone& d = db.diphones[i];
+    d.left = Get16(p);
+    d.right = Get16(p + 2);
+    d.flags = Get16(p + 4);
+    d.sample_offset = Get32(p + 8);
+    d.length = Get32(p + 12);
+    d.begin = Get32(p + 16);
+    d.centre = Get32(p + 20);
+    d.end = Get32(p + 24);
+    d.mark_offset = Get32(p + 28);
+    d.mark_count = Get32(p + 32);
+    if (d.left >= phonemes || d.right >= phonemes) return Fail(error, "diphone of unknown phoneme");
+    int32_t& slot = db.table[size_t(d.left) * phonemes + d.right];
+    if (slot >= 0) return Fail(error, "diphone given twice");
+    slot = int32_t(i);
+    if (uint64_t(d.sample_offset) + d.length > samples)
+      return Fail(error, "diphone sound outside the file");
+    if (!(d.begin <= d.centre && d.centre <= d.end && d.end <= d.length && d.begin < d.end))
+      return Fail(error, "diphone boundaries out of order");
+    if (d.mark_count == 0 || uint64_t(d.mark_offset) + d.mark_count > marks)
+      return Fail(error, "diphone pitch marks outside the file");
+  }
+  db.marks.resize(marks);
+  for (uint32_t i = 0; i < marks; ++i, p += 4) db.marks[i] = Get32(p);
+  for (const Diphone& d : db.diphones) {
+    uint32_t last = 0;
+    for (uint32_t k = 0; k < d.mark_count; ++k) {
+      uint32_t at = db.marks[d.mark_offset + k] & ~kMarkVoiced;
+      if (at >= d.length || (k > 0 && at <= last)) return Fail(error, "pitch marks out of order");
+      last = at;
+    }
+  }
+  db.samples.resize(samples);
+  for (uint32_t i = 0; i < samples; ++i, p += 2) db.samples[i] = int16_t(Get16(p));
+  db.info.assign(reinterpret_cast<const char*>(p), info);
+  return true;
+}
+
+bool LoadDatabase(const std::string& path, Database& db, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return Fail(error, "cannot open database " + path + ": " + std::strerror(errno));
+  std::vector<uint8_t> image;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    image.insert(image.end(), chunk, chunk + n);
+    if (image.size() > kHeaderSize + 16ull * kMaxSamples) break;
+  }
+  bool read_error = std::ferror(f);
+  std::fclose(f);
+  if (read_error) return Fail(error, "cannot read database " + path);
+  if (!ParseDatabase(image.data(), image.size(), db, error)) {
+    error = "database " + path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> SerializeDatabase(const Database& db) {
+  std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
+  Put32(out, kVersion);
+  Put32(out, db.rate);
+  Put32(out, uint32_t(db.phonemes.size()));
+  Put32(out, uint32_t(db.diphones.size()));
+  Put32(out, uint32_t(db.samples.size()));
+  Put32(out, uint32_t(db.marks.size()));
+  Put32(out, uint32_t(db.aliases.size()));
+  Put32(out, uint32_t(db.natural_f0 * 1000.0 + 0.5));
+  Put32(out, uint32_t(db.info.size()));
+  Put32(out, 0);  // checksum, filled below
+  for (const std::string& name : db.phonemes) PutName(out, name);
+  for (const Alias& a : db.aliases) {
+    PutName(out, a.name);
+    Put32(out, a.target);
+  }
+  for (const Diphone& d : db.diphones) {
+    Put16(out, d.left);
+    Put16(out, d.right);
+    Put16(out, d.flags);
+    Put16(out, 0);
+    for (uint32_t v :
+         {d.sample_offset, d.length, d.begin, d.centre, d.end, d.mark_offset, d.mark_count})
+      Put32(out, v);
+  }
+  for (uint32_t m : db.marks) Put32(out, m);
+  for (int16_t s : db.samples) Put16(out, uint16_t(s));
+  out.insert(out.end(), db.info.begin(), db.info.end());
+  uint32_t sum = Checksum(out.data() + kHeaderSize, out.size() - kHeaderSize);
+  for (int i = 0; i < 4; ++i) out[44 + i] = uint8_t(sum >> (8 * i));
+  return out;
+}
+
+int FindPhoneme(const Database& db, const std::string& name) {
+  for (size_t i = 0; i < db.phonemes.size(); ++i)
+    if (db.phonemes[i] == name) return int(i);
+  for (const Alias& a : db.aliases)
+    if (a.name == name) return int(a.target);
+  return -1;
+}
+
+const Diphone* FindDiphone(const Database& db, int left, int right) {
+  const size_t n = db.phonemes.size();
+  if (left < 0 || right < 0 || size_t(left) >= n || size_t(right) >= n) return nullptr;
+  int32_t i = db.table[size_t(left) * n + right];
+  return i >= 0 ? &db.diphones[size_t(i)] : nullptr;
+}
+
+}  // namespace mbr

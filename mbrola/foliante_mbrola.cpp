@@ -1,0 +1,169 @@
+// foliante-mbrola: renders a file of phoneme lines to a WAVE file through
+// libmbrola.so, so that anyone can listen to what the synthesiser makes.
+//
+//   foliante-mbrola [-e] [-t RATIO] [-f RATIO] [-v RATIO] [-l RATE] DATABASE in.pho out.wav
+//   foliante-mbrola --phonemes DATABASE     the phoneme names, one a line
+//   foliante-mbrola --diphones DATABASE     the diphones, "LEFT RIGHT" a line
+//
+// "-" reads standard input or writes standard output. -e makes unknown
+// phonemes and diphones silence; -t, -f and -v scale durations, pitch and
+// volume; -l counts durations and pitch at another output rate.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mbrola/database.h"
+#include "mbrola/mbrola.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: foliante-mbrola [-e] [-t RATIO] [-f RATIO] [-v RATIO] [-l RATE] "
+               "DATABASE in.pho out.wav\n"
+               "       foliante-mbrola --phonemes DATABASE | --diphones DATABASE\n");
+  return 2;
+}
+
+bool ReadAll(const char* path, std::string& text) {
+  std::FILE* f = std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  bool ok = !std::ferror(f);
+  if (f != stdin) std::fclose(f);
+  return ok;
+}
+
+void Put(std::vector<unsigned char>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+bool WriteWave(const char* path, const std::vector<short>& pcm, int rate) {
+  std::vector<unsigned char> out;
+  const uint32_t data = uint32_t(pcm.size() * 2);
+  for (const char* tag : {"RIFF"}) out.insert(out.end(), tag, tag + 4);
+  Put(out, data + 36, 4);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Put(out, 16, 4);
+  Put(out, 1, 2);
+  Put(out, 1, 2);
+  Put(out, uint32_t(rate), 4);
+  Put(out, uint32_t(rate) * 2, 4);
+  Put(out, 2, 2);
+  Put(out, 16, 2);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  Put(out, data, 4);
+  for (short s : pcm) Put(out, uint16_t(s), 2);
+  std::FILE* f = std::strcmp(path, "-") == 0 ? stdout : std::fopen(path, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  if (f == stdout) return std::fflush(f) == 0 && ok;
+  return std::fclose(f) == 0 && ok;
+}
+
+int List(const char* what, const char* path) {
+  mbr::Database db;
+  std::string error;
+  if (!mbr::LoadDatabase(path, db, error)) {
+    std::fprintf(stderr, "foliante-mbrola: %s\n", error.c_str());
+    return 1;
+  }
+  if (std::strcmp(what, "--phonemes") == 0) {
+    for (const std::string& name : db.phonemes) std::printf("%s\n", name.c_str());
+  } else {
+    for (const mbr::Diphone& d : db.diphones)
+      std::printf("%s %s\n", db.phonemes[d.left].c_str(), db.phonemes[d.right].c_str());
+  }
+  return 0;
+}
+
+bool Ratio(const char* text, double& value, double lo, double hi) {
+  const char* end = text + std::strlen(text);
+  auto [p, ec] = std::from_chars(text, end, value);
+  return ec == std::errc() && p == end && value >= lo && value <= hi;
+}
+
+void Drain(std::vector<short>& pcm) {
+  short buf[16000];
+  int n;
+  while ((n = read_MBR(buf, 16000)) > 0) pcm.insert(pcm.end(), buf, buf + n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 &&
+      (std::strcmp(argv[1], "--phonemes") == 0 || std::strcmp(argv[1], "--diphones") == 0))
+    return List(argv[1], argv[2]);
+  bool no_error = false;
+  double time = 1, freq = 1, volume = 1, rate = 0;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1]; ++i) {
+    const char* o = argv[i];
+    if (std::strcmp(o, "-e") == 0) {
+      no_error = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage();
+    const char* v = argv[++i];
+    bool ok = std::strcmp(o, "-t") == 0   ? Ratio(v, time, 0.05, 20)
+              : std::strcmp(o, "-f") == 0 ? Ratio(v, freq, 0.05, 20)
+              : std::strcmp(o, "-v") == 0 ? Ratio(v, volume, 0, 100)
+              : std::strcmp(o, "-l") == 0 ? Ratio(v, rate, 4000, 96000)
+                                          : false;
+    if (!ok) return Usage();
+  }
+  if (argc - i != 3) return Usage();
+  const char* database = argv[i];
+  const char* input = argv[i + 1];
+  const char* output = argv[i + 2];
+
+  std::string text;
+  if (!ReadAll(input, text)) {
+    std::fprintf(stderr, "foliante-mbrola: cannot read %s\n", input);
+    return 1;
+  }
+  char why[512];
+  if (init_MBR(const_cast<char*>(database)) < 0) {
+    lastErrorStr_MBR(why, sizeof why);
+    std::fprintf(stderr, "foliante-mbrola: %s\n", why);
+    return 1;
+  }
+  setNoError_MBR(no_error ? 1 : 0);
+  setVolumeRatio_MBR(float(volume));
+  if (rate > 0) setFreq_MBR(int(rate));
+  std::string ratios = ";; T=" + std::to_string(time) + "\n;; F=" + std::to_string(freq) + "\n";
+  write_MBR(ratios.data());
+
+  std::vector<short> pcm;
+  int status = 0;
+  size_t line_no = 0, pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+    ++line_no;
+    line += '\n';
+    if (write_MBR(line.data()) < 0) {
+      lastErrorStr_MBR(why, sizeof why);
+      std::fprintf(stderr, "foliante-mbrola: %s line %zu: %s\n", input, line_no, why);
+      status = 1;
+      break;
+    }
+    Drain(pcm);
+  }
+  if (status == 0) {
+    flush_MBR();
+    Drain(pcm);
+    if (!WriteWave(output, pcm, getFreq_MBR())) {
+      std::fprintf(stderr, "foliante-mbrola: cannot write %s\n", output);
+      status = 1;
+    }
+  }
+  close_MBR();
+  return status;
+}

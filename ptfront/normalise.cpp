@@ -1,0 +1,479 @@
+// Normalisation: everything the letter-to-sound rules cannot read becomes
+// words. Tables are written in UTF-8 here and converted to CP1252 once.
+#include "ptfront/normalise.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/text.h"
+#include "ptfront/text_lines.h"
+
+namespace ptfront {
+namespace {
+
+struct Abbreviation {
+  std::string key;
+  std::string expansion;
+};
+std::vector<Abbreviation> g_abbreviations;
+
+template <size_t N>
+std::array<std::string, N> Cp1252Table(const std::array<const char*, N>& utf8) {
+  std::array<std::string, N> out;
+  for (size_t i = 0; i < N; ++i) out[i] = platform::Utf8ToCp1252(utf8[i]);
+  return out;
+}
+
+const std::array<std::string, 10>& Units() {
+  static const auto t = Cp1252Table<10>(
+      {"zero", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove"});
+  return t;
+}
+const std::array<std::string, 10>& Teens() {
+  static const auto t = Cp1252Table<10>({"dez", "onze", "doze", "treze", "quatorze", "quinze",
+                                         "dezesseis", "dezessete", "dezoito", "dezenove"});
+  return t;
+}
+const std::array<std::string, 10>& Tens() {
+  static const auto t = Cp1252Table<10>({"", "", "vinte", "trinta", "quarenta", "cinqüenta",
+                                         "sessenta", "setenta", "oitenta", "noventa"});
+  return t;
+}
+const std::array<std::string, 10>& Hundreds() {
+  static const auto t =
+      Cp1252Table<10>({"", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos",
+                       "seiscentos", "setecentos", "oitocentos", "novecentos"});
+  return t;
+}
+const std::array<std::string, 4>& ScaleOne() {
+  static const auto t = Cp1252Table<4>({"trilhão ", "bilhão ", "milhão ", "mil "});
+  return t;
+}
+const std::array<std::string, 4>& ScaleMany() {
+  static const auto t = Cp1252Table<4>({"trilhões ", "bilhões ", "milhões ", "mil "});
+  return t;
+}
+const std::array<std::string, 10>& OrdinalUnits() {
+  static const auto t = Cp1252Table<10>({"", "primeiro", "segundo", "terceiro", "quarto", "quinto",
+                                         "sexto", "sétimo", "oitavo", "nono"});
+  return t;
+}
+const std::array<std::string, 10>& OrdinalTens() {
+  static const auto t =
+      Cp1252Table<10>({"", "décimo", "vigésimo", "trigésimo", "quadragésimo", "quinquagésimo",
+                       "sexagésimo", "septuagésimo", "octogésimo", "nonagésimo"});
+  return t;
+}
+const std::array<std::string, 10>& OrdinalHundreds() {
+  static const auto t = Cp1252Table<10>({"", "centésimo", "ducentésimo", "tricentésimo",
+                                         "quadringentésimo", "quingentésimo", "seiscentésimo",
+                                         "septingentésimo", "octingentésimo", "nongentésimo"});
+  return t;
+}
+const std::array<std::string, 13>& Months() {
+  static const auto t =
+      Cp1252Table<13>({"", "janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho",
+                       "agosto", "setembro", "outubro", "novembro", "dezembro"});
+  return t;
+}
+
+// Names of 32..126, then of 161..220 (index c - 161 + 95).
+const std::array<std::string, 155>& Names() {
+  static const auto t = Cp1252Table<155>(
+      {"espaço", "exclamação", "aspas", "sustenido", "cifrão", "porcento", "é comercial",
+       "apóstrofo", "abre parênteses", "fecha parênteses", "asterisco", "mais", "vírgula", "traço",
+       "ponto", "barra", "zéro", "um", "dois", "três", "quatro", "cinco", "seis", "séte", "oito",
+       "nóve", "dois pontos", "ponto e vírgula", "menor que", "igual", "maior que", "interrogação",
+       "arrôba",
+       // A..Z
+       "a", "bê", " sê", " dê", "é", "éfe", "jê", "agá", "i", "jóta", "cá", "éle", "ême", "êne",
+       "ó", "pê", "quê", "érre", "ésse", "tê", "u", "vê", "dábliu", "xis", "ípsilon", "zê",
+       "abre colchete", "barra invertida", "fecha colchete", "circunflexo", "sublinhado", "crase",
+       // a..z
+       "a", "bê", " sê", " dê", "é", "éfe", "jê", "agá", "i", "jota", "cá", "éle", "ême", "ene",
+       "ó", "pê", "quê", "érre", "ésse", "tê", "u", "vê", "dábliu", "xis", "ípsilon", "zê",
+       "abre chave", "barra vertical", "fecha chave", "til",
+       // 161..191
+       "exclamação reversa", "centavos de dólar", "libras", "símbolo de moeda", "iene",
+       "barra interrompida", "parágrafo", "trema", "copyright", "ordinal feminino",
+       "Aspas esquerdas", "negação", "hífen", "Marca registrada", "mácron", "grau", "mais ou menos",
+       "elevado ao quadrado", "elevado ao cubo", "acento agudo", "mi", "pi", "ponto no meio",
+       "cedilha", "expoente um", "ordinal masculino", "aspas direitas", "um quarto", "um meio",
+       "três quartos", "interrogação reversa",
+       // 192..220
+       "A grave", "A agudo", "A circunflexo", "A com til", "A com trema", "A bola", "A É",
+       "Cê cedilha", "É grave", "É agudo", "É circunflexo", "É com trema", "I grave", "I agudo",
+       "I circunflexo", "I com trema", "Dê cortado", "N com til", "Ó grave", "Ó agudo",
+       "Ó circunflexo", "Ó com til", "Ó tremado", "vezes", "Ó cortado", "U grave", "U agudo",
+       "U circunflexo", "U com trema"});
+  return t;
+}
+
+// Words of one group of three digits.
+std::string GroupWords(int group) {
+  if (group == 0) return {};
+  if (group == 100) return "cem";
+  const int h = group / 100, t = group / 10 % 10, u = group % 10;
+  std::string out;
+  if (h != 0) {
+    out = Hundreds()[h];
+    if (t == 0 && u == 0) return out;
+    out += " e ";
+  }
+  if (t == 1) return out + Teens()[u];
+  if (t >= 2) {
+    out += Tens()[t];
+    if (u == 0) return out;
+    out += " e ";
+  }
+  if (u >= 1) out += Units()[u];
+  return out;
+}
+
+// Ordinal word in the gender asked for: the feminine ends in "a".
+std::string Gendered(const std::string& word, Gender gender) {
+  if (gender == Gender::kMasculine || word.empty()) return word;
+  return word.substr(0, word.size() - 1) + "a";
+}
+
+// Hours are feminine: "uma hora", "duas horas", "vinte e uma horas".
+std::string FeminineCardinal(uint64_t value) {
+  std::string words = CardinalWords(value);
+  const auto ends = [&](std::string_view tail) {
+    return words.size() >= tail.size() &&
+           words.compare(words.size() - tail.size(), tail.size(), tail) == 0 &&
+           (words.size() == tail.size() || words[words.size() - tail.size() - 1] == ' ');
+  };
+  if (ends("um")) {
+    words += "a";
+  } else if (ends("dois")) {
+    words.replace(words.size() - 4, 4, "duas");
+  }
+  return words;
+}
+
+bool BlankOrEnd(std::string_view text, size_t pos) {
+  return pos >= text.size() || static_cast<unsigned char>(text[pos]) <= ' ';
+}
+
+// Digits at pos (at most `max`), their value; 0 digits when none.
+size_t DigitRun(std::string_view text, size_t pos, size_t max, int& value) {
+  size_t n = 0;
+  value = 0;
+  while (pos + n < text.size() && n < max && IsDigit(static_cast<unsigned char>(text[pos + n]))) {
+    value = value * 10 + (text[pos + n] - '0');
+    ++n;
+  }
+  return n;
+}
+
+// "18/12/2026" as a person says it; false when the text holds no date.
+bool ReadDate(std::string_view text, size_t& pos, std::string& words) {
+  int day, month, year;
+  size_t p = pos;
+  size_t n = DigitRun(text, p, 2, day);
+  if (n == 0 || p + n >= text.size() || text[p + n] != '/') return false;
+  p += n + 1;
+  n = DigitRun(text, p, 2, month);
+  if (n == 0 || p + n >= text.size() || text[p + n] != '/') return false;
+  p += n + 1;
+  n = DigitRun(text, p, 4, year);
+  if ((n != 2 && n != 4) ||
+      (p + n < text.size() && IsDigit(static_cast<unsigned char>(text[p + n]))))
+    return false;
+  if (day < 1 || day > 31 || month < 1 || month > 12) return false;
+  words = (day == 1 ? OrdinalUnits()[1] : CardinalWords(day)) + " de " + Months()[month] + " de " +
+          CardinalWords(year);
+  pos = p + n;
+  return true;
+}
+
+// "09:05" and "09:05:30" as a person says them.
+bool ReadTime(std::string_view text, size_t& pos, std::string& words) {
+  int hour, minute, second = 0;
+  size_t p = pos;
+  size_t n = DigitRun(text, p, 2, hour);
+  if (n == 0 || p + n >= text.size() || text[p + n] != ':') return false;
+  p += n + 1;
+  n = DigitRun(text, p, 2, minute);
+  if (n != 2) return false;
+  p += n;
+  bool seconds = false;
+  if (p + 2 < text.size() && text[p] == ':' && DigitRun(text, p + 1, 2, second) == 2) {
+    seconds = true;
+    p += 3;
+  }
+  if (p < text.size() && IsDigit(static_cast<unsigned char>(text[p]))) return false;
+  if (hour > 23 || minute > 59 || second > 59) return false;
+  words = FeminineCardinal(hour) + (hour == 1 || hour == 0 ? " hora" : " horas");
+  const auto add = [&](int value, const char* one, const char* many) {
+    if (value == 0) return;
+    words += " e " + CardinalWords(value) + (value == 1 ? one : many);
+  };
+  add(minute, " minuto", " minutos");
+  if (seconds) add(second, " segundo", " segundos");
+  pos = p;
+  return true;
+}
+
+}  // namespace
+
+bool LoadAbbreviations(const std::string& path) {
+  g_abbreviations.clear();
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) return false;
+  for (const std::string& raw : lines) {
+    const std::string_view line = Trim(raw);
+    if (line.empty() || line.front() == ';') continue;
+    const size_t eq = line.find('=');
+    Abbreviation entry;
+    if (eq == std::string_view::npos) {
+      entry.expansion = std::string(line);
+    } else {
+      entry.key = platform::UpperCp1252Text(Trim(line.substr(0, eq)));
+      entry.expansion = std::string(Trim(line.substr(eq + 1).substr(0, 999)));
+    }
+    g_abbreviations.push_back(std::move(entry));
+  }
+  return true;
+}
+
+std::string FindAbbreviation(std::string_view word) {
+  const std::string key = platform::UpperCp1252Text(word);
+  for (const Abbreviation& entry : g_abbreviations)
+    if (entry.key == key) return entry.expansion;
+  return {};
+}
+
+int AbbreviationCount() {
+  return static_cast<int>(g_abbreviations.size());
+}
+
+std::string CharacterName(unsigned char c) {
+  if (c >= 225) c = static_cast<unsigned char>(c - 32);
+  if (c >= 32 && c <= 126) return Names()[c - 32];
+  if (c >= 161 && c <= 220) return Names()[c - 161 + 95];
+  return {};
+}
+
+std::string CardinalWords(uint64_t value) {
+  if (value == 0) return "zero";
+  value %= 1000000000000000ULL;
+  int groups[5];
+  for (int i = 4; i >= 0; --i) {
+    groups[i] = static_cast<int>(value % 1000);
+    value /= 1000;
+  }
+  int last = -1;
+  for (int i = 0; i < 5; ++i)
+    if (groups[i] != 0) last = i;
+  std::string out;
+  bool earlier = false;
+  for (int i = 0; i <= last; ++i) {
+    if (groups[i] == 0) continue;
+    std::string words = GroupWords(groups[i]);
+    if (i < 4) {
+      words += ' ';
+      words += groups[i] == 1 ? ScaleOne()[i] : ScaleMany()[i];
+    }
+    // A thousand after millions is "mil", never "um mil".
+    if (i == 3 && groups[i] == 1 && earlier) words = ScaleOne()[3];
+    // "e" before a last group below a hundred or of whole hundreds: "dois
+    // mil e vinte e seis", "mil e cem", but "mil cento e vinte".
+    if (i == last && earlier && (groups[i] < 100 || groups[i] % 100 == 0)) out += "e ";
+    out += words;
+    earlier = true;
+  }
+  if (out.rfind("um mil", 0) == 0 && out.rfind("um milh", 0) != 0) out.erase(0, 3);
+  return out;
+}
+
+std::string OrdinalWords(uint64_t value, Gender gender) {
+  if (value >= 2000) return CardinalWords(value);
+  if (value == 0) return "zero";
+  const int digits[4] = {static_cast<int>(value % 10), static_cast<int>(value / 10 % 10),
+                         static_cast<int>(value / 100 % 10), static_cast<int>(value / 1000)};
+  std::string out;
+  for (int place = 0; place < 4; ++place) {
+    const int d = digits[place];
+    if (d == 0) continue;
+    std::string word;
+    switch (place) {
+      case 0:
+        word = OrdinalUnits()[d];
+        break;
+      case 1:
+        word = OrdinalTens()[d];
+        break;
+      case 2:
+        word = OrdinalHundreds()[d];
+        break;
+      default:
+        word = platform::Utf8ToCp1252("milésimo");
+        break;
+    }
+    out = Gendered(word, gender) + " " + out;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+std::string ReadNumberWords(std::string_view text, size_t& pos) {
+  const auto digit_at = [&](size_t p) {
+    return p < text.size() && IsDigit(static_cast<unsigned char>(text[p]));
+  };
+  size_t end = pos;
+  bool dash = false;
+  while (end < text.size() && (digit_at(end) || text[end] == '-')) {
+    dash = dash || text[end] == '-';
+    ++end;
+  }
+  std::string out;
+  if (dash) {
+    for (size_t p = pos; p < end; ++p) {
+      if (text[p] == '-') {
+        out += platform::Utf8ToCp1252(" traço");
+      } else {
+        out += ' ';
+        out += Units()[text[p] - '0'];
+      }
+    }
+    pos = end;
+    return out;
+  }
+  std::string prefix;
+  while (pos < text.size() && text[pos] == '0' && digit_at(pos + 1)) {
+    prefix += "zero ";
+    ++pos;
+  }
+  uint64_t value = 0;
+  int taken = 0;
+  while (taken < 15) {
+    if (digit_at(pos)) {
+      value = value * 10 + static_cast<uint64_t>(text[pos] - '0');
+      ++pos;
+      ++taken;
+    } else if (text.size() > pos && text[pos] == '.' && digit_at(pos + 1) && digit_at(pos + 2) &&
+               digit_at(pos + 3) && !digit_at(pos + 4) && taken + 3 <= 15) {
+      ++pos;
+    } else {
+      break;
+    }
+  }
+  const std::string_view rest = text.substr(pos);
+  const auto follows = [&](std::string_view s) { return rest.substr(0, s.size()) == s; };
+  if (follows("\xBA")) {
+    pos += 1;
+    return OrdinalWords(value, Gender::kMasculine);
+  }
+  if (follows("\xAA")) {
+    pos += 1;
+    return OrdinalWords(value, Gender::kFeminine);
+  }
+  if (follows("o.")) {
+    pos += 2;
+    return OrdinalWords(value, Gender::kMasculine);
+  }
+  if (follows("a.")) {
+    pos += 2;
+    return OrdinalWords(value, Gender::kFeminine);
+  }
+  if (follows("os.")) {
+    pos += 3;
+    return OrdinalWords(value, Gender::kMasculine) + "s";
+  }
+  if (follows("as.")) {
+    pos += 3;
+    return OrdinalWords(value, Gender::kFeminine) + "s";
+  }
+  return prefix + CardinalWords(value);
+}
+
+std::string ReadWord(std::string_view text, size_t& pos) {
+  const size_t start = pos;
+  bool consonants = true;
+  while (pos < text.size() && IsLetter(static_cast<unsigned char>(text[pos]))) {
+    consonants = consonants && IsConsonant(static_cast<unsigned char>(text[pos]));
+    ++pos;
+    if (pos < text.size() && text[pos] == '-') ++pos;
+  }
+  const std::string_view word = text.substr(start, pos - start);
+  if (!consonants || (pos < text.size() && text[pos] == '.')) return std::string(word);
+  // A known abbreviation written without its dot ("km") is read as its
+  // expansion; any other group of consonants is spelled.
+  std::string expansion = FindAbbreviation(word);
+  if (!expansion.empty()) return expansion;
+  std::string names;
+  for (char c : word) names += CharacterName(static_cast<unsigned char>(c));
+  return names;
+}
+
+std::string Normalise(std::string_view input) {
+  std::string single;
+  if (input.size() == 1) {
+    single = CharacterName(static_cast<unsigned char>(input[0]));
+    input = single;
+  }
+  const std::string_view text = input;
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    const bool spaced_dash = pos == 0 ? text.substr(0, 3) == " - "
+                                      : text[pos - 1] == ' ' && c == '-' && pos + 1 < text.size() &&
+                                            text[pos + 1] == ' ';
+    if (spaced_dash) {
+      out += ',';
+      ++pos;
+    } else if (c == '-' && pos + 1 < text.size() &&
+               IsDigit(static_cast<unsigned char>(text[pos + 1]))) {
+      out += "menos ";
+      ++pos;
+    } else if (IsDigit(c)) {
+      std::string words;
+      if (ReadDate(text, pos, words) || ReadTime(text, pos, words)) {
+        out += words + " ";
+        continue;
+      }
+      out += ReadNumberWords(text, pos) + " ";
+      while (pos + 1 < text.size() && (text[pos] == ',' || text[pos] == '.') &&
+             IsDigit(static_cast<unsigned char>(text[pos + 1]))) {
+        out += platform::Utf8ToCp1252(text[pos] == ',' ? "vírgula " : "ponto ");
+        ++pos;
+        out += ReadNumberWords(text, pos) + " ";
+      }
+    } else if (IsLetter(c)) {
+      const std::string word = ReadWord(text, pos);
+      if (pos >= text.size() || text[pos] != '.' || !BlankOrEnd(text, pos + 1)) {
+        out += word;
+        continue;
+      }
+      const std::string expansion = FindAbbreviation(word);
+      if (expansion.empty()) {
+        out += word;
+        continue;
+      }
+      out += expansion;
+      // At the end of the text the dot also ends the sentence.
+      if (pos + 1 < text.size()) ++pos;
+    } else if (text.substr(pos, 3) == "...") {
+      out += "... ";
+      pos += 3;
+    } else if (c == '.' && !BlankOrEnd(text, pos + 1)) {
+      out += " ponto ";
+      ++pos;
+    } else if (c == ' ' || c == '!' || c == '(' || c == ')' || c == ',' || c == '.' || c == ':' ||
+               c == ';' || c == '?') {
+      out += static_cast<char>(c);
+      ++pos;
+    } else if (c == '\t' || c == '\n' || c == '\r') {
+      ++pos;
+    } else {
+      out += " " + CharacterName(c) + " ";
+      ++pos;
+    }
+  }
+  return out;
+}
+
+}  // namespace ptfront

@@ -1,0 +1,397 @@
+// Letter-to-sound conversion. Rules are kept in one chain per first letter
+// of their match, in file order; the exceptions are a sorted table searched
+// by halving.
+#include "ptfront/pronounce.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/text.h"
+#include "ptfront/text_lines.h"
+
+namespace ptfront {
+namespace {
+
+struct Rule {
+  std::string left, match, right, phonemes;
+};
+// Chains for the codes 32..255, by the first character of the match.
+std::array<std::vector<Rule>, 256> g_chains;
+int g_rule_count = 0;
+
+struct Exception {  // a whole-word replacement ("palavra_alias")
+  std::string key, replacement;
+};
+std::vector<Exception> g_exceptions;
+constexpr size_t kMaxExceptions = 15000;
+
+bool IsFrontVowel(unsigned char c) {
+  return c == 'E' || c == 'I' || c == 0xC9 || c == 0xCD;
+}
+bool IsBackVowel(unsigned char c) {
+  return c == 'A' || c == 'O' || c == 0xC1 || c == 0xC2 || c == 0xD3 || c == 0xD4;
+}
+bool IsLiquidNasal(unsigned char c) {
+  return c == 'L' || c == 'M' || c == 'N' || c == 'R' || c == 'Z';
+}
+
+bool RightHolds(std::string_view pattern, std::string_view word, size_t k) {
+  for (const char p : pattern) {
+    const bool letter = k < word.size();
+    const unsigned char c = letter ? static_cast<unsigned char>(word[k]) : 0;
+    switch (p) {
+      case '#':
+        if (!letter || !IsVowel(c)) return false;
+        ++k;
+        break;
+      case '%':
+        if (letter) return false;
+        break;
+      case '&':
+        if (!letter || !IsLiquidNasal(c)) return false;
+        ++k;
+        break;
+      case '*':
+        if (!letter || !IsConsonant(c) || c == 'L' || c == 'R') return false;
+        break;
+      case '+':
+        if (!letter || !IsFrontVowel(c)) return false;
+        ++k;
+        break;
+      case '[':
+        if (letter && (!IsConsonant(c) || c == 'H')) return false;
+        break;
+      case '\\':
+        if (letter && c == 'S') ++k;
+        break;
+      default:
+        if (!letter || static_cast<char>(c) != p) return false;
+        ++k;
+        break;
+    }
+  }
+  return true;
+}
+
+// `k` is the number of letters before the match.
+bool LeftHolds(std::string_view pattern, std::string_view word, size_t k) {
+  for (auto it = pattern.rbegin(); it != pattern.rend(); ++it) {
+    const bool letter = k > 0;
+    const unsigned char c = letter ? static_cast<unsigned char>(word[k - 1]) : 0;
+    switch (*it) {
+      case '#':
+        if (!letter || !IsVowel(c)) return false;
+        --k;
+        break;
+      case '%':
+        if (letter) return false;
+        break;
+      case ']':
+        if (!letter || !IsBackVowel(c)) return false;
+        --k;
+        break;
+      case '_':
+        if (letter) {
+          if (!IsVowel(c)) return false;
+          --k;
+        }
+        break;
+      case '|':
+        if (!letter || (c != 'N' && c != 'R' && c != 'S')) return false;
+        --k;
+        break;
+      default:
+        if (!letter || static_cast<char>(c) != *it) return false;
+        --k;
+        break;
+    }
+  }
+  return true;
+}
+
+const Exception* FindException(std::string_view key) {
+  const auto it =
+      std::lower_bound(g_exceptions.begin(), g_exceptions.end(), key,
+                       [](const Exception& e, std::string_view k) { return e.key < k; });
+  return it != g_exceptions.end() && it->key == key ? &*it : nullptr;
+}
+
+bool IsKeptPunctuation(unsigned char c) {
+  return c == ' ' || c == '!' || c == '(' || c == ')' || c == ',' || c == '.' || c == ':' ||
+         c == ';' || c == '?';
+}
+
+}  // namespace
+
+bool LoadRules(const std::string& path) {
+  ReleaseRules();
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) return false;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == ';') continue;
+    const size_t open = line.find('(');
+    const size_t close = open == std::string::npos ? open : line.find(')', open + 1);
+    // A line without a match would consume nothing; it is no rule.
+    if (close == std::string::npos || close == open + 1) continue;
+    const size_t eq = line.find('=', close + 1);
+    Rule rule;
+    rule.left = line.substr(0, std::min<size_t>(open, 5));
+    rule.match = line.substr(open + 1, std::min<size_t>(close - open - 1, 5));
+    if (eq == std::string::npos) {
+      rule.right = line.substr(close + 1, 5);
+    } else {
+      rule.right = line.substr(close + 1, std::min<size_t>(eq - close - 1, 5));
+      std::string_view phonemes = std::string_view(line).substr(eq + 1);
+      phonemes = Trim(phonemes.substr(0, phonemes.find('|')));
+      rule.phonemes = std::string(phonemes.substr(0, 20));
+    }
+    const unsigned char first = static_cast<unsigned char>(rule.match[0]);
+    if (first < 32) continue;
+    g_chains[first].push_back(std::move(rule));
+    ++g_rule_count;
+  }
+  return true;
+}
+
+bool LoadExceptions(const std::string& path) {
+  g_exceptions.clear();
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) return false;
+  for (const std::string& raw : lines) {
+    if (g_exceptions.size() >= kMaxExceptions) break;
+    const std::string line = platform::UpperCp1252Text(std::string_view(raw).substr(0, 255));
+    const size_t eq = line.find('=');
+    // A line without "=" would replace its word by nothing; it is no entry.
+    if (line.empty() || eq == std::string::npos) continue;
+    Exception entry;
+    entry.key = line.substr(0, eq);
+    const std::string rest = line.substr(eq + 1);
+    entry.replacement = rest.substr(0, rest.find('|'));
+    g_exceptions.push_back(std::move(entry));
+  }
+  std::stable_sort(g_exceptions.begin(), g_exceptions.end(),
+                   [](const Exception& a, const Exception& b) { return a.key < b.key; });
+  return true;
+}
+
+bool LoadPronunciation(const std::string& rules_path, const std::string& exceptions_path) {
+  return LoadRules(rules_path) && LoadExceptions(exceptions_path);
+}
+
+void ReleaseRules() {
+  for (auto& chain : g_chains) chain.clear();
+  g_rule_count = 0;
+}
+
+int RuleCount() {
+  return g_rule_count;
+}
+int ExceptionCount() {
+  return static_cast<int>(g_exceptions.size());
+}
+
+std::string ApplyWordExceptions(std::string_view word) {
+  std::string suffix;
+  while (true) {
+    if (const Exception* e = FindException(word)) return e->replacement + suffix;
+    if (word.empty() || (word.back() != 'S' && word.back() != 'M'))
+      return std::string(word) + suffix;
+    suffix.insert(suffix.begin(), word.back());
+    word.remove_suffix(1);
+  }
+}
+
+int FindStress(std::string_view upper) {
+  const std::string word = platform::LowerCp1252Text(upper);
+  const int n = static_cast<int>(word.size());
+  bool plain = false;
+  for (int i = n; i >= 1; --i) {
+    const unsigned char c = static_cast<unsigned char>(word[i - 1]);
+    switch (c) {
+      case 0xE0:
+      case 0xE1:
+      case 0xE2:
+      case 0xE3:
+      case 0xE9:
+      case 0xEA:
+      case 0xED:
+      case 0xF3:
+      case 0xF4:
+      case 0xF5:
+      case 0xFA:
+        return i;
+      case 'a':
+      case 'e':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'w':
+      case 'y':
+      case 0xFC:
+        plain = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (!plain) return 0;
+  const auto is_plain = [](char c) {
+    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'w' || c == 'y' ||
+           static_cast<unsigned char>(c) == 0xFC;
+  };
+  const auto aeo = [](char c) { return c == 'a' || c == 'e' || c == 'o'; };
+  enum State { S0, S1, S2, S3, S4, S5, S10, S20, S21, S30, S40 };
+  State s = S0;
+  int r = 0;
+  for (int i = n; i >= 1; --i) {
+    const char c = word[i - 1];
+    switch (s) {
+      case S0:
+        if (aeo(c))
+          r = i, s = S1;
+        else if (c == 'i')
+          r = i, s = S20;
+        else if (c == 'u')
+          r = i, s = S10;
+        else if (c == 's')
+          s = S0;
+        else if (c == 'm')
+          s = S40;
+        else
+          s = S30;
+        break;
+      case S1:
+        if (c == 'u')
+          s = S4;
+        else if (is_plain(c))
+          return i;
+        else
+          s = S2;
+        break;
+      case S2:
+        if (aeo(c)) return i;
+        if (c == 'i' || c == 'u') r = i, s = S3;
+        break;
+      case S3:
+        if (aeo(c)) return i;
+        if (c != 'u') return r;
+        s = S5;
+        break;
+      case S4:
+        if (c == 'g' || c == 'q') {
+          r = i + 2;
+          s = S2;
+        } else {
+          return i + 1;
+        }
+        break;
+      case S5:
+        return (c == 'g' || c == 'q') ? i + 2 : i + 1;
+      case S10:
+        return (c == 'a' || c == 'e' || c == 'i' || c == 'o') ? i : r;
+      case S20:
+        if (aeo(c))
+          r = i;
+        else if (c == 'u')
+          s = S21;
+        else
+          return r;
+        break;
+      case S21:
+        return (c == 'g' || c == 'q') ? i + 2 : i + 1;
+      case S30:
+        if (is_plain(c)) return i;
+        break;
+      case S40:
+        if (c == 'i' || c == 'o' || c == 'u') return i;
+        if (c == 'a' || c == 'e')
+          r = i, s = S1;
+        else
+          s = S0;
+        break;
+    }
+  }
+  return r;
+}
+
+void ConvertWord(std::string_view word_in, int stress, std::vector<std::string>& lines) {
+  const std::string word = platform::UpperCp1252Text(word_in);
+  bool marked = stress < 1;
+  std::string current;
+  size_t pos = 0;
+  while (pos < word.size()) {
+    const unsigned char c = static_cast<unsigned char>(word[pos]);
+    const Rule* applied = nullptr;
+    if (c >= 32) {
+      for (const Rule& rule : g_chains[c]) {
+        if (pos + rule.match.size() > word.size() ||
+            word.compare(pos, rule.match.size(), rule.match) != 0)
+          continue;
+        if (!LeftHolds(rule.left, word, pos)) continue;
+        if (!RightHolds(rule.right, word, pos + rule.match.size())) continue;
+        applied = &rule;
+        break;
+      }
+    }
+    if (!applied) {
+      ++pos;
+      continue;
+    }
+    const std::string_view phonemes = std::string_view(applied->phonemes).substr(0, 11);
+    for (const char ch : phonemes) {
+      if (!marked && static_cast<int>(pos) + 1 >= stress) {
+        current += '>';
+        marked = true;
+      }
+      if (ch == '&') {
+        lines.push_back(current);
+        current.clear();
+      } else {
+        current += ch;
+      }
+    }
+    if (!phonemes.empty()) {
+      lines.push_back(current);
+      current.clear();
+    }
+    pos += applied->match.size();
+  }
+  lines.push_back(current);
+}
+
+std::vector<std::string> ToPhonemes(const std::vector<std::string>& entries) {
+  static const std::string kNao = platform::Utf8ToCp1252("NÃO");
+  std::vector<std::string> lines;
+  for (const std::string& entry : entries) {
+    lines.push_back(";" + entry);
+    const std::string text = platform::UpperCp1252Text(entry.size() > 4 ? entry.substr(4) : "");
+    if (text.empty()) {
+      lines.push_back("__");
+      lines.emplace_back();
+    } else if (IsKeptPunctuation(static_cast<unsigned char>(text[0]))) {
+      if (text[0] != ' ') lines.push_back(std::string("_") + text[0]);
+    } else {
+      const std::string word = ApplyWordExceptions(text);
+      const bool unstressed = word.size() <= 2 || word == "POR" || word == "DAS" || word == "DOS" ||
+                              word == "COM" || word == kNao || word == "SIM";
+      ConvertWord(word, unstressed ? 0 : FindStress(word), lines);
+    }
+  }
+  lines.push_back("__");
+  for (size_t i = 3; i + 1 < lines.size(); ++i) {
+    if (lines[i].empty() || lines[i][0] != ';') continue;
+    std::string_view first = lines[i + 1];
+    if (!first.empty() && first[0] == '\xA8') first.remove_prefix(1);
+    if (!first.empty() && std::string_view("aeiouwy").find(first[0]) != std::string_view::npos) {
+      std::string& last = lines[i - 2];
+      if (last == "r2")
+        last = "r";
+      else if (last == "s2")
+        last = "z";
+    }
+    ++i;
+  }
+  return lines;
+}
+
+}  // namespace ptfront

@@ -1,0 +1,31 @@
+// Grapheme-to-phoneme conversion: whole-word exceptions, the stressed vowel,
+// context rules (first matching rule wins), pauses for punctuation and the
+// linking of a final r or s to a following vowel. The phoneme names are
+// whatever the rules file writes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ptfront {
+
+// Loads the rules, then the exceptions; both must be read.
+bool LoadPronunciation(const std::string& rules_path, const std::string& exceptions_path);
+bool LoadRules(const std::string& path);
+bool LoadExceptions(const std::string& path);
+void ReleaseRules();
+int RuleCount();
+int ExceptionCount();
+
+// The replacement of the word (upper case) or of the word without final
+// S and M letters, which are kept; the word itself when none is found.
+std::string ApplyWordExceptions(std::string_view word);
+// Position (from 1) of the stressed letter, or 0.
+int FindStress(std::string_view word);
+// One line per phoneme (">" before the stressed one), then an empty line.
+void ConvertWord(std::string_view word, int stress, std::vector<std::string>& lines);
+// Prosody entries ("code|text") to the phoneme list, token lines included.
+std::vector<std::string> ToPhonemes(const std::vector<std::string>& entries);
+
+}  // namespace ptfront

@@ -1,0 +1,406 @@
+// Prosody: the tables of the prosody file, the diphone list, tokens and
+// intonation codes, and the timing of every phoneme line.
+#include "ptfront/prosody.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/text.h"
+#include "ptfront/text_lines.h"
+
+namespace ptfront {
+namespace {
+
+struct Duration {
+  std::string name;
+  int ms;
+};
+struct WordKeyEntry {
+  std::string word, key;
+};
+struct IntonationRule {
+  std::string a, b, c, code;
+};
+
+std::vector<Duration> g_durations;
+std::vector<WordKeyEntry> g_keys;
+std::vector<IntonationRule> g_rules;
+int g_hertz = 230;
+std::array<int, 10> g_tab_hertz{};
+std::vector<std::string> g_diphones;  // upper case, sorted
+
+ProsodyMessageHandler g_handler = nullptr;
+std::string g_last_message;
+
+// Timing state that lives from one TimePhonemes to the next.
+std::string g_current;
+
+void Complain(const std::string& utf8, std::string_view line = {}) {
+  g_last_message = platform::Utf8ToCp1252(utf8) + std::string(line);
+  if (g_handler) g_handler(g_last_message);
+}
+
+// The lines of one section: from the line after its head to the next line
+// that begins with "[", comments and empty lines left out. False when the
+// head is not in the file.
+bool Section(const std::vector<std::string>& lines, std::string_view head_utf8,
+             std::vector<std::string_view>& content) {
+  const std::string head = platform::Utf8ToCp1252(head_utf8);
+  content.clear();
+  size_t i = 0;
+  while (i < lines.size() && Trim(lines[i]) != head) ++i;
+  if (i == lines.size()) return false;
+  for (++i; i < lines.size(); ++i) {
+    const std::string_view line = Trim(lines[i]);
+    if (!line.empty() && line[0] == '[') break;
+    if (line.empty() || line[0] == ';' || line[0] == '*') continue;
+    content.push_back(line);
+  }
+  return true;
+}
+
+// Phoneme names are letters, "@", "_" and digits, with "~" for nasals (the
+// Brazilian voices name their sounds "6", "6~", "e~" and so on).
+bool DiphoneNameChar(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '@' ||
+         c == '_' || c == '~';
+}
+
+std::string DiphoneKey(std::string_view first, std::string_view second) {
+  return platform::UpperCp1252Text(std::string(first) + "-" + std::string(second));
+}
+
+// Codes are three characters: longer ones are cut, shorter ones filled with
+// the neutral "5", so that a token line always has its bar fifth.
+std::string ThreeCharacterCode(std::string code) {
+  code.resize(3, '5');
+  return code;
+}
+
+// The integer part, held to a range that any later sum can carry.
+long long Whole(double value) {
+  if (!(value > 0)) return value < 0 && value > -1e12 ? static_cast<long long>(value) : 0;
+  return value >= 1e12 ? 1000000000000LL : static_cast<long long>(value);
+}
+
+struct Timing {
+  std::string code = "555";
+  int percent = 100;
+  int pitch_state = 0;
+  size_t word_length = 0;
+  std::string previous = "_";
+};
+
+std::string PitchPoint(Timing& t, double pitch_factor, bool end_of_word) {
+  int index = -1, position = 50;
+  switch (t.pitch_state) {
+    case 0:
+      index = 0;
+      t.pitch_state = 1;
+      break;
+    case 2:
+      index = 1;
+      position = 80;
+      t.pitch_state = 3;
+      break;
+    case 3:
+      if (end_of_word) index = 2;
+      break;
+    default:
+      break;
+  }
+  if (index < 0) return {};
+  const char digit = t.code[static_cast<size_t>(index)];
+  if (digit < '0' || digit > '9') return {};
+  const int percent = g_tab_hertz[static_cast<size_t>(digit - '0')];
+  if (percent == 0) return {};
+  const long long frequency = Whole(double(percent) * pitch_factor * g_hertz) / 100;
+  return std::to_string(position) + " " + std::to_string(frequency);
+}
+
+void CheckDiphone(Timing& t, bool line_empty, std::vector<std::string>& out) {
+  if (g_current.empty()) return;
+  if (!HasDiphone(t.previous, g_current)) {
+    if (t.previous == "r2" && HasDiphone("r2", "_"))
+      out.emplace_back("_ 50");
+    else
+      out.emplace_back(HasDiphone(t.previous, "y") ? "y 50" : "_ 50");
+  }
+  if (!line_empty) t.previous = g_current;
+}
+
+}  // namespace
+
+void SetProsodyMessageHandler(ProsodyMessageHandler handler) {
+  g_handler = handler;
+}
+const std::string& LastProsodyMessage() {
+  return g_last_message;
+}
+
+bool LoadProsody(const std::string& path) {
+  g_durations.clear();
+  g_keys.clear();
+  g_rules.clear();
+  g_hertz = 230;
+  g_tab_hertz.fill(0);
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    Complain("Configuração da prosódia não foi achada");
+    return false;
+  }
+  std::vector<std::string_view> content;
+  if (!Section(lines, "[DURAÇÃO]", content)) {
+    Complain("Duração dos difones errada ou ausente");
+    return false;
+  }
+  for (const std::string_view line : content) {
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      Complain("Configuração da prosódia: fonema errado: ", line);
+      return false;
+    }
+    Duration d{std::string(Trim(line.substr(0, eq)).substr(0, 2)), 100};
+    if (!ParseInteger(line.substr(eq + 1), d.ms)) {
+      Complain("Configuração da prosódia: fonema errado: ", line);
+      d.ms = 100;
+    }
+    g_durations.push_back(std::move(d));
+  }
+  if (!Section(lines, "[CHAVES]", content)) {
+    Complain("Prosódia: palavras chaves ausentes");
+    return false;
+  }
+  for (const std::string_view line : content) {
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      Complain("Configuração da prosódia: chave errada: ", line);
+      return false;
+    }
+    g_keys.push_back({platform::UpperCp1252Text(Trim(line.substr(0, eq))),
+                      platform::UpperCp1252Text(Trim(line.substr(eq + 1)).substr(0, 2))});
+  }
+  std::stable_sort(g_keys.begin(), g_keys.end(),
+                   [](const WordKeyEntry& a, const WordKeyEntry& b) { return a.word < b.word; });
+  if (!Section(lines, "[PROSÓDIA]", content)) {
+    Complain("Prosódia: especificações ausentes");
+    return false;
+  }
+  for (const std::string_view raw : content) {
+    const std::string line = platform::UpperCp1252Text(raw);
+    const std::string_view view = line;
+    if (view.rfind("HERTZ=", 0) == 0) {
+      int hertz;
+      if (ParseInteger(view.substr(6), hertz) && hertz > 0) g_hertz = hertz;
+      continue;
+    }
+    if (view.rfind("TABHERTZ=", 0) == 0) {
+      std::string_view rest = view.substr(9);
+      for (size_t digit = 0; digit < 10 && !rest.empty(); ++digit) {
+        const size_t comma = rest.find(',');
+        int percent;
+        if (ParseInteger(rest.substr(0, comma), percent)) g_tab_hertz[digit] = percent;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      }
+      continue;
+    }
+    const size_t eq = view.find('=');
+    if (eq == std::string_view::npos) {
+      Complain("Configuração da prosódia: chave errada: ", raw);
+      return false;
+    }
+    std::string_view patterns = Trim(view.substr(0, eq));
+    IntonationRule rule;
+    std::string* parts[3] = {&rule.a, &rule.b, &rule.c};
+    for (std::string* part : parts) {
+      const size_t bar = patterns.find('|');
+      *part = std::string(patterns.substr(0, std::min<size_t>(bar, 3)));
+      patterns = bar == std::string_view::npos ? std::string_view() : patterns.substr(bar + 1);
+    }
+    rule.code = ThreeCharacterCode(std::string(Trim(view.substr(eq + 1))));
+    g_rules.push_back(std::move(rule));
+  }
+  return true;
+}
+
+bool LoadDiphoneList(const std::string& path) {
+  g_diphones.clear();
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) return false;
+  for (const std::string& raw : lines) {
+    const std::string_view line = Trim(raw);
+    if (line.empty() || line[0] == '!' || line[0] == '*' || line[0] == ';') continue;
+    size_t p = 0;
+    while (p < line.size() && DiphoneNameChar(static_cast<unsigned char>(line[p]))) ++p;
+    const std::string_view first = line.substr(0, p);
+    ++p;
+    while (p < line.size() && !DiphoneNameChar(static_cast<unsigned char>(line[p]))) ++p;
+    const size_t start = p;
+    if (p < line.size()) ++p;
+    while (p < line.size() && DiphoneNameChar(static_cast<unsigned char>(line[p]))) ++p;
+    const std::string_view second = start < line.size() ? line.substr(start, p - start) : "";
+    g_diphones.push_back(DiphoneKey(first, second));
+  }
+  std::sort(g_diphones.begin(), g_diphones.end());
+  return true;
+}
+
+void ReleaseDiphoneList() {
+  g_diphones.clear();
+}
+
+bool HasDiphone(std::string_view first, std::string_view second) {
+  return std::binary_search(g_diphones.begin(), g_diphones.end(), DiphoneKey(first, second));
+}
+
+int DiphoneCount() {
+  return static_cast<int>(g_diphones.size());
+}
+int BasePitch() {
+  return g_hertz;
+}
+int PitchPercent(int digit) {
+  return digit >= 0 && digit <= 9 ? g_tab_hertz[digit] : 0;
+}
+int IntonationRuleCount() {
+  return static_cast<int>(g_rules.size());
+}
+
+std::string WordKey(std::string_view word) {
+  const std::string upper = platform::UpperCp1252Text(word);
+  const auto it =
+      std::lower_bound(g_keys.begin(), g_keys.end(), upper,
+                       [](const WordKeyEntry& e, const std::string& w) { return e.word < w; });
+  return it != g_keys.end() && it->word == upper ? it->key : std::string();
+}
+
+int PhonemeDuration(std::string_view name) {
+  for (const Duration& d : g_durations)
+    if (d.name == name) return d.ms;
+  return 100;
+}
+
+std::vector<std::string> Tokenise(std::string_view text) {
+  std::vector<std::string> tokens{"[--]"};
+  size_t pos = 0;
+  while (true) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    if (pos >= text.size()) break;
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    std::string word, key;
+    if (c == '.' && pos + 1 < text.size() && text[pos + 1] == '.') {
+      while (pos < text.size() && text[pos] == '.') ++pos;
+      word = ".";
+      key = ".-";
+    } else if (!IsLetter(c)) {
+      word = std::string(1, static_cast<char>(c));
+      key = std::string(2, static_cast<char>(c));
+      ++pos;
+    } else {
+      const size_t start = pos;
+      while (pos < text.size() && IsLetter(static_cast<unsigned char>(text[pos]))) ++pos;
+      word = std::string(text.substr(start, pos - start));
+      key = WordKey(word);
+      if (key.empty()) key = "XX";
+    }
+    tokens.push_back("[" + key + "]" + word);
+    if (word[0] == '!' || word[0] == '.' || word[0] == '?') tokens.emplace_back("[--]");
+  }
+  return tokens;
+}
+
+std::vector<std::string> AssignProsody(const std::vector<std::string>& tokens) {
+  const auto key = [](const std::string* e) {
+    return e && e->size() >= 3 ? e->substr(1, 2) : std::string();
+  };
+  std::vector<std::string> out;
+  std::string previous_code;
+  const std::string* previous = nullptr;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].empty()) continue;
+    const std::string* next = nullptr;
+    for (size_t j = i + 1; j < tokens.size() && !next; ++j)
+      if (!tokens[j].empty()) next = &tokens[j];
+    const std::string a = key(previous), b = key(&tokens[i]), c = key(next);
+    std::string code = "555";
+    for (const IntonationRule& rule : g_rules) {
+      if ((rule.a.empty() || rule.a == a) && (rule.b.empty() || rule.b == b) &&
+          (rule.c.empty() || rule.c == c)) {
+        code = rule.code;
+        break;
+      }
+    }
+    if (code[0] == '?') code[0] = previous_code.empty() ? '5' : previous_code[2];
+    out.push_back(code + "|" + (tokens[i].size() > 4 ? tokens[i].substr(4) : std::string()));
+    previous_code = code;
+    previous = &tokens[i];
+  }
+  return out;
+}
+
+void ResetTiming() {
+  g_current.clear();
+}
+
+std::vector<std::string> TimePhonemes(const std::vector<std::string>& lines, double duration_factor,
+                                      double pitch_factor) {
+  Timing t;
+  std::vector<std::string> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const bool end_of_word = i + 1 == lines.size() || lines[i + 1].empty();
+    std::string result;
+    if (line.size() >= 5 && line[0] == ';' && line[4] == '|') {
+      t.code = line.substr(1, 3);
+      result = ";" + line.substr(5);
+      t.word_length = result.size();
+      t.pitch_state = 0;
+    } else if (line.empty()) {
+      t.percent = 100;
+      g_current.clear();
+    } else {
+      std::string_view s = line;
+      if (s[0] == '>') {
+        s.remove_prefix(1);
+        if (!s.empty() && s[0] == '\xA8') s.remove_prefix(1);
+        t.percent = 145;
+        t.pitch_state = 2;
+      } else if (s[0] == '\xA8') {
+        s.remove_prefix(1);
+        t.percent = 100;
+      }
+      int d = 100;
+      std::string name;
+      if (!s.empty() && s[0] == '_') {
+        name = "_";
+        if (s.size() == 1) {
+          d = 100;
+        } else if (s[1] == ' ') {
+          if (!ParseInteger(s.substr(2), d)) d = 100;
+        } else {
+          d = PhonemeDuration(s);
+        }
+      } else {
+        name = std::string(s);
+        d = PhonemeDuration(s);
+        if (t.pitch_state < 2) {
+          if (t.word_length > 13)
+            d = static_cast<int>(static_cast<long long>(d) * 80 / 100);
+          else if (t.word_length > 9)
+            d = static_cast<int>(static_cast<long long>(d) * 90 / 100);
+        }
+      }
+      g_current = name;
+      const long long ms = Whole(double(d) * t.percent * duration_factor) / 100;
+      result = name + " " + std::to_string(ms);
+      const std::string point = PitchPoint(t, pitch_factor, end_of_word);
+      if (!point.empty()) result += " " + point;
+    }
+    CheckDiphone(t, line.empty(), out);
+    out.push_back(std::move(result));
+  }
+  return out;
+}
+
+}  // namespace ptfront

@@ -1,0 +1,155 @@
+// The synthesiser's sound, measured on the generated database: pitch follows
+// the pitch points, length is the sum of the durations, joins show no step
+// or notch, and every pair of the phoneme set is there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mbrola/phonemes.h"
+#include "mbrola_test_util.h"
+
+namespace {
+
+using mbrtest::Br4;
+using mbrtest::Synthesise;
+
+constexpr int kRate = 16000;
+
+bool Steady(const std::string& ph) {
+  int i = mbr::FindPhonemeInfo(ph.c_str());
+  return i >= 0 && (mbr::kPhonemes[i].kind == mbr::PhonemeKind::kVowel ||
+                    mbr::kPhonemes[i].kind == mbr::PhonemeKind::kGlide || ph == "m" || ph == "n" ||
+                    ph == "l" || ph == "J");
+}
+
+struct Phon {
+  std::string name;
+  double ms;
+};
+
+// Lines for the phonemes with pitch points at both ends of every phoneme,
+// taken from `contour` (Hz at a time in ms).
+std::vector<std::string> Lines(const std::vector<Phon>& phones,
+                               const std::function<double(double)>& contour) {
+  std::vector<std::string> lines;
+  double t = 0;
+  for (const Phon& p : phones) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %.0f 0 %.2f 100 %.2f", p.name.c_str(), p.ms, contour(t),
+                  contour(t + p.ms));
+    lines.push_back(line);
+    t += p.ms;
+  }
+  return lines;
+}
+
+const std::vector<Phon> kSentence = {
+    {"_", 80},  {"m", 70},  {"a", 150},  {"l", 60},   {"6", 120}, {"n", 70},
+    {"e", 140}, {"j", 60},  {"u", 130},  {"r", 50},   {"O", 150}, {"w", 60},
+    {"i", 140}, {"m", 70},  {"6~", 160}, {"j~", 60},  {"v", 70},  {"o", 150},
+    {"z", 80},  {"E", 150}, {"L", 60},   {"u~", 150}, {"_", 80},
+};
+
+struct Contour {
+  const char* name;
+  std::function<double(double)> hz;
+};
+
+class MbrolaPitchTest : public ::testing::TestWithParam<Contour> {};
+
+TEST_P(MbrolaPitchTest, OutputFollowsThePitchPointsOnVoicedFrames) {
+  const Contour& c = GetParam();
+  mbrtest::Output out = Synthesise(Lines(kSentence, c.hz));
+  ASSERT_TRUE(out.ok) << out.error;
+  const long frame = kRate * 30 / 1000, step = kRate * 10 / 1000;
+  int checked = 0, voiced = 0, wrong = 0;
+  double t0 = 0;
+  for (const Phon& p : kSentence) {
+    const double t1 = t0 + p.ms;
+    if (Steady(p.name)) {
+      // Frames wholly inside the phoneme.
+      for (long at = long(t0 * 16); at + frame <= long(t1 * 16); at += step) {
+        ++checked;
+        const double f0 = mbrtest::F0(out.samples, at, frame, kRate);
+        if (f0 == 0) continue;
+        ++voiced;
+        const double want = c.hz((at + frame / 2) / 16.0);
+        if (std::abs(f0 - want) > 0.05 * want) {
+          ++wrong;
+          ADD_FAILURE() << c.name << ": " << p.name << " at " << at / 16 << " ms: " << f0
+                        << " Hz, want " << want;
+        }
+      }
+    }
+    t0 = t1;
+  }
+  EXPECT_GT(checked, 80);
+  EXPECT_GE(voiced, checked * 8 / 10) << "too few frames are voiced";
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contours, MbrolaPitchTest,
+    ::testing::Values(Contour{"flat100", [](double) { return 100.0; }},
+                      Contour{"flat180", [](double) { return 180.0; }},
+                      Contour{"rise", [](double ms) { return 90.0 + ms * 0.05; }},
+                      Contour{"fall", [](double ms) { return 220.0 - ms * 0.05; }},
+                      Contour{"risefall",
+                              [](double ms) {
+                                return ms < 1100 ? 100 + ms * 0.06 : 166 - (ms - 1100) * 0.06;
+                              }}),
+    [](const ::testing::TestParamInfo<Contour>& p) { return std::string(p.param.name); });
+
+TEST(MbrolaLengthTest, OutputLastsTheSumOfTheDurations) {
+  struct Case {
+    std::vector<std::string> lines;
+    double ratio;
+    double total_ms;
+  };
+  const Case cases[] = {
+      {{"_ 100", "a 200 50 120", "_ 100"}, 1.0, 400},
+      {{"p 73", "a 111.5", "t 47", "u 333", "_ 21"}, 1.0, 585.5},
+      {{"_ 50", "s 120 0 100", "6~ 250 100 180", "w~ 80", "_ 50"}, 1.5, 550},
+      {{"m 40", "i 60", "m 40", "i 60"}, 0.5, 200},
+      {{"_ 1000"}, 1.0, 1000},
+      {{"a 0", "e 0", "_ 10"}, 1.0, 10},
+  };
+  for (const Case& c : cases) {
+    mbrtest::Output out = Synthesise(c.lines, c.ratio);
+    ASSERT_TRUE(out.ok) << out.error;
+    const double want = c.total_ms * c.ratio * 16;
+    EXPECT_NEAR(double(out.samples.size()), want, std::max(1.0, want * 0.01)) << c.lines[0];
+  }
+}
+
+TEST(MbrolaCoverageTest, EveryPairOfThePhonemeSetIsPresentOrDeliberatelyMapped) {
+  const mbr::Database& db = Br4();
+  ASSERT_EQ(db.phonemes.size(), std::size(mbr::kPhonemes));
+  for (size_t i = 0; i < db.phonemes.size(); ++i) EXPECT_EQ(db.phonemes[i], mbr::kPhonemes[i].name);
+  for (const mbr::PhonemeAlias& a : mbr::kAliases)
+    EXPECT_EQ(mbr::FindPhoneme(db, a.name), mbr::FindPhoneme(db, a.target)) << a.name;
+  int substitutes = 0;
+  for (const mbr::PhonemeInfo& a : mbr::kPhonemes) {
+    for (const mbr::PhonemeInfo& b : mbr::kPhonemes) {
+      if (std::strcmp(a.name, "_") == 0 && std::strcmp(b.name, "_") == 0) continue;
+      const mbr::Diphone* d =
+          mbr::FindDiphone(db, mbr::FindPhoneme(db, a.name), mbr::FindPhoneme(db, b.name));
+      ASSERT_NE(d, nullptr) << a.name << "-" << b.name;
+      EXPECT_GT(d->end - d->begin, 16 * 10u) << a.name << "-" << b.name;
+      if (d->flags & mbr::kSubstitute) {
+        ++substitutes;
+        // Only what the library cannot render: an lh or l before a
+        // consonant or another lh.
+        EXPECT_TRUE(std::strcmp(a.name, "L") == 0 || std::strcmp(a.name, "l") == 0)
+            << a.name << "-" << b.name;
+      }
+    }
+  }
+  EXPECT_LT(substitutes, 30);
+}
+
+}  // namespace
