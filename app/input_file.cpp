@@ -18,6 +18,10 @@ FILE* g_file = nullptr;
 std::string g_path;
 bool g_utf8 = false;
 bool g_failed = false;
+// The copy of a pipe, kept for every copy of the job until the next text is
+// opened; g_file is it while the text is open.
+FILE* g_copy = nullptr;
+InputFault g_fault = InputFault::kNone;
 unsigned char g_buf[65536];
 size_t g_len = 0, g_pos = 0;
 
@@ -87,16 +91,41 @@ void SkipByteOrderMark() {
   }
 }
 
+void ReleaseCopy() {
+  if (g_copy) std::fclose(g_copy);
+  g_copy = nullptr;
+}
+
 }  // namespace
 
 bool OpenInputFile(const std::string& path) {
   CloseInputFile();
-  if (!OpenAt(path)) return false;
+  ReleaseCopy();
+  bool copied = false;
+  g_file = platform::OpenTextSource(path, g_fault, copied);
+  if (!g_file) return false;
+  if (copied) g_copy = g_file;
+  g_len = g_pos = 0;
+  g_failed = false;
   g_path = path;
   g_utf8 = ScanIsUtf8(g_file);
-  std::rewind(g_file);
+  // A text that cannot be read to its end is not printed in part.
+  if (std::ferror(g_file) || std::fseek(g_file, 0, SEEK_SET) != 0) {
+    CloseInputFile();
+    ReleaseCopy();
+    g_fault = InputFault::kReadError;
+    return false;
+  }
   SkipByteOrderMark();
   return true;
+}
+
+InputFault InputOpenFault() {
+  return g_fault;
+}
+
+bool InputIsStream() {
+  return g_copy != nullptr;
 }
 
 int ReadInputByte() {
@@ -130,14 +159,25 @@ bool IsInputFile(int fd) {
 }
 
 bool ReopenInputFile() {
-  CloseInputFile();
-  if (!OpenAt(g_path)) return false;
+  if (g_copy) {
+    // The copy of a pipe is the text itself; it is read again from its start.
+    g_file = g_copy;
+    g_len = g_pos = 0;
+    g_failed = false;
+    std::clearerr(g_file);
+    if (std::fseek(g_file, 0, SEEK_SET) != 0) return false;
+  } else {
+    CloseInputFile();
+    if (!OpenAt(g_path)) return false;
+  }
   SkipByteOrderMark();
   return true;
 }
 
 void CloseInputFile() {
-  if (g_file) std::fclose(g_file);
+  // The copy of a pipe stays until the next text is opened: the next copy
+  // reads it again.
+  if (g_file && g_file != g_copy) std::fclose(g_file);
   g_file = nullptr;
   g_len = g_pos = 0;
 }

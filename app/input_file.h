@@ -4,7 +4,18 @@
 
 #include <string>
 
+#include "platform/text_source.h"
+
+// Opens the text: a regular file, or "-" for standard input; a pipe is
+// read to its end at once, so that it can be scanned for its encoding and
+// read again for every copy. False when it cannot be opened or read to its
+// end; InputOpenFault says why.
 bool OpenInputFile(const std::string& path);
+using InputFault = platform::TextSourceFault;
+InputFault InputOpenFault();
+// True when the text came through a pipe or standard input: it has no
+// folder or name of its own.
+bool InputIsStream();
 // The next byte, or -1 at the end of the text or on a read error.
 int ReadInputByte();
 // True when the last -1 came from a read error rather than the end.

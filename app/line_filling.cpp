@@ -147,8 +147,12 @@ void AppendRun(std::string_view token, bool blanks) {
 
 }  // namespace
 
+// However wide "MD" or the settings make it, a line ends inside the paper,
+// also a line cut inside a long word, which gets its hyphen one column
+// further.
 int LineWidth() {
-  return std::clamp(FormatterState.RightMargin, 1, kLineCapacity - 1);
+  const int room = std::max(1, ColumnsThatFit(FormatterState.FootnoteMode) - 1);
+  return std::clamp(FormatterState.RightMargin, 1, std::min(kLineCapacity - 1, room));
 }
 int LineIndent() {
   return std::clamp(FormatterState.LeftMargin, 1, LineWidth());

@@ -61,6 +61,20 @@ constexpr Message kCatalogue[] = {
     {"IMCANC", "Impressão da cópia foi cancelada"},
     {"IMINIIMP", "Preparando impressora..."},
     {"IMERRFON", "Erro na configuração da fonte "},
+    // Beyond the first catalogue: what the user must hear on this system.
+    {"IMPAPLIN", "A página foi ajustada ao papel: última linha "},
+    {"IMPAPCOL", ", última coluna "},
+    {"IMERRRAS", "Não foi possível gravar o rascunho em "},
+    {"IMRASCUN", "Rascunho gravado em "},
+    {"IMENVIMP", "Trabalho enviado à impressora "},
+    {"IMGRAPDF", "Documento gravado no arquivo "},
+    {"IMTOTPAG", "Páginas impressas: "},
+    {"IMNADIMP", "Não havia nada a imprimir"},
+    {"IMNENCOP", "Nenhuma cópia a imprimir"},
+    {"IMNAOTXT", "Não é um arquivo de texto: "},
+    {"IMSEMESC", "Ninguém está escrevendo em "},
+    {"IMENTTER", "A entrada padrão é o terminal, não um texto"},
+    {"IMSEMSOM", "Não há saída de som: o programa segue em silêncio"},
 };
 constexpr size_t kCount = sizeof kCatalogue / sizeof kCatalogue[0];
 

@@ -14,9 +14,11 @@
 #include <limits>
 
 #include "app/input_file.h"
+#include "app/line_filling.h"
 #include "app/messages.h"
 #include "app/print_settings.h"
 #include "console/screen.h"
+#include "console/window.h"
 #include "platform/dirs.h"
 #include "platform/print.h"
 #include "platform/profile.h"
@@ -52,12 +54,9 @@ constexpr std::array<Rgb, 8> kColours = {{
 constexpr std::string_view kSayPrinterGone = "A impressora não foi encontrada: ";
 constexpr std::string_view kSayNotAccepting = "A impressora não está aceitando trabalhos: ";
 constexpr std::string_view kSayRefused = "A impressora recusou o trabalho";
-constexpr std::string_view kSayPdfSaved = "Documento gravado no arquivo ";
 constexpr std::string_view kSayPdfPartSaved = "Documento incompleto gravado no arquivo ";
 constexpr std::string_view kSayRoughIsText =
     "O rascunho não foi gravado: o arquivo do rascunho é o próprio texto a imprimir";
-constexpr std::string_view kSayRoughFailed =
-    "Erro ao gravar o rascunho; a impressão continua sem ele";
 
 struct Device {
   bool open = false;
@@ -67,8 +66,14 @@ struct Device {
   std::array<int, kFontCacheSize> fonts;
   FILE* rough = nullptr;
   std::string rough_pending;  // UTF-8 not yet written
+  std::string rough_path;  // UTF-8
+  bool rough_failed = false;
   StyleValue style = 0;
-  int pages = 0;
+  // A page is begun on the printer only when something is drawn on it, so
+  // that a last page with nothing on it never comes out as a blank sheet.
+  bool page_begun = false;
+  bool drawn = false;
+  int pages = 0;  // pages ended
   std::function<void(const EmitRecord&)> observer;
 };
 
@@ -89,24 +94,47 @@ std::string RoughCopyPath() {
 // the formatting itself.
 constexpr size_t kRoughCopyChunk = 64 * 1024;
 
+// Said on the screen, heard, and kept for standard error: the user must
+// know that the rough copy is missing, though printing goes on.
+void SayRoughCopyFailed() {
+  g_device.rough_failed = true;
+  const std::string path = platform::Utf8ToCp1252(g_device.rough_path);
+  platform::Trace("rough-copy-failed", path);
+  SoundBeep();
+  Announce("IMERRRAS", 0);
+  WriteLineAndSpeak(path);
+  ReportOnStandardError(std::string(MessageText("IMERRRAS")) + path);
+}
+
 // The rough copy is a help, not the job: when it cannot be written, printing
-// goes on without it.
-void FlushRoughCopy() {
+// goes on without it. False when this write failed (also at exit, where
+// nothing more is said).
+bool FlushRoughCopyQuietly() {
   std::string& pending = g_device.rough_pending;
+  bool failed = false;
   if (g_device.rough && !pending.empty() &&
       (std::fwrite(pending.data(), 1, pending.size(), g_device.rough) != pending.size() ||
        std::fflush(g_device.rough) != 0)) {
     std::fclose(g_device.rough);
     g_device.rough = nullptr;
-    platform::Trace("rough-copy-failed");
-    Say(kSayRoughFailed);
+    failed = true;
   }
   pending.clear();
+  return !failed;
+}
+
+void FlushRoughCopyAtExit() {
+  FlushRoughCopyQuietly();
+}
+
+void FlushRoughCopy() {
+  if (!FlushRoughCopyQuietly()) SayRoughCopyFailed();
 }
 
 void CloseRoughCopy() {
   FlushRoughCopy();
-  if (g_device.rough) std::fclose(g_device.rough);
+  if (g_device.rough && std::fclose(g_device.rough) != 0 && !g_device.rough_failed)
+    SayRoughCopyFailed();
   g_device.rough = nullptr;
 }
 
@@ -118,16 +146,51 @@ void WriteRoughCopy(std::string_view piece) {
     FlushRoughCopy();
 }
 
+void BeginPageIfNeeded() {
+  if (g_device.page_begun) return;
+  platform::PrintStartPage();
+  g_device.page_begun = true;
+}
+
+void EndPage() {
+  BeginPageIfNeeded();
+  platform::PrintEndPage();
+  g_device.page_begun = false;
+  ++g_device.pages;
+}
+
+// The user hears where the document went (an incomplete one said so), how
+// many pages it has and where the rough copy is.
+void SayWhatWasDone(const platform::PrintOutcome& outcome, bool complete) {
+  if (!outcome.pdf_path.empty() && !complete) {
+    Say(kSayPdfPartSaved, platform::Utf8ToCp1252(outcome.pdf_path));
+  } else if (!outcome.pdf_path.empty()) {
+    Announce("IMGRAPDF", 0);
+    WriteLineAndSpeak(platform::Utf8ToCp1252(outcome.pdf_path));
+  } else {
+    Announce("IMENVIMP", 0);
+    WriteLineAndSpeak(g_device.destination);
+  }
+  Announce("IMTOTPAG", 0);
+  WriteAndSpeakNumber(g_device.pages);
+  StdOutLineEnd();
+  if (!g_device.rough_failed) {
+    Announce("IMRASCUN", 0);
+    WriteLineAndSpeak(platform::Utf8ToCp1252(g_device.rough_path));
+  }
+}
+
 // Opened without truncating first: when the name leads to the text being
 // printed (the same file, a link to it), truncating would destroy the text
 // and the formatter would go on to read its own output.
 FILE* OpenRoughCopy() {
-  const int fd = open(RoughCopyPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = open(g_device.rough_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   if (IsInputFile(fd)) {
     close(fd);
     platform::Trace("rough-copy-failed", "the text itself");
     Say(kSayRoughIsText);
+    g_device.rough_failed = true;
     return nullptr;
   }
   struct stat st;
@@ -173,11 +236,7 @@ int EmHeight(StyleValue s) {
 
 bool PrinterStart(const std::string& document_name) {
   // A second start without an end drops the first document unsent.
-  if (g_device.open) {
-    platform::PrintAbort();
-    g_device.open = false;
-    CloseRoughCopy();
-  }
+  if (g_device.open) PrinterAbandon();
   Announce("IMPREIMP", 1);
   const std::string destination = ChooseDestination();
   platform::PrintError error;
@@ -189,7 +248,10 @@ bool PrinterStart(const std::string& document_name) {
   g_device.destination = destination;
   g_device.fonts.fill(-1);
   g_device.style = 0;
-  g_device.pages = 1;
+  g_device.pages = 0;
+  g_device.page_begun = false;
+  g_device.drawn = false;
+  g_device.rough_failed = false;
   PageMetrics = PageMetricsRecord{};
 
   // Without the plain text font there is no geometry to lay pages out by.
@@ -205,6 +267,7 @@ bool PrinterStart(const std::string& document_name) {
   }
   const platform::FontMetrics& footnote = platform::PrintFontMetrics(footnote_font);
   PageMetrics.FootnoteLineHeight = footnote.height + footnote.external_leading;
+  PageMetrics.FootnoteCharWidth = footnote.average_width;
   const platform::FontMetrics& plain = platform::PrintFontMetrics(g_device.fonts[0]);
   PageMetrics.TextLineHeight = plain.height + plain.external_leading;
   PageMetrics.CharWidth = plain.average_width;
@@ -212,14 +275,26 @@ bool PrinterStart(const std::string& document_name) {
   PageMetrics.LeftX = 0;
   PageMetrics.X = 0;
   PageMetrics.Y = PageMetrics.TopY;
+  const platform::PrintArea area = platform::PrintPrintableArea();
+  PageMetrics.AreaWidth = area.width;
+  PageMetrics.AreaHeight = area.height;
+  if (FitPageToPaper()) {
+    platform::Trace("page-fitted", std::to_string(PrintSettings.LastLine) + " " +
+                                       std::to_string(PrintSettings.LastColumn));
+    Announce("IMPAPLIN", 0);
+    WriteAndSpeakNumber(PrintSettings.LastLine);
+    Announce("IMPAPCOL", 0);
+    WriteAndSpeakNumber(PrintSettings.LastColumn);
+    StdOutLineEnd();
+  }
   RecomputeBottomY();
 
+  g_device.rough_path = RoughCopyPath();
   g_device.rough = OpenRoughCopy();
-  if (!g_device.rough) platform::Trace("rough-copy-failed");
+  if (!g_device.rough && !g_device.rough_failed) SayRoughCopyFailed();
   // A program stopped at once (Ctrl+Break) still leaves all it printed.
   static bool flush_at_exit = false;
-  if (!flush_at_exit) flush_at_exit = std::atexit(FlushRoughCopy) == 0;
-  platform::PrintStartPage();
+  if (!flush_at_exit) flush_at_exit = std::atexit(FlushRoughCopyAtExit) == 0;
   platform::Trace("printer-start", destination);
   g_device.printing = true;
   return true;
@@ -266,16 +341,17 @@ void Emit(std::string_view piece) {
     PageMetrics.Y += LineAdvance();
   } else if (piece == "\f") {
     if (g_device.printing && g_device.open) {
-      platform::PrintEndPage();
-      platform::PrintStartPage();
-      ++g_device.pages;
-      platform::Trace("page", std::to_string(g_device.pages));
+      EndPage();
+      platform::Trace("page", std::to_string(g_device.pages + 1));
       platform::PrintSelectFont(g_device.fonts[0]);
     }
     PageMetrics.X = PageMetrics.LeftX;
     PageMetrics.Y = PageMetrics.TopY;
   } else {
-    if (g_device.printing && g_device.open) {
+    if (g_device.printing && g_device.open &&
+        piece.find_first_not_of(' ') != std::string_view::npos) {
+      BeginPageIfNeeded();
+      g_device.drawn = true;
       platform::PrintText(PageMetrics.X, PageMetrics.Y + PageMetrics.BaselineShift, piece);
     }
     PageMetrics.X += static_cast<int>(piece.size()) * PageMetrics.CharWidth;
@@ -287,7 +363,8 @@ bool PrinterEnd(bool complete) {
   // Complete before the document is handed over, which may take long or
   // fail, and before anything is said about the job.
   CloseRoughCopy();
-  platform::PrintEndPage();
+  // The last page is ended when it holds something (or is the only one).
+  if (g_device.page_begun || g_device.pages == 0) EndPage();
   for (int& font : g_device.fonts) {
     if (font >= 0) platform::PrintDeleteFont(font);
     font = -1;
@@ -298,12 +375,11 @@ bool PrinterEnd(bool complete) {
 
   switch (outcome.error) {
     case platform::PrintError::kNone:
-      if (!outcome.pdf_path.empty()) {
-        platform::Trace("job-end", platform::Utf8ToCp1252(outcome.pdf_path));
-        Say(complete ? kSayPdfSaved : kSayPdfPartSaved, platform::Utf8ToCp1252(outcome.pdf_path));
-      } else {
-        platform::Trace("job-end", g_device.destination);
-      }
+      platform::Trace("job-end", outcome.pdf_path.empty()
+                                     ? g_device.destination
+                                     : platform::Utf8ToCp1252(outcome.pdf_path));
+      platform::Trace("job-pages", std::to_string(g_device.pages));
+      SayWhatWasDone(outcome, complete);
       return true;
     case platform::PrintError::kJobRefused:
       platform::Trace("job-refused", platform::Utf8ToCp1252(outcome.detail));
@@ -318,6 +394,20 @@ bool PrinterEnd(bool complete) {
       Announce("IMERRCRI", 1);
       return false;
   }
+}
+
+bool PrinterHasPrinted() {
+  return g_device.drawn;
+}
+
+void PrinterAbandon() {
+  if (!g_device.open) return;
+  platform::PrintAbort();
+  for (int& font : g_device.fonts) font = -1;
+  g_device.open = false;
+  g_device.printing = false;
+  CloseRoughCopy();
+  platform::Trace("job-abandoned", g_device.destination);
 }
 
 bool PrintingOn() {
@@ -337,6 +427,64 @@ void RecomputeBottomY() {
                               PageMetrics.TextLineHeight * (PrintSettings.Spacing + 1LL) / 2 +
                           PageMetrics.TopY;
   PageMetrics.BottomY = static_cast<int>(std::clamp<__int128>(bottom, -kFarthest, kFarthest));
+}
+
+namespace {
+
+// BottomY for a last line, as RecomputeBottomY computes it.
+long long BottomFor(long long last_line) {
+  return (last_line - 1) * PageMetrics.TextLineHeight * (PrintSettings.Spacing + 1LL) / 2 +
+         PageMetrics.TopY;
+}
+
+// The largest last line whose text and footnotes end inside the area.
+int LargestLastLine() {
+  const long long tlh = PageMetrics.TextLineHeight;
+  const long long per_line = tlh * (PrintSettings.Spacing + 1LL);
+  if (tlh <= 0 || per_line <= 0) return PrintSettings.LastLine;
+  long long line = (PageMetrics.AreaHeight - tlh - PageMetrics.TopY) * 2 / per_line + 1;
+  while (line > 1 && BottomFor(line) + tlh > PageMetrics.AreaHeight) --line;
+  while (BottomFor(line + 1) + tlh <= PageMetrics.AreaHeight) ++line;
+  return static_cast<int>(std::clamp<long long>(line, 1, std::numeric_limits<int>::max()));
+}
+
+bool PaperKnown() {
+  return g_device.open && PageMetrics.AreaWidth > 0 && PageMetrics.AreaHeight > 0;
+}
+
+}  // namespace
+
+bool FitPageToPaper() {
+  if (!PaperKnown()) return false;
+  bool lowered = false;
+  const int last_line = LargestLastLine();
+  if (PrintSettings.LastLine > last_line) {
+    PrintSettings.LastLine = last_line;
+    lowered = true;
+  }
+  if (PageMetrics.CharWidth > 0) {
+    // One column is kept free for the hyphen of a word cut at the width.
+    const int last_column = std::max(1, PageMetrics.AreaWidth / PageMetrics.CharWidth - 1);
+    if (PrintSettings.LastColumn > last_column) {
+      PrintSettings.LastColumn = last_column;
+      lowered = true;
+    }
+  }
+  return lowered;
+}
+
+void FitLinesToPaper() {
+  if (PaperKnown()) PrintSettings.LastLine = std::min(PrintSettings.LastLine, LargestLastLine());
+  RecomputeBottomY();
+}
+
+int ColumnsThatFit(bool footnote_size) {
+  const int width = footnote_size ? PageMetrics.FootnoteCharWidth : PageMetrics.CharWidth;
+  if (!PaperKnown() || width <= 0) return std::numeric_limits<int>::max();
+  const long long margin =
+      static_cast<long long>(std::clamp(PrintSettings.FirstColumn - 1, 0, kLineCapacity)) *
+      PageMetrics.CharWidth;
+  return static_cast<int>(std::max(0LL, (PageMetrics.AreaWidth - margin) / width));
 }
 
 int LineAdvance() {

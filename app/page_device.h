@@ -30,6 +30,10 @@ struct PageMetricsRecord {
   int Y = 0;
   int BottomY = 0;  // y of the last line that may hold text
   int BaselineShift = 0;
+  int FootnoteCharWidth = 0;  // average width of the plain footnote font
+  // The printable area of the paper; 0 before PrinterStart.
+  int AreaWidth = 0;
+  int AreaHeight = 0;
 };
 extern PageMetricsRecord PageMetrics;
 
@@ -49,12 +53,29 @@ void SelectStyle(StyleValue style);
 // is said to be incomplete when its file is named.
 bool PrinterEnd(bool complete = true);
 
+// True once any text has been drawn in this document.
+bool PrinterHasPrinted();
+// Drops the document unsent and unsaved (a job given up before anything was
+// printed); the rough copy is closed as it stands.
+void PrinterAbandon();
+
 bool PrintingOn();
 void SetPrintingOn(bool on);
 
 // BottomY from LastLine and Spacing of the print settings; the format
 // commands that change them call it.
 void RecomputeBottomY();
+// The page lines and columns of the print settings held to what the paper
+// takes at the chosen font and spacing: LastLine so that the last line and
+// the footnotes above the bottom margin stay on the paper, LastColumn so
+// that a full line ends inside the right margin. True when a value was
+// lowered. The format commands that move the bottom call FitLinesToPaper.
+bool FitPageToPaper();
+void FitLinesToPaper();
+// How many characters of the plain text font (or of the footnote font) fit
+// between the margin text and the right edge of the printable area; very
+// large before PrinterStart.
+int ColumnsThatFit(bool footnote_size);
 // How far a line end moves Y with the current Spacing.
 int LineAdvance();
 

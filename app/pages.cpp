@@ -21,6 +21,7 @@ StyleValue g_run_style = 0;
 // The run stopped at the end of the page range with its last page printed
 // and not yet ejected.
 bool g_sheet_pending = false;
+int g_held_empty_lines = 0;
 bool g_range_ended = false;
 
 // Blank counts from the settings, kept within what a line can hold.
@@ -59,8 +60,13 @@ void PageTop() {
     const int lead = (avail - title) / 2;
     const int trail = avail - lead - title;
     EmitTopLines(settings.FirstLine - 1);
-    EmitText(Blanks(settings.FirstColumn - 1) + Blanks(lead) + state.Title + Blanks(trail) +
-             number);
+    std::string header = Blanks(settings.FirstColumn - 1) + Blanks(lead) + state.Title +
+                         Blanks(trail) + number;
+    // A title too long for the line runs on past LastColumn, but never off
+    // the paper.
+    const long long room = static_cast<long long>(g_margin.size()) + ColumnsThatFit(false);
+    if (static_cast<long long>(header.size()) > room) header.resize(static_cast<size_t>(room));
+    EmitText(header);
     Emit("\r\n");
     Emit("\r\n");
     g_lines_on_page = LinesAbove(settings.FirstLine + 2LL);
@@ -70,6 +76,43 @@ void PageTop() {
   }
 }
 
+bool EndOfPageTest();
+
+// One line on its page: the line being filled, or an empty one.
+void PutLine(bool the_line) {
+  PageCheck();
+  g_run_style = 0;
+  SelectStyle(0);
+  const std::string_view line = the_line ? LineText() : std::string_view();
+  if (!line.empty()) {
+    EmitText(g_margin);
+    EmitRuns(line, LineStyles(), 0);
+  }
+  Emit("\r\n");
+  if (the_line) ClearLine();
+  ++g_lines_on_page;
+  // A page that this line filled is ended by the next line's check, not
+  // here: a text that ends at the bottom of a page leaves no page behind
+  // with only its top lines and header on it.
+  EndOfPageTest();
+}
+
+// The footnotes that are due, then the page-full test: a full page makes
+// the next printed line begin a new one. True when the run stops here
+// because the page range is over.
+bool EndOfPageTest() {
+  PrintFootnotes();
+  if (PageMetrics.Y <= PageMetrics.BottomY) return false;
+  g_lines_on_page = 0;
+  if (g_page_count < PrintSettings.LastPage) return false;
+  if (PrintingOn()) g_sheet_pending = true;
+  g_range_ended = true;
+  SetPrintingOn(false);
+  FormatterState.Continue = false;
+  DiscardFootnotes();
+  return true;
+}
+
 }  // namespace
 
 void ResetPages() {
@@ -77,6 +120,7 @@ void ResetPages() {
   g_lines_on_page = 0;
   g_margin = Blanks(PrintSettings.FirstColumn - 1);
   g_run_style = 0;
+  g_held_empty_lines = 0;
   g_range_ended = false;
 }
 
@@ -122,35 +166,21 @@ void EmitRuns(std::string_view text, const StyleValue* styles, StyleValue run_st
 }
 
 void PrintLine() {
-  PageCheck();
-  g_run_style = 0;
-  SelectStyle(0);
-  const std::string_view line = LineText();
-  if (!line.empty()) {
-    EmitText(g_margin);
-    EmitRuns(line, LineStyles(), 0);
+  // Empty lines that would begin a page wait for a line with text: at the
+  // end of the text they begin no page of their own.
+  const bool blank = LineText().find_first_not_of(' ') == std::string_view::npos;
+  if (blank && g_lines_on_page == 0) {
+    ++g_held_empty_lines;
+    ClearLine();
+    return;
   }
-  Emit("\r\n");
-  ClearLine();
-  ++g_lines_on_page;
-  PageCheck();
-  if (g_lines_on_page == 0) g_lines_on_page = 1;
+  for (; g_held_empty_lines > 0; --g_held_empty_lines) PutLine(false);
+  PutLine(true);
 }
 
 void PageCheck() {
-  PrintFootnotes();
-  if (PageMetrics.Y > PageMetrics.BottomY) {
-    g_lines_on_page = 0;
-    if (g_page_count >= PrintSettings.LastPage) {
-      if (PrintingOn()) g_sheet_pending = true;
-      g_range_ended = true;
-      SetPrintingOn(false);
-      FormatterState.Continue = false;
-      DiscardFootnotes();
-      return;
-    }
-    Emit("\f");
-  }
+  if (EndOfPageTest()) return;
+  if (PageMetrics.Y > PageMetrics.BottomY) Emit("\f");
   if (g_lines_on_page != 0) return;
   PageTop();
 }

@@ -13,6 +13,7 @@
 #include "console/screen.h"
 #include "console/window.h"
 #include "input/file_name.h"
+#include "platform/sound.h"
 #include "platform/text.h"
 #include "speech/settings.h"
 #include "speech/speak.h"
@@ -20,10 +21,21 @@
 namespace {
 
 std::string g_file_to_print;
+// The name a text read from a pipe goes by: the job's name and, for the PDF
+// destination, the PDF file's ("entrada.pdf" in the current folder).
+constexpr char kStandardInputName[] = "entrada";
+
+// What the console has to tell (a terminal too small to show the screen) is
+// heard like every other message; the screen shows it already.
+void SayConsoleNotice(const std::string& cp1252) {
+  SpeakText(cp1252);
+  while (SpeechBusy() && !KeyAvailable()) WaitMessage();
+}
 
 void StartUp() {
   const std::string messages = ReadSuiteSetting("FOLIANTE", "DIRFOLIANTE");
   SpeechStart(0, messages);
+  SetConsoleNoticeHandler(SayConsoleNotice);
   ClearScreen();
   SetConsoleTitle("FOLIANTE");
   PauseMs(200);
@@ -32,6 +44,34 @@ void StartUp() {
   WriteLineAndSpeak(kVersionText);
   SetBackColour(0);
   StdOutLineEnd();
+  // Without a sound device the program would go on in silence: the user
+  // who reads the screen, or standard error, learns why.
+  if (platform::SoundDeviceMissing()) {
+    Announce("IMSEMSOM", 1);
+    ReportOnStandardError(std::string(MessageText("IMSEMSOM")));
+  }
+}
+
+void SayWhyNotOpened() {
+  switch (InputOpenFault()) {
+    case InputFault::kNotText:
+      Announce("IMNAOTXT", 0);
+      WriteLineAndSpeak(g_file_to_print);
+      break;
+    case InputFault::kNoWriter:
+      Announce("IMSEMESC", 0);
+      WriteLineAndSpeak(g_file_to_print);
+      break;
+    case InputFault::kTerminal:
+      Announce("IMENTTER", 1);
+      break;
+    case InputFault::kReadError:
+      Announce("IMERRLEI", 1);
+      break;
+    default:
+      Announce("IMARQNAO", 1);
+      break;
+  }
 }
 
 // The program works in CP1252; a name that is not UTF-8 is shown as its
@@ -57,7 +97,7 @@ bool SettleFile(const std::string& argument) {
     StdOutLineEnd();
   }
   if (!OpenInputFile(path)) {
-    Announce("IMARQNAO", 1);
+    SayWhyNotOpened();
     return false;
   }
   return true;
@@ -81,7 +121,16 @@ void Shutdown(int exit_status) {
 
 void RunProgram(const std::string& argument) {
   StartUp();
-  if (!SettleFile(argument) || !AskPrintSettings() || !PrinterStart(g_file_to_print)) GiveUp();
+  if (!SettleFile(argument) || !AskPrintSettings()) GiveUp();
+  // No copies asked for: no sheet comes out, and the user hears why.
+  if (PrintSettings.Copies <= 0) {
+    Announce("IMNENCOP", 1);
+    Announce("IMFIMTRA", 1);
+    Shutdown(0);
+  }
+  // A pipe has no name to give the job or the PDF file, nor a folder of its
+  // own to put the PDF in ("/dev/stdin" names a folder of devices).
+  if (!PrinterStart(InputIsStream() ? kStandardInputName : g_file_to_print)) GiveUp();
   Announce("IMINIFRM", 1);
   bool cancelled = false;
   for (int copy = 1; copy <= PrintSettings.Copies && !cancelled; ++copy) {
@@ -91,9 +140,25 @@ void RunProgram(const std::string& argument) {
       GiveUp();
     }
     cancelled = !FormatRun();
+    const bool unreadable = InputFileFailed();
     CloseInputFile();
+    // A text that could not be read to its end is not printed in part; the
+    // reader has said "Erro de leitura no arquivo".
+    if (unreadable) {
+      PrinterAbandon();
+      GiveUp();
+    }
     if (copy < PrintSettings.Copies) Emit("\f");
   }
+  // Stopped before anything was printed, or nothing to print at all: the
+  // document is dropped rather than a blank sheet sent.
+  if (!PrinterHasPrinted()) {
+    PrinterAbandon();
+    Announce(cancelled ? "IMCANC" : "IMNADIMP", 1);
+    if (!cancelled) Announce("IMFIMTRA", 1);
+    Shutdown(cancelled ? 1 : 0);
+  }
+  if (cancelled) Announce("IMCANC", 1);
   // A job refused at its end has been said already; the user must not hear
   // that the work is done.
   if (!PrinterEnd()) GiveUp();

@@ -290,7 +290,7 @@ void ExecuteCommand(std::string_view token) {
       break;
     case PackedName("MI"):
       settings.LastLine = HeldInRange(CommandValue(token), kPageLineRange, name);
-      RecomputeBottomY();
+      FitLinesToPaper();
       break;
     case PackedName("ME"):
       s.LeftMargin = HeldInRange(CommandValue(token), kColumnRange, name);
@@ -300,7 +300,7 @@ void ExecuteCommand(std::string_view token) {
       break;
     case PackedName("EL"):
       settings.Spacing = HeldInRange(CommandValue(token), kSpacingCommandRange, name);
-      RecomputeBottomY();
+      FitLinesToPaper();
       break;
     case PackedName("TIT"):
       s.Title = TitleOf(token);

@@ -7,6 +7,7 @@
 #include "console/window.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "console/console_internal.h"
 #include "console/display_settings.h"
@@ -73,6 +76,9 @@ HandlerEntry g_handlers[kHandlerSlots] = {};
 unsigned g_last_mods = 0;
 unsigned g_taken_mods = 0;
 KeyWaitHook g_key_wait_hook = nullptr;
+std::vector<std::string> g_deferred_reports;  // UTF-8 lines for standard error
+ConsoleNoticeHandler g_notice_handler = nullptr;
+std::string g_notice;  // CP1252; waiting to be said
 
 struct Posted {
   unsigned message;
@@ -111,9 +117,21 @@ void OnFocus(bool gained) {
 void OnCancel() {
   if (g_check_break) AbortProgram();
 }
+void OnNotice(const std::string& cp1252) {
+  g_notice = cp1252;
+}
 
 const platform::ConsoleEvents kEvents = {ConsoleKeyDown, ConsoleKeyUp, ConsoleCharacter, OnClose,
-                                         OnRepaint,      OnFocus,      OnCancel};
+                                         OnRepaint,      OnFocus,      OnCancel,         OnNotice};
+
+// A notice of the backend is said from WaitKey, outside the backend's event
+// handling, where the handler may speak and wait.
+void SayNotice() {
+  if (g_notice.empty() || !g_notice_handler) return;
+  const std::string notice = std::move(g_notice);
+  g_notice.clear();
+  g_notice_handler(notice);
+}
 
 bool WindowAskedFor() {
   const char* env = std::getenv("AUDIRA_CONSOLE");
@@ -214,11 +232,15 @@ void WaitMessage() {
 
 uint8_t WaitKey() {
   if (g_key_wait_hook && !KeyAvailable()) g_key_wait_hook();
+  SayNotice();
   if (!KeyAvailable()) {
     g_reading = true;
     PresentCursor();
     if (g_focused) g_backend->set_caret(true);
-    while (!KeyAvailable()) g_backend->pump(true);
+    while (!KeyAvailable()) {
+      g_backend->pump(true);
+      SayNotice();
+    }
     if (g_focused) g_backend->set_caret(false);
     g_reading = false;
   }
@@ -267,12 +289,30 @@ void SetConsoleTitle(const std::string& cp1252) {
   g_backend->set_title(cp1252);
 }
 
+void SetConsoleNoticeHandler(ConsoleNoticeHandler handler) {
+  g_notice_handler = handler;
+}
+
+void ReportOnStandardError(const std::string& cp1252) {
+  if (g_backend != platform::TerminalBackend()) return;
+  const std::string line = platform::Cp1252ToUtf8(cp1252) + "\n";
+  if (isatty(STDERR_FILENO)) {
+    g_deferred_reports.push_back(line);
+  } else {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
 void ConsoleAtExit() {
   if (!g_created) return;
   g_check_break = false;
   g_backend->set_title("Programa terminado");
   g_backend->close();
   g_created = false;
+  for (const std::string& line : g_deferred_reports) std::fputs(line.c_str(), stderr);
+  g_deferred_reports.clear();
+  std::fflush(stderr);
 }
 
 void AbortProgram() {

@@ -62,5 +62,18 @@ bool QueueKeyBytes(const uint8_t* bytes, int count);
 using KeyWaitHook = void (*)();
 void SetKeyWaitHook(KeyWaitHook hook);
 
+// A failure the user must know about, for standard error as well as the
+// screen when the console is a terminal: there the screen is gone once the
+// program ends. When standard error is that terminal the line waits until
+// the terminal has been given back, so that it does not write across the
+// screen. Other consoles write nothing here.
+void ReportOnStandardError(const std::string& cp1252);
+
+// Receives what the console itself must tell the user (a terminal too small
+// for the screen), from inside WaitKey, before and while it waits; the
+// handler may speak and wait for the speech to end.
+using ConsoleNoticeHandler = void (*)(const std::string& cp1252);
+void SetConsoleNoticeHandler(ConsoleNoticeHandler handler);
+
 // Called by every way out of the program; restores the terminal or window.
 void ConsoleAtExit();

@@ -188,11 +188,12 @@ void Move(Chooser& c, int step) {
   c.current = std::clamp(c.current + step, -1, c.Count());
 }
 
+// Letters are compared as the sort keys have them: "o" finds "Ótimo.txt".
 void SearchLetter(Chooser& c) {
-  const uint8_t wanted = platform::Cp1252Upper(c.search_letter);
+  const std::string wanted = FileSortKey(std::string(1, static_cast<char>(c.search_letter)));
   for (int i = std::max(c.current + 1, 0); i < c.Count(); ++i) {
-    const std::string& name = c.entries[static_cast<size_t>(i)].name;
-    if (!name.empty() && platform::Cp1252Upper(static_cast<unsigned char>(name[0])) == wanted) {
+    const std::string& key = c.entries[static_cast<size_t>(i)].sort_key;
+    if (!key.empty() && key[0] == wanted[0]) {
       c.current = i;
       return;
     }
@@ -406,7 +407,13 @@ bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
   return MatchFrom(name, pattern.substr(0, dot)) && name.find('.') == std::string_view::npos;
 }
 
-std::string ChooseFile(int left, int top, int right, int bottom, const std::string& mask) {
+namespace {
+
+// ChooseFile; `had_list` is false when there was no list to choose from (a
+// folder that cannot be entered, or no matching file).
+std::string ChooseListed(int left, int top, int right, int bottom, const std::string& mask,
+                         bool& had_list) {
+  had_list = false;
   std::error_code ec;
   const fs::path remembered = fs::current_path(ec);
   if (ec) return "";
@@ -425,6 +432,7 @@ std::string ChooseFile(int left, int top, int right, int bottom, const std::stri
     fs::current_path(remembered, ec);
     return "";
   }
+  had_list = true;
 
   // The area stays on the screen; writing the bottom-right cell is avoided
   // as it would scroll the screen.
@@ -458,11 +466,29 @@ std::string ChooseFile(int left, int top, int right, int bottom, const std::stri
   return result;
 }
 
+// The name chosen in the list takes the place of what was typed, on the
+// screen (as much as the line holds: the rows below stay) and aloud.
+void ShowChosen(const std::string& name, int column, int row) {
+  MoveCursor(column, row);
+  ConsoleWrite(name.data(), std::min(name.size(), static_cast<size_t>(ScreenColumns - column)));
+  ClearToLineEnd();
+  SpeakText(name);
+}
+
+}  // namespace
+
+std::string ChooseFile(int left, int top, int right, int bottom, const std::string& mask) {
+  bool listed;
+  return ChooseListed(left, top, right, bottom, mask, listed);
+}
+
 std::string ReadFileName(int list_height) {
+  std::string typed;  // kept when a list had nothing to show
   g_chosen.clear();
   for (;;) {
     const int column = CursorColumn(), row = CursorRow();
-    std::string answer;
+    std::string answer = typed;
+    typed.clear();
     const uint8_t k = ReadLineEdited(answer, column, row, kFileNameLength);
     if (k == kKeyEsc) return "";
     if (k == kKeyEnter && answer.empty()) return "";
@@ -473,9 +499,21 @@ std::string ReadFileName(int list_height) {
     const size_t slash = answer.rfind('/');
     const std::string dir_part = slash == std::string::npos ? "" : answer.substr(0, slash + 1);
     if (answer.empty()) answer = "*.*";
-    if (k != kKeyEnter || answer.find('*') != std::string::npos)
-      answer = ChooseFile(CursorColumn(), CursorRow(), ScreenColumns, CursorRow() + list_height - 1,
-                          answer);
+    const std::string edited = answer;
+    const bool listing = k != kKeyEnter || answer.find('*') != std::string::npos;
+    if (listing) {
+      bool listed;
+      answer = ChooseListed(CursorColumn(), CursorRow(), ScreenColumns,
+                            CursorRow() + list_height - 1, answer, listed);
+      // Nothing matches: the warning tone, and the question again with the
+      // name as it was typed, to be mended.
+      if (!listed) {
+        SoundBeep();
+        MoveCursor(column, row);
+        typed = edited == "*.*" ? "" : edited;
+        continue;
+      }
+    }
     if (answer == kTabAnswer) {
       SoundClick();
       SoundClick();
@@ -491,6 +529,7 @@ std::string ReadFileName(int list_height) {
     } else if (answer.find('/') == std::string::npos) {
       answer = dir_part + answer;
     }
+    if (listing) ShowChosen(answer, column, row);
     return answer;
   }
 }

@@ -283,6 +283,12 @@ void Paste(Editor& e) {
   e.cursor = low;
   e.anchor = low;
   e.sel_end = std::min(low + static_cast<int>(pasted.size()), e.max_len + 1);
+  // What came in is heard, as typed characters are; nothing to paste is
+  // the warning tone.
+  if (pasted.empty())
+    SoundBeep();
+  else
+    SpeakText(pasted);
 }
 
 void OpenWordAtCursor(const Editor& e) {
@@ -525,7 +531,9 @@ uint8_t ReadLineEdited(std::string& text, int x, int y, int max_len) {
     }
     if (two_byte) {
       const bool shift = ShiftHeld();
-      if (!shift && code != kCodeShiftInsert && code != kCodeCtrlInsert) DropSelection(e);
+      // Delete acts on the selection that Shift made, so it keeps it too.
+      if (!shift && code != kCodeShiftInsert && code != kCodeCtrlInsert && code != kCodeDelete)
+        DropSelection(e);
       if (shift && !HasSelection(e)) e.anchor = e.cursor;
       result = TwoByteKey(e, code);
       if (shift) e.sel_end = e.cursor;

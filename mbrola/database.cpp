@@ -4,6 +4,12 @@
 // the header catches a damaged file before its numbers are trusted.
 #include "mbrola/database.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -125,7 +131,12 @@ bool ParseDatabase(const uint8_t* data, size_t size, Database& db, std::string& 
       return Fail(error, "diphone pitch marks outside the file");
   }
   db.marks.resize(marks);
-  for (uint32_t i = 0; i < marks; ++i, p += 4) db.marks[i] = Get32(p);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(db.marks.data(), p, size_t(marks) * 4);
+    p += size_t(marks) * 4;
+  } else {
+    for (uint32_t i = 0; i < marks; ++i, p += 4) db.marks[i] = Get32(p);
+  }
   for (const Diphone& d : db.diphones) {
     uint32_t last = 0;
     for (uint32_t k = 0; k < d.mark_count; ++k) {
@@ -135,29 +146,38 @@ bool ParseDatabase(const uint8_t* data, size_t size, Database& db, std::string& 
     }
   }
   db.samples.resize(samples);
-  for (uint32_t i = 0; i < samples; ++i, p += 2) db.samples[i] = int16_t(Get16(p));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(db.samples.data(), p, size_t(samples) * 2);
+    p += size_t(samples) * 2;
+  } else {
+    for (uint32_t i = 0; i < samples; ++i, p += 2) db.samples[i] = int16_t(Get16(p));
+  }
   db.info.assign(reinterpret_cast<const char*>(p), info);
   return true;
 }
 
+// The file is mapped rather than read: only the database's own arrays stay
+// in memory once it is checked.
 bool LoadDatabase(const std::string& path, Database& db, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return Fail(error, "cannot open database " + path + ": " + std::strerror(errno));
-  std::vector<uint8_t> image;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    image.insert(image.end(), chunk, chunk + n);
-    if (image.size() > kHeaderSize + 16ull * kMaxSamples) break;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(error, "cannot open database " + path + ": " + std::strerror(errno));
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return Fail(error, "database " + path + " is not a file");
   }
-  bool read_error = std::ferror(f);
-  std::fclose(f);
-  if (read_error) return Fail(error, "cannot read database " + path);
-  if (!ParseDatabase(image.data(), image.size(), db, error)) {
-    error = "database " + path + ": " + error;
-    return false;
+  const size_t size = size_t(st.st_size);
+  if (size < kHeaderSize) {
+    close(fd);
+    return Fail(error, "database " + path + ": not a diphone database (bad signature)");
   }
-  return true;
+  void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  if (map == MAP_FAILED) return Fail(error, "cannot read database " + path);
+  bool ok = ParseDatabase(static_cast<const uint8_t*>(map), size, db, error);
+  munmap(map, size);
+  if (!ok) error = "database " + path + ": " + error;
+  return ok;
 }
 
 std::vector<uint8_t> SerializeDatabase(const Database& db) {

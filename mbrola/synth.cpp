@@ -117,6 +117,14 @@ void EnsureAcc(Synth* s, int64_t upto) {
 }
 
 // Adds the grain of analysis mark j of diphone d at output sample `at`.
+//
+// The grain is windowed no wider than the output periods beside it, and
+// scaled so that the sound keeps its power per second whatever the change
+// of pitch: against the grain the unchanged pitch would take, its energy
+// and the output period both count. Without this a sound whose energy sits
+// near the pulse grows louder with the pitch while one that rings through
+// the period does not, and two diphones of one phoneme would meet at
+// different levels.
 void AddMarkGrain(Synth* s, const Diphone& d, int64_t j, int64_t at, double left_period,
                   double right_period, double weight) {
   const Database& db = *s->db;
@@ -127,15 +135,36 @@ void AddMarkGrain(Synth* s, const Diphone& d, int64_t j, int64_t at, double left
   const double natural = db.rate / db.natural_f0;
   double la = j > 0 ? double(m - mark(j - 1)) : count > 1 ? double(mark(1) - m) : natural;
   double ra = j + 1 < count ? double(mark(j + 1) - m) : la;
-  int64_t left = std::max<int64_t>(1, std::lround(std::min(la, left_period)));
-  int64_t right = std::max<int64_t>(1, std::lround(std::min(ra, right_period)));
-  EnsureAcc(s, at + right);
+  la = std::min(la, 2 * natural);
+  ra = std::min(ra, 2 * natural);
+  const int64_t full_left = std::max<int64_t>(1, std::lround(la));
+  const int64_t full_right = std::max<int64_t>(1, std::lround(ra));
+  const int64_t left = std::min(full_left, std::max<int64_t>(1, std::lround(left_period)));
+  const int64_t right = std::min(full_right, std::max<int64_t>(1, std::lround(right_period)));
   const int16_t* src = db.samples.data() + d.sample_offset;
+  auto energy = [&](int64_t l, int64_t r) {
+    double e = 0;
+    for (int64_t k = 1 - l; k < r; ++k) {
+      int64_t from = m + k;
+      if (from < 0 || from >= int64_t(d.length)) continue;
+      double v = (k < 0 ? Hann(double(k) / l) : Hann(double(k) / r)) * src[from];
+      e += v * v;
+    }
+    return e;
+  };
+  const double e_out = energy(left, right);
+  if (e_out <= 0) return;
+  const double e_full =
+      left == full_left && right == full_right ? e_out : energy(full_left, full_right);
+  const double period_out = 0.5 * (left_period + right_period);
+  const double period_in = 0.5 * (la + ra);
+  const double gain = std::clamp(std::sqrt(e_full / e_out * period_out / period_in), 0.5, 2.0);
+  EnsureAcc(s, at + right);
   for (int64_t k = 1 - left; k < right; ++k) {
     int64_t from = m + k, to = at + k - s->acc_base;
     if (from < 0 || from >= int64_t(d.length) || to < 0) continue;
     double w = k < 0 ? Hann(double(k) / left) : Hann(double(k) / right);
-    s->acc[size_t(to)] += float(weight * w * src[from]);
+    s->acc[size_t(to)] += float(weight * gain * w * src[from]);
   }
 }
 

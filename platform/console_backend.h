@@ -46,6 +46,9 @@ struct ConsoleEvents {
   void (*repaint)(int left, int top, int right, int bottom);  // cells, end exclusive
   void (*focus)(bool gained);
   void (*cancel)();  // Ctrl+Break and its equivalents
+  // Something the user must hear about the console itself (a terminal too
+  // small to show the screen); CP1252.
+  void (*notice)(const std::string& cp1252);
 };
 
 struct ConsoleBackend {

@@ -114,6 +114,11 @@ void RememberStartDirectory() {
   g_start_directory = getcwd(buf, sizeof buf) ? buf : ".";
 }
 
+std::string CurrentDirectory() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) ? buf : ".";
+}
+
 std::string StartDirectory() {
   if (g_start_directory.empty()) RememberStartDirectory();
   return g_start_directory;

@@ -20,6 +20,8 @@ std::string DataDirectory();
 // The current directory when the program started, as written.
 void RememberStartDirectory();
 std::string StartDirectory();
+// The current directory now (the file list moves it for a while).
+std::string CurrentDirectory();
 
 // The executable's full path (from /proc/self/exe).
 std::string ExecutablePath();

@@ -209,6 +209,7 @@ struct Document {
   std::string temp_path;  // the PDF's temporary name, when it has one
   bool unnamed = false;   // the PDF is an unnamed file until it is linked
   int dpi = kDefaultDpi;
+  PrintArea area;
   Sink sink;
   HPDF_Doc pdf = nullptr;
   bool pdf_failed = false;
@@ -755,6 +756,12 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
   }
   cups_size_t size;
   ReadDestinationGeometry(size);
+  // Whole dots inside the margins: nothing drawn within the area can reach
+  // past them.
+  g_doc.area.width =
+      static_cast<int>(static_cast<long long>(size.width - size.left - size.right) * g_doc.dpi / 2540);
+  g_doc.area.height =
+      static_cast<int>(static_cast<long long>(size.length - size.top - size.bottom) * g_doc.dpi / 2540);
   g_doc.open = true;
   if (null_output) return true;
 
@@ -787,6 +794,9 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
 
 int PrintResolution() {
   return g_doc.dpi;
+}
+PrintArea PrintPrintableArea() {
+  return g_doc.area;
 }
 
 void PrintStartPage() {

@@ -70,6 +70,14 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
 // area.
 int PrintResolution();
 
+// The printable area of the open document in device units: the paper less
+// the destination's margins, its origin where every coordinate starts.
+struct PrintArea {
+  int width = 0;
+  int height = 0;
+};
+PrintArea PrintPrintableArea();
+
 void PrintStartPage();
 void PrintEndPage();
 

@@ -150,6 +150,14 @@ void TraceSdlLog(void*, int, SDL_LogPriority, const char* message) {
   Trace("sdl", Utf8ToCp1252(message ? message : ""));
 }
 
+}  // namespace
+
+bool SoundDeviceMissing() {
+  return audio.dummy;
+}
+
+namespace {
+
 bool EnsureAudio() {
   if (audio.ready) return true;
   SDL_LogSetOutputFunction(TraceSdlLog, nullptr);

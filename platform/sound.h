@@ -59,6 +59,10 @@ bool ToneOutputPlay(const uint8_t* samples, uint32_t length, uint32_t rate, int 
 // Silences and closes the tone output.
 void ToneOutputStop();
 
+// True once the service has had to fall back to the silent driver because
+// there is no sound device: nothing the program says is heard.
+bool SoundDeviceMissing();
+
 // The system's default beep on the tone output: a short chime that returns
 // at once.
 void SystemBeep();

@@ -36,6 +36,9 @@ namespace platform {
 namespace {
 
 constexpr int kCols = 80, kRows = 25;
+// A terminal one row short of the screen (80 x 24, the commonest size)
+// shows the 24 rows around the cursor.
+constexpr int kFewestRows = kRows - 1;
 // Esc alone must answer at once; a sequence's bytes arrive together.
 constexpr int kEscDelayMs = 25;
 
@@ -61,6 +64,7 @@ bool g_too_small = false;
 int g_term_cols = 80, g_term_rows = 25;
 int g_colours = 8;
 int g_cur_x = 0, g_cur_y = 0;
+int g_view_top = 0;  // the screen row shown on the terminal's first row
 std::vector<TerminalKeyString> g_key_strings;
 std::vector<unsigned char> g_pending;
 std::string g_buf;
@@ -124,14 +128,33 @@ void ReadSize() {
     g_term_cols = ws.ws_col;
     g_term_rows = ws.ws_row;
   }
-  g_too_small = g_term_cols < kCols || g_term_rows < kRows;
+  const bool was_small = g_too_small;
+  g_too_small = g_term_cols < kCols || g_term_rows < kFewestRows;
+  // Said as well as shown, once each time the terminal becomes too small.
+  if (g_too_small && !was_small && g_events.notice) {
+    g_events.notice("O FOLIANTE precisa de um terminal de 80 colunas por 24 linhas. Este tem " +
+                    std::to_string(g_term_cols) + " colunas e " + std::to_string(g_term_rows) +
+                    " linhas. Aumente a janela.");
+  }
+}
+
+int VisibleRows() {
+  return std::min(g_term_rows, kRows);
+}
+
+// The view follows the cursor and moves only when the cursor leaves it.
+void FollowCursor() {
+  const int top = std::clamp(g_view_top, g_cur_y - VisibleRows() + 1, g_cur_y);
+  const int view_top = std::clamp(top, 0, kRows - VisibleRows());
+  if (view_top != g_view_top) g_shown_valid = false;
+  g_view_top = view_top;
 }
 
 void ShowTooSmall() {
   Put(Cap("sgr0"));
   Put(Cap("clear"));
   // Short lines, so that even a narrow terminal shows them whole.
-  g_buf += Cp1252ToUtf8("O FOLIANTE precisa de um terminal\r\nde 80 colunas por 25 linhas.\r\n");
+  g_buf += Cp1252ToUtf8("O FOLIANTE precisa de um terminal\r\nde 80 colunas por 24 linhas.\r\n");
   g_buf += Cp1252ToUtf8("Este tem " + std::to_string(g_term_cols) + " colunas e\r\n" +
                         std::to_string(g_term_rows) + " linhas. Aumente a janela.");
   Flush();
@@ -143,17 +166,18 @@ void PresentScreen() {
     ShowTooSmall();
     return;
   }
+  FollowCursor();
   if (!g_shown_valid) {
     Put(Cap("sgr0"));
     Put(Cap("clear"));
   }
   int last_fg = -1, last_bg = -1;
-  for (int y = 0; y < kRows; ++y) {
+  for (int y = g_view_top; y < g_view_top + VisibleRows(); ++y) {
     int next_x = -1;
     for (int x = 0; x < kCols; ++x) {
       const Cell& c = g_want[y * kCols + x];
       if (g_shown_valid && !(c != g_shown[y * kCols + x])) continue;
-      if (next_x != x) MoveTo(x, y);
+      if (next_x != x) MoveTo(x, y - g_view_top);
       if (c.fg != last_fg || c.bg != last_bg) {
         SetColours(c.fg, c.bg);
         last_fg = c.fg, last_bg = c.bg;
@@ -164,7 +188,7 @@ void PresentScreen() {
     }
   }
   g_shown_valid = true;
-  MoveTo(g_cur_x, g_cur_y);
+  MoveTo(g_cur_x, g_cur_y - g_view_top);
   Flush();
 }
 
@@ -320,7 +344,7 @@ void Close() {
   if (g_too_small) {
     g_buf += "\r\n";
   } else {
-    MoveTo(0, g_cur_y);
+    MoveTo(0, g_cur_y - g_view_top);
     if (g_cur_x > 0) g_buf += "\r\n";
   }
   Put(Cap("cnorm"));

@@ -170,6 +170,8 @@ TEST_F(LineFillingTest, LinesNeverPassTheCapacityNorLoseText) {
       // A margin set in the middle of a long line.
       {std::string(250, 'e') + "<me=200><md=210> fgh ij", 70, 210},
   };
+  // A font small enough for lines of the whole capacity to fit on the paper.
+  PrintSettings.FontSize = 3;
   for (const Case& c : cases) {
     const TextLines lines = Fill(c.text, c.width, true, true);
     size_t longest = 0;
@@ -216,6 +218,39 @@ TEST_F(LineFillingTest, MarginsComeFromTheCommands) {
             (TextLines{"x", "  aaa    bbb", "  ccc ddd"}));
   PrintSettings.FirstColumn = 4;
   EXPECT_EQ(Fill("aaa bbb ccc", 12), (TextLines{"   aaa   bbb", "   ccc"}));
+}
+
+// At 12 points on A4 the paper takes 79 columns of text: however wide "MD"
+// asks for, a line (with the hyphen of a cut word) ends inside them, and so
+// does a footnote line in its smaller font, whose columns are counted in its
+// own width.
+TEST_F(LineFillingTest, LinesEndInsideThePaper) {
+  const std::string word(300, 'b');
+  struct Case {
+    std::string text;
+    size_t longest;
+  } cases[] = {
+      {"<md=400>" + word, 79},
+      {"<md=400><nal>" +
+           [] {
+             std::string t;
+             for (int i = 0; i < 40; ++i) t += "palavra ";
+             return t;
+           }(),
+       71},
+      {"<md=60>" + word, 61},
+  };
+  PrintSettings.FirstColumn = 1;
+  for (const Case& c : cases) {
+    const TextLines lines = Fill(c.text, 78, true, false);
+    size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    EXPECT_EQ(longest, c.longest) << c.text.substr(0, 20);
+    EXPECT_LE(static_cast<int>(longest) * PageMetrics.CharWidth, PageMetrics.AreaWidth);
+  }
+  EXPECT_GT(ColumnsThatFit(true), ColumnsThatFit(false));
+  PrintSettings.FirstColumn = 10;
+  EXPECT_EQ(ColumnsThatFit(false), 79 - 9);
 }
 
 }  // namespace

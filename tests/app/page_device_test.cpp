@@ -183,10 +183,11 @@ TEST_F(Geometry, BottomYFormula) {
 }
 
 TEST_F(Geometry, StartComputesBottomYFromTheSettings) {
-  PrintSettings.LastLine = 56;
+  PrintSettings.LastLine = 40;
   PrintSettings.Spacing = 2;
   ASSERT_TRUE(PrinterStart(document_));
-  EXPECT_EQ(PageMetrics.BottomY, 9335);
+  EXPECT_EQ(PageMetrics.BottomY, 39 * 113 * 3 / 2 + 13);
+  EXPECT_EQ(PrintSettings.LastLine, 40);
 }
 
 TEST_F(Geometry, TextAdvancesByThePlainCharWidthInEveryStyle) {
@@ -271,7 +272,9 @@ TEST_F(PageDevice, PdfBesideTheTextWithTextWherePlaced) {
   umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   EXPECT_EQ(TraceLine("job-end"), "job-end " + pdf);
-  EXPECT_EQ(TraceLine("speak Documento"), "speak Documento gravado no arquivo " + pdf);
+  EXPECT_EQ(TraceLine("message IMGRAPDF"), "message IMGRAPDF Documento gravado no arquivo ");
+  EXPECT_EQ(TraceLine("speak /"), "speak " + pdf);
+  EXPECT_EQ(TraceLine("job-pages"), "job-pages 3");
 
   const auto fonts = printing::PdfFonts(pdf);
   ASSERT_FALSE(fonts.empty()) << printing::Run("pdffonts " + Quote(pdf));
@@ -467,6 +470,98 @@ TEST_F(PageDevice, PrintingGoesOnWithoutARoughCopy) {
   Line("sem rascunho");
   ASSERT_TRUE(PrinterEnd());
   EXPECT_EQ(printing::PdfPages(dir_ + "/carta.pdf"), 1);
+}
+
+TEST_F(PageDevice, AnUnwritableRoughCopyIsSaid) {
+  Set("RASCUNHO", "/proc/rascunho-impossivel");
+  ASSERT_TRUE(PrinterStart(document_));
+  EXPECT_EQ(TraceLine("message IMERRRAS"),
+            "message IMERRRAS Não foi possível gravar o rascunho em ");
+  EXPECT_EQ(TraceLine("speak /proc"), "speak /proc/rascunho-impossivel");
+  EXPECT_EQ(TraceLine("beep"), "beep");
+  Line("sem rascunho");
+  ASSERT_TRUE(PrinterEnd());
+  // Where the rough copy went is not claimed at the end.
+  EXPECT_EQ(TraceLine("message IMRASCUN"), "");
+}
+
+// The page settings of a large font on A4: the last line and column are
+// lowered to what the paper takes, said, and every glyph lands inside the
+// printable area.
+TEST_F(PageDevice, SettingsPastThePaperAreFittedToIt) {
+  struct Case {
+    int font, spacing;
+  } cases[] = {{14, 1}, {14, 3}, {20, 2}, {12, 1}};
+  for (const Case& c : cases) {
+    PrintSettings = PrintSettingsRecord{};
+    PrintSettings.FontSize = c.font;
+    PrintSettings.Spacing = c.spacing;
+    mark_ = keys::TraceMark();
+    ASSERT_TRUE(PrinterStart(document_));
+    const int tlh = PageMetrics.TextLineHeight;
+    EXPECT_LE(PageMetrics.BottomY + tlh, PageMetrics.AreaHeight) << c.font << " " << c.spacing;
+    EXPECT_LE(PrintSettings.LastColumn * PageMetrics.CharWidth, PageMetrics.AreaWidth);
+    const bool fitted = !TraceLine("page-fitted").empty();
+    EXPECT_EQ(fitted, c.font != 12) << c.font;
+    EXPECT_EQ(!TraceLine("message IMPAPLIN").empty(), fitted);
+    if (c.font == 12) {
+      EXPECT_EQ(PrintSettings.LastLine, 56);
+      EXPECT_EQ(PrintSettings.LastColumn, 78);
+    }
+    // The last line that fits, not one less.
+    const long long next_bottom =
+        static_cast<long long>(PrintSettings.LastLine) * tlh * (c.spacing + 1) / 2 +
+        PageMetrics.TopY;
+    if (fitted) {
+      EXPECT_GT(next_bottom + tlh, PageMetrics.AreaHeight);
+    }
+    for (int line = 1; line <= PrintSettings.LastLine; ++line) {
+      Emit(std::string(static_cast<size_t>(PrintSettings.LastColumn), 'W'));
+      Emit("\r\n");
+      if (PageMetrics.Y > PageMetrics.BottomY) break;
+    }
+    ASSERT_TRUE(PrinterEnd());
+    const std::string pdf = dir_ + "/carta.pdf";
+    const auto words = printing::PdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+    for (const auto& w : words) {
+      EXPECT_GE(w.x_min, kMarginPt - 0.5);
+      EXPECT_LE(w.x_max, 595.276 - kMarginPt + 0.5) << c.font;
+      EXPECT_LE(w.y_max, 841.89 - kMarginPt + 0.5) << c.font << " " << c.spacing;
+    }
+    std::remove(pdf.c_str());
+  }
+}
+
+// Pages are begun only when something is drawn on them: a break after the
+// last text leaves no blank sheet, a blank page between texts stays.
+TEST_F(PageDevice, NoBlankSheetAfterTheLastText) {
+  ASSERT_TRUE(PrinterStart(document_));
+  Line("primeira");
+  Emit("\f");
+  Emit("\f");
+  Line("terceira");
+  Emit("\f");
+  Emit("\r\n");
+  ASSERT_TRUE(PrinterEnd());
+  EXPECT_EQ(printing::PdfPages(dir_ + "/carta.pdf"), 3);
+  EXPECT_EQ(TraceLine("job-pages"), "job-pages 3");
+  EXPECT_EQ(TraceLine("message IMTOTPAG"), "message IMTOTPAG Páginas impressas: ");
+  EXPECT_EQ(TraceLine("message IMRASCUN"), "message IMRASCUN Rascunho gravado em ");
+}
+
+TEST_F(PageDevice, AnAbandonedDocumentLeavesNoFile) {
+  ASSERT_TRUE(PrinterStart(document_));
+  Emit("\r\n");
+  Emit("   ");
+  EXPECT_FALSE(PrinterHasPrinted());
+  Emit("x");
+  EXPECT_TRUE(PrinterHasPrinted());
+  PrinterAbandon();
+  EXPECT_FALSE(Exists(dir_ + "/carta.pdf"));
+  EXPECT_EQ(TraceLine("job-end"), "");
+  EXPECT_NE(TraceLine("job-abandoned"), "");
+  EXPECT_FALSE(PrinterEnd());
 }
 
 TEST_F(PageDevice, NothingReachesPaperOrRoughCopyWhilePrintingIsOff) {

@@ -54,9 +54,32 @@ TEST_F(PagesTest, PageTopsAndPageFull) {
   PrintSettings.FirstLine = 1;
   Fresh();
   ASSERT_TRUE(Format("a\nb\nc\nd"));
-  // The last line of the text fills page 2: page 3 is begun at once and
-  // stays empty.
-  EXPECT_EQ(Pages(), (PageList{{"a", "b"}, {"c", "d"}, {}}));
+  // The last line of the text fills page 2: no page is begun after it, so
+  // no empty sheet comes out at the end.
+  EXPECT_EQ(Pages(), (PageList{{"a", "b"}, {"c", "d"}}));
+}
+
+// Empty lines that would begin a page wait for text: inside the text they
+// are put on the next page before it, at its end they begin no page.
+TEST_F(PagesTest, EmptyLinesBeginNoPageAtTheEnd) {
+  struct Case {
+    const char* text;
+    PageList pages;
+  } cases[] = {
+      {"a\nb\n\n\n", {{"a", "b"}}},
+      {"<tit=T>a\nb\n", {{"    T    1", "", "a", "b"}}},
+      {"a\nb\n\nc\n", {{"a", "b"}, {"", "c"}}},
+  };
+  for (const Case& c : cases) {
+    PrintSettings = PrintSettingsRecord{};
+    PrintSettings.FirstColumn = 1;
+    PrintSettings.LastColumn = 10;
+    PrintSettings.FirstLine = 1;
+    PageOf(c.text[1] == 't' ? 4 : 2);
+    Fresh();
+    ASSERT_TRUE(Format(c.text));
+    EXPECT_EQ(Pages(), c.pages) << c.text;
+  }
 }
 
 TEST_F(PagesTest, HeaderCentresTheTitleLeftOfTheNumber) {
@@ -103,9 +126,9 @@ TEST_F(PagesTest, HeaderNumbersCountFromTheFirstPageNumber) {
   PrintSettings.LastColumn = 10;
   PrintSettings.FirstPageNumber = 5;
   ASSERT_TRUE(Format("<tit=T>a\nb\nc\nd"));
-  EXPECT_EQ(
-      Pages(),
-      (PageList{{"    T    5", "", "a", "b"}, {"    T    6", "", "c", "d"}, {"    T    7", ""}}));
+  // The page that would follow the last line holds no text: it is not
+  // begun, header and all.
+  EXPECT_EQ(Pages(), (PageList{{"    T    5", "", "a", "b"}, {"    T    6", "", "c", "d"}}));
 }
 
 TEST_F(PagesTest, PageRange) {
@@ -248,9 +271,8 @@ TEST_F(PagesTest, FirstLineFarBelowTheLastOne) {
   PrintSettings.FirstLine = 1000000000;
   ASSERT_TRUE(Format("a\nb"));
   // Only the top lines that fit are emitted. The page is full once they
-  // are: a line goes below them, and the next line's page check ends the
-  // page that followed, which holds only its top lines.
-  EXPECT_EQ(Pages(), (PageList{{"", "", "", "a"}, {"", "", ""}, {"", "", "", "b"}, {"", "", ""}}));
+  // are: a line goes below them, and the next line begins the next page.
+  EXPECT_EQ(Pages(), (PageList{{"", "", "", "a"}, {"", "", "", "b"}}));
 }
 
 }  // namespace

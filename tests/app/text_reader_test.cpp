@@ -143,12 +143,17 @@ TEST_F(TextReaderTest, CommandTable) {
                            PageMetrics.BottomY == 9 * PageMetrics.TextLineHeight + PageMetrics.TopY,
                        "LastLine 10 and BottomY");
        }},
+      // 56 lines one and a half apart do not fit on A4: the last line is
+      // the last that does.
       {"<el=2>", false,
        [] {
-         return Expect(
-             PrintSettings.Spacing == 2 &&
-                 PageMetrics.BottomY == 55 * PageMetrics.TextLineHeight * 3 / 2 + PageMetrics.TopY,
-             "Spacing 2 and BottomY");
+         const int last = PrintSettings.LastLine;
+         const int tlh = PageMetrics.TextLineHeight;
+         const int bottom = (last - 1) * tlh * 3 / 2 + PageMetrics.TopY;
+         return Expect(PrintSettings.Spacing == 2 && PageMetrics.BottomY == bottom &&
+                           bottom + tlh <= PageMetrics.AreaHeight &&
+                           bottom + tlh * 3 / 2 + tlh > PageMetrics.AreaHeight,
+                       "Spacing 2 and BottomY on the paper");
        }},
       {"<EL=7>", false, [] { return Expect(PrintSettings.Spacing == 7, "Spacing 7"); }},
       {"<me=5><md=30>", false,
@@ -294,17 +299,12 @@ TEST_F(TextReaderTest, UTF8AndCP1252TextsPrintAlike) {
 namespace {
 
 // A file that opens but cannot be read (reading /proc/self/mem at offset 0
-// fails): the text ends there, said once, and the copy still counts as done.
-TEST_F(TextReaderTest, ReadErrorEndsTheText) {
-  Start();
-  ASSERT_TRUE(OpenInputFile("/proc/self/mem"));
-  const size_t trace_before = Trace().size();
-  EXPECT_TRUE(FormatRun());
-  CloseInputFile();
-  const std::string trace = Trace().substr(trace_before);
-  const size_t said = trace.find("message IMERRLEI Erro de leitura no arquivo");
-  ASSERT_NE(said, std::string::npos) << trace;
-  EXPECT_EQ(trace.find("message IMERRLEI", said + 1), std::string::npos);
+// fails) is refused when it is opened, as the whole text is read then to
+// learn its encoding: nothing of it is ever formatted.
+TEST_F(TextReaderTest, AFileThatCannotBeReadIsRefusedWhenOpened) {
+  EXPECT_FALSE(OpenInputFile("/proc/self/mem"));
+  EXPECT_EQ(InputOpenFault(), InputFault::kReadError);
+  EXPECT_EQ(ReadInputByte(), -1);
 }
 
 // Arguments at the ends of int used to overflow the page arithmetic: the run
@@ -317,7 +317,8 @@ TEST_F(TextReaderTest, ArgumentsAtTheLimitsAreHeldAndTheFootnoteKept) {
     int PrintSettingsRecord::*field;
     int held;
   } cases[] = {
-      {"<MI=2147483647>", "MI", &PrintSettingsRecord::LastLine, 999},
+      // Held at 999, then lowered to the last line that A4 takes at 12 points.
+      {"<MI=2147483647>", "MI", &PrintSettingsRecord::LastLine, 60},
       {"<EL=2147483647>", "EL", &PrintSettingsRecord::Spacing, 99},
       {"<MS=2147483647>", "MS", &PrintSettingsRecord::FirstLine, 999},
   };

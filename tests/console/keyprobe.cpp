@@ -68,6 +68,7 @@ void EventFocus(bool) {}
 void EventCancel() {
   g_closed = true;
 }
+void EventNotice(const std::string&) {}
 
 // The window backend by itself, to see the order of key-downs and key-ups
 // that the queue does not keep.
@@ -75,7 +76,8 @@ int RunEvents() {
   LoadDisplaySettings();
   const platform::ConsoleBackend* window = platform::WindowBackend();
   const platform::ConsoleEvents events = {EventPressed, EventReleased, EventCharacter, EventClose,
-                                          EventRepaint, EventFocus,    EventCancel};
+                                          EventRepaint, EventFocus,    EventCancel,
+                                          EventNotice};
   if (!window || !window->open(events, "SONDA DE EVENTOS")) {
     std::fprintf(stderr, "keyprobe: sem janela\n");
     return 1;

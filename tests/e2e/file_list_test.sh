@@ -34,7 +34,9 @@ send_keys Down
 wait_trace "^speak relatorio.txt$"
 send_keys Enter
 wait_screen "Posso usar a configuração habitual ?"
-[ "$(row 3)" = "$PROMPT re" ] || fail "the screen under the list was not restored: $(row 3)"
+# The chosen name takes the place of the typed beginning, and is said.
+[ "$(row 3)" = "$PROMPT relatorio.txt" ] || fail "the chosen name is not shown: $(row 3)"
+[ "$(grep -cx "speak relatorio.txt" "$TRACE")" = 2 ] || fail "the chosen name was not said"
 [ -z "$(row 5)" ] || fail "list rows left on the screen: $(row 5)"
 send_keys Enter
 wait_screen "Fim de trabalho"
@@ -96,6 +98,15 @@ done
 ((i < 100)) || fail "the selection is not on grey"
 send_keys S-DC
 wait_screen "$PROMPT xcarta.txt"
+# A plain Delete removes a selection too.
+send_keys Y Y
+wait_screen "$PROMPT xcarta.txtYY"
+send_keys S-Left S-Left DC
+for ((i = 0; i < 100; i++)); do
+  [ "$(row 3)" = "$PROMPT xcarta.txt" ] && break
+  sleep 0.1
+done
+((i < 100)) || fail "Delete did not remove the selection: $(row 3)"
 send_keys Home DC End Enter
 wait_screen "Posso usar a configuração habitual ?"
 screen_text | grep -qx "$PROMPT carta.txt" || fail "the edited name: $(row 3)"
@@ -104,10 +115,54 @@ wait_screen "Fim de trabalho"
 [ -f "$WORK/carta.pdf" ] || fail "the edited name was not printed"
 restart
 
-# 6. Nothing matches: the program gives up.
+# 6. Nothing matches F2 or Tab: the warning tone, and the question stays
+# with the name as typed; a name typed then is printed.
+for key in F2 Tab; do
+  FOLIANTE_ENV=$NO_CUPS start_foliante
+  wait_screen "$PROMPT"
+  send_keys x y z "$key"
+  wait_trace "^beep$"
+  sleep 0.3
+  [ "$(row 3)" = "$PROMPT xyz" ] || fail "$key: the question is gone: $(row 3)"
+  grep -q "^message IMPROCAN" "$TRACE" && fail "$key: the program gave up"
+  send_keys C-y c a r t a . t x t Enter
+  wait_screen "Posso usar a configuração habitual ?"
+  send_keys Enter
+  wait_screen "Fim de trabalho"
+  [ -f "$WORK/carta.pdf" ] || fail "$key: the name typed after was not printed"
+  rm -f "$WORK/carta.pdf"
+  restart
+done
+
+# 7. A paste is read aloud: the field copied, blanked and pasted back.
 FOLIANTE_ENV=$NO_CUPS start_foliante
 wait_screen "$PROMPT"
-send_keys x y z Tab
+send_keys r e s u m o . t x t C-c C-y
+wait_trace "^play .*_CPOAPA"
+send_keys C-v
+wait_screen "$PROMPT resumo.txt"
+wait_trace "^speak resumo.txt$"
+send_keys Enter
+wait_screen "Posso usar a configuração habitual ?"
+send_keys Escape
 wait_screen "Programa cancelado"
-[ "$(trace_keys)" = "IMINIC IMNOMARQ IMPROCAN" ] || fail "trace keys: $(trace_keys)"
+restart
+
+# 8. F5 and a letter find a name that begins with it accented or in the
+# other case: "o" finds "Ótimo.txt", which is then chosen and said.
+rm -f "$WORK"/*.pdf
+printf 'Um texto ótimo.\n' >"$WORK/Ótimo.txt"
+FOLIANTE_ENV=$NO_CUPS start_foliante
+wait_screen "$PROMPT"
+send_keys Tab
+wait_trace "^speak carta.txt$"
+send_keys F5 o
+wait_trace "^speak Ótimo.txt$"
+send_keys Enter
+wait_screen "Posso usar a configuração habitual ?"
+[ "$(row 3)" = "$PROMPT Ótimo.txt" ] || fail "F5: the chosen name: $(row 3)"
+[ "$(grep -cx "speak Ótimo.txt" "$TRACE")" = 2 ] || fail "F5: the chosen name was not said"
+send_keys Enter
+wait_screen "Fim de trabalho"
+[ -f "$WORK/Ótimo.pdf" ] || fail "F5: the file found was not printed"
 echo "file list: all passed"

@@ -68,5 +68,7 @@ grep -q "linha 199999 " "$rough" && fail "copy 1 was formatted to its end"
 grep -q "linha 0 " "$rough" || fail "nothing of copy 1 was printed"
 [ "$(grep -c 'linha 0 ' "$rough")" = 1 ] || fail "a second copy was begun"
 keys=$(trace_keys)
-[[ "$keys" == *"IMINIFRM IMFIMTRA" ]] || fail "messages after the copy: $keys"
+# The user hears that the copy was stopped, then what was printed.
+[[ "$keys" == *"IMINIFRM IMCANC IMGRAPDF IMTOTPAG IMRASCUN IMFIMTRA" ]] ||
+  fail "messages after the copy: $keys"
 echo "PASS"

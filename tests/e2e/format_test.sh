@@ -15,7 +15,8 @@ send_keys Enter
 wait_screen "Fim de trabalho" 60
 [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
 keys=$(trace_keys)
-[[ "$keys" == *"IMINIFRM IMFIMTRA" ]] || fail "formatting said more than it should: $keys"
+[[ "$keys" == *"IMINIFRM IMGRAPDF IMTOTPAG IMRASCUN IMFIMTRA" ]] ||
+  fail "formatting said more than it should: $keys"
 
 rough=$WORK/home/rascunho
 cmp -s "$rough" "$src/tests/e2e/amostra.rascunho" || {

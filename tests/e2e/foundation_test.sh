@@ -54,12 +54,12 @@ wait_screen "Arquivo não foi achado"
 wait_screen "Programa cancelado"
 tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 
-# A terminal smaller than 80 x 25 is told so instead of a garbled screen.
+# A terminal smaller than 80 x 24 is told so instead of a garbled screen.
 next_socket
 tmux -L "$SOCKET" -f /dev/null new-session -d -x 60 -y 20 \
   "env TERM=tmux-256color HOME=$WORK/home AUDIRA_SYSDIR=$SYSDIR AUDIRA_CONSOLE=terminal \
    SDL_AUDIODRIVER=dummy $FOLIANTE '   '; sleep 600"
-wait_screen "de 80 colunas por 25 linhas."
+wait_screen "de 80 colunas por 24 linhas."
 tmux -L "$SOCKET" resize-window -x 80 -y 25 2>/dev/null || tmux -L "$SOCKET" resize-pane -x 80 -y 25
 wait_screen "Digite o nome do arquivo a imprimir:"
 echo "foundation: all passed"

@@ -16,7 +16,7 @@ DESTDIR=$root cmake --install "$BUILD" --prefix "$prefix" >"$SIDE/install.log" 2
 installed=$root$prefix
 for f in bin/foliante bin/foliante-falar share/audira/audira.ini.padrao share/audira/som/difones/PTBR.IND \
   share/audira/som/difones/regras.rgr share/man/man1/foliante.1 \
-  share/applications/foliante.desktop; do
+  share/applications/foliante.desktop bin/foliante-mbrola share/mbrola/br4/br4; do
   [ -e "$installed/$f" ] || fail "not installed: $f"
 done
 
@@ -41,6 +41,12 @@ env HOME="$WORK/home" AUDIRA_SYSDIR="$WORK/falar-sys" SDL_AUDIODRIVER=dummy \
   "$installed/bin/foliante-falar" -o "$WORK/ola.wav" "Bom dia." >/dev/null 2>&1 \
   || fail "the installed foliante-falar"
 [ "$(stat -c %s "$WORK/ola.wav")" -gt 1000 ] || fail "foliante-falar wrote no sound"
+
+# The diphone synthesiser's command, installed with its library and its
+# database, renders a phoneme file.
+printf '_ 20\na 100\n_ 20\n' | "$installed/bin/foliante-mbrola" "$installed/share/mbrola/br4/br4" - \
+  "$WORK/a.wav" 2>"$SIDE/mbrola.log" || fail "the installed foliante-mbrola: $(cat "$SIDE/mbrola.log")"
+[ "$(stat -c %s "$WORK/a.wav")" -eq $((44 + 140 * 32)) ] || fail "foliante-mbrola: wrong length"
 
 # The installed program with a home it has never seen: it makes its
 # AUDIRA.INI pointing at the installed data and prints the sample into a PDF
@@ -76,4 +82,6 @@ dpkg -x "$deb" "$WORK/deb"
 "$WORK/deb/usr/bin/foliante" --version | grep -qx "FOLIANTE 2.7 (compilação .*)" \
   || fail "the packaged program's --version"
 [ -f "$WORK/deb/usr/share/audira/som/difones/PTBR.DIF" ] || fail "the package lacks the voice"
+[ -f "$WORK/deb/usr/share/mbrola/br4/br4" ] || fail "the package lacks the diphone database"
+[ -n "$(find "$WORK/deb/usr/lib" -name libmbrola.so)" ] || fail "the package lacks libmbrola.so"
 echo "install: all passed"

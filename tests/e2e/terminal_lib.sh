@@ -35,8 +35,9 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; echo "--- screen:"; screen_text; echo "--- trace:"; cat "$TRACE" 2>/dev/null; exit 1; }
 
-# Starts the program in a detached 80 x 25 pane; its exit code lands in
-# $WORK/exit when it ends. Extra environment: FOLIANTE_ENV="K=V ...".
+# Starts the program in a detached 80 x 25 pane (FOLIANTE_ROWS rows when
+# set); its exit code lands in $WORK/exit when it ends. Extra environment:
+# FOLIANTE_ENV="K=V ...".
 # Sound goes to SDL's disk driver with no delay, so that speech takes no
 # time in tests that do not listen to it; a test that does sets its own
 # SDL_AUDIODRIVER in FOLIANTE_ENV, and gets real-time pacing.
@@ -45,7 +46,7 @@ start_foliante() {
   case "${FOLIANTE_ENV:-}" in *SDL_AUDIODRIVER*) audio="" ;; esac
   for a in "$@"; do args+=" $(printf '%q' "$a")"; done
   next_socket
-  tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
+  tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y "${FOLIANTE_ROWS:-25}" \
     "cd $(printf '%q' "$WORK") && env -u DISPLAY -u WAYLAND_DISPLAY TERM=tmux-256color \
      HOME=$WORK/home AUDIRA_SYSDIR=$SYSDIR AUDIRA_TRACE=$TRACE AUDIRA_CONSOLE=terminal \
      $audio ${FOLIANTE_ENV:-} $(printf '%q' "$FOLIANTE")$args 2>$SIDE/stderr; \

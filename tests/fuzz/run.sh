@@ -15,7 +15,8 @@ jobs=${3:-4}
 shift 3 2>/dev/null || shift $#
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(profile_fuzz text_fuzz rules_fuzz diphone_fuzz integer_fuzz
-  display_settings_fuzz terminal_keys_fuzz format_pdf_fuzz format_fuzz wav_data_fuzz)
+  display_settings_fuzz terminal_keys_fuzz format_pdf_fuzz format_fuzz wav_data_fuzz
+  mbrola_pho_fuzz mbrola_database_fuzz)
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFOLIANTE_FUZZ=ON -DFOLIANTE_SANITIZE=ON >/dev/null || exit 1
@@ -37,6 +38,11 @@ seed() {
       head -c 4000 "$top/exemplos/amostra.txt" >"$corpus/amostra" ;;
     format_fuzz)
       cp "$top"/tests/app/format_corpus/* "$corpus/" 2>/dev/null ;;
+    mbrola_pho_fuzz)
+      printf '\x00_ 50\na 100 0 120 100 140\ns 80\nA 120 50 90\n_ 50\n#\n' >"$corpus/lines"
+      printf '\x01;; T=1.5\n;; F=0.8\na 30 0 300\nzz 10\ns 40\ns 40\n' >"$corpus/ratios" ;;
+    mbrola_database_fuzz)
+      "$top/tests/fuzz/mbrola_database_seed.py" "$corpus/small" ;;
   esac
   printf 'seed\n' >"$corpus/minimal"
 }

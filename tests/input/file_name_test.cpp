@@ -181,9 +181,13 @@ TEST_F(FileNameTest, TabListsTheMatchingFilesAndEnterPicksOne) {
           Script(kEnter),
       &trace);
   EXPECT_EQ(name, "relatorio.txt");
-  EXPECT_EQ(Spoken(trace), (std::vector<std::string>{"Receita.txt", "relatorio.txt"}));
+  // Read out in the list, then said once more when chosen, and shown where
+  // the typed beginning was.
+  EXPECT_EQ(Spoken(trace),
+            (std::vector<std::string>{"Receita.txt", "relatorio.txt", "relatorio.txt"}));
   ExpectScreenRestored();
-  EXPECT_EQ(CursorColumn(), kListColumn);
+  EXPECT_EQ(RowTrimmed(3).substr(kListColumn - 1), "relatorio.txt");
+  EXPECT_EQ(CursorColumn(), kListColumn + 13);
   EXPECT_EQ(CursorRow(), 3);
 }
 
@@ -228,10 +232,42 @@ TEST_F(FileNameTest, AStarTypedListsWithEnter) {
   EXPECT_EQ(Read(Script("*") + Script(kEnter) + Script(kEnd) + Script(kEnter), &trace),
             "zumbi.txt");
   const std::vector<std::string> spoken = Spoken(trace);
-  ASSERT_EQ(spoken.size(), 2u);
+  ASSERT_EQ(spoken.size(), 3u);
   EXPECT_EQ(spoken[0], "carta.txt") << "sorted regardless of case; hidden files left out";
-  EXPECT_EQ(Read(Script("*.csv") + Script(kEnter)), "") << "nothing matches here";
+  EXPECT_EQ(spoken[2], "zumbi.txt") << "the chosen name said";
   EXPECT_EQ(fs::current_path(), dir_);
+}
+
+// A mask that matches nothing keeps the question, with the warning tone and
+// the name as typed; it ends only when the user gives up or names a file.
+TEST_F(FileNameTest, NothingToListStaysInTheQuestion) {
+  struct Case {
+    Script keys;
+    std::string name;
+  } cases[] = {
+      {Script("*.csv") + Script(kEnter) + Script(kEsc), ""},
+      {Script("xyz") + Script(F(2)) + Script(kEnd) + Script("\b\b\bcarta.txt") + Script(kEnter),
+       "carta.txt"},
+      {Script("nada/x") + Script(kTab) + Script(kEsc), ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> trace;
+    EXPECT_EQ(Read(c.keys, &trace), c.name);
+    int beeps = 0;
+    for (const std::string& l : trace) beeps += l == "beep";
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(fs::current_path(), dir_);
+  }
+}
+
+// The search letter is compared as the sort keys compare: without accents
+// and case.
+TEST_F(FileNameTest, SearchLetterIgnoresAccentsAndCase) {
+  std::ofstream(dir_ / "\xC3\x93timo.txt") << "x";  // Ótimo.txt on disk
+  std::vector<std::string> trace;
+  EXPECT_EQ(Read(Script("*") + Script(kEnter) + Script(F(5)) + Script("o") + Script(kEnter), &trace),
+            "\xD3timo.txt");
+  EXPECT_EQ(Spoken(trace).back(), "\xC3\x93timo.txt");
 }
 
 TEST_F(FileNameTest, ADirectoryPartListsThereAndReturnsTheFullPath) {
@@ -244,8 +280,11 @@ TEST_F(FileNameTest, ADirectoryPartListsThereAndReturnsTheFullPath) {
   EXPECT_EQ(Read(Script(dir_.string() + "/c") + Script(kTab) + Script(kEnter)),
             dir_.string() + "/carta.txt")
       << "the typed directory stays in front of the name";
-  EXPECT_EQ(Read(Script("naoexiste/") + Script(kTab)), "");
-  EXPECT_EQ(Read(Script("carta.txt/x") + Script(kTab)), "") << "a file is not a directory";
+  // A folder that cannot be listed keeps the question (with the warning
+  // tone), until the user gives up.
+  EXPECT_EQ(Read(Script("naoexiste/") + Script(kTab) + Script(kEsc)), "");
+  EXPECT_EQ(Read(Script("carta.txt/x") + Script(kTab) + Script(kEsc)), "")
+      << "a file is not a directory";
   EXPECT_EQ(fs::current_path(), dir_);
 }
 
@@ -279,7 +318,7 @@ TEST_F(FileNameTest, SearchMarkAndSpell) {
       << "marking does not change the result";
   const std::vector<std::string> spoken = Spoken(trace);
   EXPECT_EQ(spoken, (std::vector<std::string>{"carta.txt", "zebra.txt", "zumbi.txt", "zumbi.txt",
-                                              "zebra.txt"}));
+                                              "zebra.txt", "zebra.txt"}));
   // Spelling is an unbroken run of character sounds; speaking a name may
   // sound a lone "." of its own, so look for the run, not for every char.
   std::vector<std::string> runs(1);

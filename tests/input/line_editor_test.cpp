@@ -263,16 +263,21 @@ TEST_F(LineEditorTest, F1SpeaksOrSpellsTheWordAtTheCursor) {
   EXPECT_EQ(SaidPosition(blank.trace), "1");
 }
 
-// Only Shift keeps a selection through a two-byte key: a plain Delete
-// drops it and removes the one character at the cursor.
+// A selection made with Shift is what a plain Delete removes; any other
+// plain two-byte key drops it.
 TEST_F(LineEditorTest, PlainKeysDropTheSelection) {
-  const EditResult r = Edit(Script(kEnd)
-                                .Add(Vk(platform::kVkLeft, kModShift))
-                                .Add(Vk(platform::kVkLeft, kModShift))
-                                .Add(kDelete)
-                                .Add(kEnter),
-                            "abcd");
-  EXPECT_EQ(r.text, "abd");
+  const Key shift_left = Vk(platform::kVkLeft, kModShift);
+  struct Case {
+    Script keys;
+    const char* text;
+  } cases[] = {
+      {Script(kEnd).Add(shift_left).Add(shift_left).Add(kDelete).Add(kEnter), "ab"},
+      {Script(kEnd).Add(shift_left).Add(shift_left).Add(kHome).Add(kDelete).Add(kEnter), "bcd"},
+  };
+  for (const Case& c : cases) {
+    const EditResult r = Edit(c.keys, "abcd");
+    EXPECT_EQ(r.text, c.text);
+  }
 }
 
 TEST_F(LineEditorTest, SelectionWithShiftThenDelete) {
@@ -349,6 +354,11 @@ TEST_F(LineEditorTest, CopyAndPasteThroughTheClipboard) {
   CopyToClipboard("novo");
   const EditResult r = Edit(Script(CtrlChar('v')).Add(kEnter), "velho");
   EXPECT_EQ(Count(r.trace, "click"), 2);
+  EXPECT_EQ(Count(r.trace, "speak novo"), 1) << "what was pasted is read aloud";
+  CopyToClipboard("");
+  const EditResult empty = Edit(Script("a").Add(CtrlChar('v')).Add(kEnter), "");
+  EXPECT_EQ(Count(empty.trace, "beep"), 1) << "nothing to paste";
+  EXPECT_EQ(empty.text, "a");
 
   CopyToClipboard(std::string(300, 'z'));
   const EditResult long_paste = Edit(Script(CtrlChar('v')).Add(kEnter), "", 1, 1, 10);

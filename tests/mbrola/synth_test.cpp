@@ -126,6 +126,48 @@ TEST(MbrolaLengthTest, OutputLastsTheSumOfTheDurations) {
   }
 }
 
+// At every join inside a steady phoneme the level of the frame across the
+// join stays within 3 dB of the frames on either side (no notch), and the
+// two sides within 3 dB of each other (no step).
+TEST(MbrolaJoinTest, JoinsHaveNoStepOrNotch) {
+  const char* vowels[] = {"a", "6", "e", "E", "i", "o", "O", "u", "6~", "e~", "i~", "o~", "u~"};
+  const char* consonants[] = {"p", "l", "m", "s", "R", "tS", "v", "k", "J", "r"};
+  int joins = 0;
+  for (const char* v : vowels) {
+    std::vector<Phon> phones = {{"_", 60}};
+    for (const char* c : consonants) {
+      phones.push_back({c, 70});
+      phones.push_back({v, 180});
+    }
+    phones.push_back({"_", 60});
+    mbrtest::Output out = Synthesise(Lines(phones, [](double) { return 120.0; }));
+    ASSERT_TRUE(out.ok) << out.error;
+    // Phoneme spans, to keep the frames inside the phoneme of the join.
+    std::vector<std::pair<long, long>> spans;
+    double t = 0;
+    for (const Phon& p : phones) spans.push_back({long(t * 16), long((t + p.ms) * 16)}), t += p.ms;
+    // Frames of two whole periods, so that a frame's level does not depend
+    // on how many pulses happen to fall in it.
+    const long f = std::lround(2 * kRate / 120.0);
+    for (const mbr::Join& j : out.joins) {
+      if (Br4().phonemes[size_t(j.phoneme)] != v) continue;
+      auto span = std::find_if(spans.begin(), spans.end(),
+                               [&](auto& s) { return s.first <= j.at && j.at < s.second; });
+      ASSERT_NE(span, spans.end());
+      if (j.at - 3 * f / 2 < span->first || j.at + 3 * f / 2 > span->second) continue;
+      ++joins;
+      const double across = mbrtest::Rms(out.samples, j.at - f / 2, f);
+      const double before = mbrtest::Rms(out.samples, j.at - 3 * f / 2, f);
+      const double after = mbrtest::Rms(out.samples, j.at + f / 2, f);
+      EXPECT_LE(std::abs(mbrtest::Db(across, (before + after) / 2)), 3.0)
+          << v << " join at " << j.at / 16 << " ms: " << before << " " << across << " " << after;
+      EXPECT_LE(std::abs(mbrtest::Db(before, after)), 3.0)
+          << v << " join at " << j.at / 16 << " ms: " << before << " " << after;
+    }
+  }
+  EXPECT_GT(joins, 100);
+}
+
 TEST(MbrolaCoverageTest, EveryPairOfThePhonemeSetIsPresentOrDeliberatelyMapped) {
   const mbr::Database& db = Br4();
   ASSERT_EQ(db.phonemes.size(), std::size(mbr::kPhonemes));

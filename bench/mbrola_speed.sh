@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Speed and memory of the diphone synthesiser (libmbrola.so with the br4
+# database) beside espeak-ng on the same sentences: synthesis in times real
+# time (goal at least 200), database load time (goal under 50 ms) and
+# resident memory with the database loaded (goal under 30 MB).
+# Usage: bench/mbrola_speed.sh [BUILD-DIR]   (default: build)
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$src/build}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --build "$build" --target mbrola mbrola_database >/dev/null
+c++ -std=c++20 -O2 -DNDEBUG -I"$src" "$src/bench/mbrola_speed.cpp" -o "$work/mbrola_speed" \
+  -ldl $(pkg-config --cflags --libs espeak-ng)
+"$work/mbrola_speed" "$build/lib/libmbrola.so" "$build/data/mbrola/br4/br4"

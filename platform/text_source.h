@@ -1,0 +1,27 @@
+// The text to print as the system gives it: a regular file, or a pipe read
+// once into an unnamed temporary file so that it can be read again from
+// its start; anything else is refused with its reason.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+enum class TextSourceFault {
+  kNone,
+  kNotFound,   // missing, or a directory
+  kNotText,    // a device, a socket: nothing a text can be read from
+  kNoWriter,   // a named pipe that nobody writes into
+  kTerminal,   // standard input is the terminal the program talks through
+  kReadError,  // the bytes could not be read
+};
+
+// Opens `path` ("-" for standard input) for reading bytes. A regular file
+// is opened as it is; standard input, a pipe the program holds (a process
+// substitution's /dev/fd/N) and a named pipe whose writer begins within a
+// few seconds are read to their end first, and `copied` is set. Null, with
+// `fault` set, when there is nothing to read a text from.
+FILE* OpenTextSource(const std::string& path, TextSourceFault& fault, bool& copied);
+
+}  // namespace platform
