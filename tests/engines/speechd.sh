@@ -86,10 +86,11 @@ case $cmd in
       cat "$dir/log/daemon.out" >&2
       exit 1
     }
-    # Ready when the socket is there (the daemon listens before it makes
-    # it); polled briefly, since it takes some tens of milliseconds.
+    # Ready when the socket and the pid file are there (the daemon listens
+    # before it makes the socket); polled briefly, since it takes some tens
+    # of milliseconds.
     for _ in $(seq 200); do
-      if [ -S "$socket" ]; then
+      if [ -S "$socket" ] && [ -s "$dir/speechd.pid" ]; then
         if [ -n "${SPEECHD_OWNER:-}" ]; then
           pid=$(daemon_pid)
           (
