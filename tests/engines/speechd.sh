@@ -88,8 +88,8 @@ case $cmd in
     }
     # Ready when the socket and the pid file are there (the daemon listens
     # before it makes the socket); polled briefly, since it takes some tens
-    # of milliseconds.
-    for _ in $(seq 200); do
+    # of milliseconds (seconds on a loaded machine).
+    for _ in $(seq 800); do
       if [ -S "$socket" ] && [ -s "$dir/speechd.pid" ]; then
         if [ -n "${SPEECHD_OWNER:-}" ]; then
           pid=$(daemon_pid)
