@@ -72,7 +72,8 @@ case $cmd in
     # espeak-ng's data without its voice variants: the module then lists
     # one voice per language instead of some 13000 (which libspeechd takes
     # seconds to parse, minutes under the sanitizers).
-    data=$(dirname "$(dpkg -L espeak-ng-data 2>/dev/null | grep -m1 '/espeak-ng-data/phontab$')")
+    data=$(dpkg -L espeak-ng-data 2>/dev/null | sed -n 's|/espeak-ng-data/phontab$|/espeak-ng-data|p')
+    [ -d "$data" ] || { echo "espeak-ng-data is not installed" >&2; exit 1; }
     rm -rf "$dir/espeak"
     mkdir -p "$dir/espeak/espeak-ng-data/voices"
     for f in "$data"/*; do [ "$(basename "$f")" = voices ] || ln -s "$f" "$dir/espeak/espeak-ng-data/"; done
