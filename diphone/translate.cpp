@@ -59,8 +59,9 @@ constexpr std::array<const char*, 128> kHighCodes = [] {
   set("u'", {163, 218, 250});
   set("u`", {151, 217, 249});
   set("u^", {150, 219, 251});
-  set("u\"", {129, 154});
-  set("u", {220, 252});
+  // u with diaeresis keeps its mark, so that the rules for gu and qu
+  // before a sounded u see it.
+  set("u\"", {129, 154, 220, 252});
   set("y-", {152});
   set("-", {146});
   set("x", {215, 247});
@@ -141,12 +142,17 @@ void MarkStress(Word& word) {
   if (word.written_accent) return;
   bool ends_in_l = !w.empty() && AsciiLower(w.back()) == 'l';
   if (!(word.vowels >= 2 || (word.vowels == 1 && ends_in_l))) return;
+  // The diaeresis of gü and qü stands between letters without being one:
+  // the scan passes over it, and a mark that falls on it goes to the vowel
+  // after it (argüido).
   auto mark = [&w](int p) {
+    while (p >= 1 && p <= static_cast<int>(w.size()) && w[p - 1] == '"') ++p;
     if (p >= 1 && p <= static_cast<int>(w.size())) w[p - 1] = AsciiUpper(w[p - 1]);
   };
   int state = 0;
   for (int p = static_cast<int>(w.size()); p >= 1; --p) {
     unsigned char c = AsciiLower(At(w, p));
+    if (c == '"') continue;
     bool aeo = c == 'a' || c == 'e' || c == 'o';
     bool iu = c == 'i' || c == 'u';
     switch (state) {
@@ -183,20 +189,29 @@ void MarkStress(Word& word) {
         break;
       case 5:
         if (aeo) return mark(p);
-        if (iu) state = 8;
+        // The u of qu and gu before a vowel is no vowel of its own: porque,
+        // segue, distingua.
+        if (iu && !(IsGuQuU(w, p) && IsVowel(At(w, p + 1)))) state = 8;
         break;
       case 8: {
         // A vowel before the i or u makes a falling diphthong that takes the
-        // stress, unless what follows closes the i or u into its own syllable.
+        // stress, unless what follows closes the i or u into its own syllable;
+        // ou is a diphthong whatever follows (Lourdes), and so is one before rr
+        // (bairro).
         unsigned char c2 = AsciiLower(At(w, p + 2)), c3 = AsciiLower(At(w, p + 3));
         bool closes = c2 && std::strchr("lmnrz", c2);
-        bool nh_rr = (c2 == 'n' && c3 == 'h') || (c2 == 'r' && c3 == 'r');
+        bool nh = c2 == 'n' && c3 == 'h';
+        bool rr = c2 == 'r' && c3 == 'r';
+        bool ou = c == 'o' && AsciiLower(At(w, p + 1)) == 'u';
         bool diphthong = !IsConsonant(c) && !IsGuQuU(w, p) &&
-                         (!closes || (!nh_rr && (!IsConsonant(c3) || c3 == 'h')));
+                         (ou || rr || !closes || (!nh && (!IsConsonant(c3) || c3 == 'h')));
         return mark(diphthong ? p : p + 1);
       }
     }
   }
+  // The scan ran out with the i or u of the syllable before the last as the
+  // first letter: uma, isso, ilha.
+  if (state == 8) mark(1);
 }
 
 bool NextWord(const std::string& text, size_t& pos, Word& word) {
@@ -249,12 +264,19 @@ bool IsSpelled(const std::string& w) {
                      [](unsigned char c) { return IsConsonant(c) || IsPauseMark(c); });
 }
 
+// "!" in a left context: the focus begins with the stressed vowel (which
+// PlaceStress wrote in upper case); it reads no character. No word holds a
+// "!", so rules written before it had this meaning never matched.
 bool MatchLeft(const std::string& w, const std::string& context, int cursor) {
+  const unsigned char focus = At(w, cursor + 1);
   for (int i = static_cast<int>(context.size()) - 1; i >= 0; --i) {
     unsigned char sym = context[i];
     unsigned char c = At(w, cursor);
     bool outside = c == 0;
     switch (sym) {
+      case '!':
+        if (!(focus >= 'A' && focus <= 'Z' && IsVowel(focus))) return false;
+        break;
       case '#':
         if (outside || !(IsVowel(c) || IsAccentMark(c))) return false;
         while (IsVowel(At(w, cursor)) || IsAccentMark(At(w, cursor))) --cursor;

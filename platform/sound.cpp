@@ -193,18 +193,29 @@ bool SwitchToDummy() {
   return audio.ready;
 }
 
+uint32_t SystemOpenDevice(const void* spec, const char** error) {
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, static_cast<const SDL_AudioSpec*>(spec), nullptr, 0);
+  if (!device) *error = SDL_GetError();
+  return device;
+}
+
+const SoundDeviceOperations kSystemDevice = {SystemOpenDevice};
+SoundDeviceOperations g_device_ops = kSystemDevice;
+
 // Opens the default output; when the driver has no device to give (not even
 // a busy one), the rest of the run goes to the dummy driver.
 SDL_AudioDeviceID OpenOutput(const SDL_AudioSpec& want, int& result) {
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  const char* error = "";
+  SDL_AudioDeviceID device = g_device_ops.open_device(&want, &error);
   if (device) return device;
-  if (ErrorSaysBusy(SDL_GetError())) {
+  if (ErrorSaysBusy(error)) {
     result = kSoundAllocated;
     return 0;
   }
   // Restarting SDL's audio would close the player's device under it.
   if (!audio.dummy && !Player().device && SwitchToDummy()) {
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    device = g_device_ops.open_device(&want, &error);
     if (device) return device;
   }
   result = kSoundError;
@@ -464,6 +475,14 @@ bool ToneOutputPlay(const uint8_t* samples, uint32_t length, uint32_t rate, int 
 
 void ToneOutputStop() {
   CloseTone();
+}
+
+const SoundDeviceOperations& SystemSoundDeviceOperations() {
+  return kSystemDevice;
+}
+
+void SetSoundDeviceOperations(const SoundDeviceOperations& ops) {
+  g_device_ops = ops;
 }
 
 void SystemBeep() {

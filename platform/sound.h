@@ -63,6 +63,16 @@ void ToneOutputStop();
 // there is no sound device: nothing the program says is heard.
 bool SoundDeviceMissing();
 
+// The opening of an output device as a table tests can swap, to make the
+// device busy or missing. `open_device` takes the service's own format
+// record and gives a device number, or 0 with `error` saying why in the
+// sound system's words.
+struct SoundDeviceOperations {
+  uint32_t (*open_device)(const void* spec, const char** error);
+};
+const SoundDeviceOperations& SystemSoundDeviceOperations();
+void SetSoundDeviceOperations(const SoundDeviceOperations& ops);
+
 // The system's default beep on the tone output: a short chime that returns
 // at once.
 void SystemBeep();

@@ -82,11 +82,36 @@ TEST_F(TranslateTest, PlaceStressFollowsTheStateTable) {
     const char* word;
     const char* stressed;
   } cases[] = {
-      {"casa", "cAsa"},     {"papai", "papAi"}, {"saci", "sacI"},     {"caqui", "caquI"},
-      {"rainha", "raInha"}, {"juiz", "juIz"},   {"mar", "mar"},       {"sol", "sOl"},
-      {"ave", "Ave"},       {"falam", "fAlam"}, {"jardim", "jardIm"}, {"casas", "cAsas"},
-      {"peixe", "pEixe"},   {"tia", "tIa"},     {"saia", "sAia"},     {"cafe'", "cafe'"},
-      {"ma~e", "ma~e"},     {"ia", "ia"},
+      {"casa", "cAsa"},
+      {"papai", "papAi"},
+      {"saci", "sacI"},
+      {"caqui", "caquI"},
+      {"rainha", "raInha"},
+      {"juiz", "juIz"},
+      {"mar", "mar"},
+      {"sol", "sOl"},
+      {"ave", "Ave"},
+      {"falam", "fAlam"},
+      {"jardim", "jardIm"},
+      {"casas", "cAsas"},
+      {"peixe", "pEixe"},
+      {"tia", "tIa"},
+      {"saia", "sAia"},
+      {"cafe'", "cafe'"},
+      {"ma~e", "ma~e"},
+      {"ia", "Ia"},
+      // A first i or u that takes the stress, the u of qu and gu before a
+      // vowel passed over, ou and a diphthong before rr kept together.
+      {"uma", "Uma"},
+      {"isso", "Isso"},
+      {"porque", "pOrque"},
+      {"segue", "sEgue"},
+      {"clique", "clIque"},
+      {"distingua", "distIngua"},
+      {"guga", "gUga"},
+      {"bairro", "bAirro"},
+      {"lourdes", "lOurdes"},
+      {"saiu", "saIu"},
   };
   for (const Case& c : cases) EXPECT_EQ(PlaceStress(c.word), c.stressed) << c.word;
 }

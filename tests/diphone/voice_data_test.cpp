@@ -13,9 +13,9 @@
 #include "app/messages.h"
 #include "diphone/synth.h"
 #include "diphone/translate.h"
-#include "tools/syllables.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "tools/syllables.h"
 
 namespace {
 
