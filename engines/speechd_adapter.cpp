@@ -9,7 +9,6 @@
 // UI thread comes back and asks again.
 #include "engines/speechd_adapter.h"
 
-#include <poll.h>
 #include <speech-dispatcher/libspeechd.h>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 
 #include "console/window.h"
 #include "engines/adapter.h"
+#include "platform/socket.h"
 #include "platform/sound.h"
 #include "platform/text.h"
 #include "platform/trace.h"
@@ -67,11 +67,9 @@ void OnEvent(size_t id, size_t, SPDNotificationType type) {
   PostConsoleMessage(kMsgEngineWake, 0, 0);
 }
 
-// A daemon that went away leaves the socket hung up; poll asks without
-// reading, so libspeechd's own reader is not disturbed.
+// A daemon that went away leaves the socket hung up.
 bool ConnectionHungUp() {
-  pollfd fd = {g_connection->socket, 0, 0};
-  return poll(&fd, 1, 0) == 1 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return platform::SocketHungUp(g_connection->socket);
 }
 
 void MarkLost() {

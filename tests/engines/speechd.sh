@@ -36,7 +36,7 @@ dir=$2
 loglevel=${3:-3}
 
 daemon_pid() {
-  [ -s "$dir/speechd.pid" ] && cat "$dir/speechd.pid"
+  [ -s "$dir/speechd.pid" ] && cat "$dir/speechd.pid" 2>/dev/null
 }
 
 stop() {  # signal
@@ -87,13 +87,15 @@ case $cmd in
       cat "$dir/log/daemon.out" >&2
       exit 1
     }
-    # Ready when the socket and the pid file are there (the daemon listens
-    # before it makes the socket); polled briefly, since it takes some tens
-    # of milliseconds (seconds on a loaded machine).
+    # Ready when the socket is there (the daemon listens before it makes
+    # it) and the daemon's pid is known; polled briefly, since it takes some
+    # tens of milliseconds (seconds on a loaded machine).
     for _ in $(seq 800); do
-      if [ -S "$socket" ] && [ -s "$dir/speechd.pid" ]; then
+      # The pid file is written anew as the daemon detaches: read it until
+      # it names a live process.
+      pid=$(cat "$dir/speechd.pid" 2>/dev/null || true)
+      if [ -S "$socket" ] && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
         if [ -n "${SPEECHD_OWNER:-}" ]; then
-          pid=$(daemon_pid)
           (
             while kill -0 "$SPEECHD_OWNER" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do sleep 1; done
             kill -TERM "$pid" 2>/dev/null
