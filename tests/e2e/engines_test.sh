@@ -18,17 +18,7 @@ export SPEECHD_OWNER=$$
 FIFO=$SIDE/audio.fifo
 SOUND=$SIDE/sound.raw
 DAEMON=$(mktemp -d /tmp/foliante-speechd.XXXXXX)
-CAPTURE_PID=""
-stop_capture() { [ -n "$CAPTURE_PID" ] && kill "$CAPTURE_PID" 2>/dev/null; CAPTURE_PID=""; }
 trap 'stop_capture; "$SPEECHD" stop "$DAEMON" >/dev/null 2>&1; rm -rf "$DAEMON"; cleanup' EXIT
-
-start_capture() {
-  rm -f "$SOUND" "$SOUND.times" "$FIFO"
-  python3 "$HERE/audio_capture.py" record "$FIFO" "$SOUND" &
-  CAPTURE_PID=$!
-  for _ in $(seq 50); do [ -p "$FIFO" ] && break; sleep 0.05; done
-  : >>"$SOUND"
-}
 
 # The shipped AUDIRA.INI with the outside engine of kind $1, voice $2.
 write_ini() {
