@@ -43,6 +43,10 @@ bool PathExists(const std::string& path) {
   return access(path.c_str(), F_OK) == 0;
 }
 
+bool IsReadable(const std::string& path) {
+  return access(path.c_str(), R_OK) == 0;
+}
+
 bool StampOfFile(const std::string& path, FileStamp& stamp) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -43,6 +43,8 @@ bool MakeDirectories(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool PathExists(const std::string& path);
+// This user may read the file.
+bool IsReadable(const std::string& path);
 
 // The size and time of last change of a regular file, for telling whether
 // it changed since it was read; false for anything else.
