@@ -3,10 +3,6 @@
 // font per style and writes the rough copy of everything printed.
 #include "app/page_device.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -184,22 +180,19 @@ void SayWhatWasDone(const platform::PrintOutcome& outcome, bool complete) {
 // printed (the same file, a link to it), truncating would destroy the text
 // and the formatter would go on to read its own output.
 FILE* OpenRoughCopy() {
-  const int fd = open(g_device.rough_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  if (IsInputFile(fd)) {
-    close(fd);
+  FILE* f = platform::OpenForWriting(g_device.rough_path);
+  if (!f) return nullptr;
+  if (IsInputFile(fileno(f))) {
+    std::fclose(f);
     platform::Trace("rough-copy-failed", "the text itself");
     Say(kSayRoughIsText);
     g_device.rough_failed = true;
     return nullptr;
   }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
-    close(fd);
+  if (!platform::EmptyRegularFile(f)) {
+    std::fclose(f);
     return nullptr;
   }
-  FILE* f = fdopen(fd, "wb");
-  if (!f) close(fd);
   return f;
 }
 

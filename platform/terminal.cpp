@@ -434,6 +434,10 @@ const ConsoleBackend kTerminal = {"terminal", Open,    Close,        DrawRun,
 
 }  // namespace
 
+bool StandardErrorIsTerminal() {
+  return isatty(STDERR_FILENO);
+}
+
 const ConsoleBackend* TerminalBackend() {
   return &kTerminal;
 }
