@@ -50,6 +50,8 @@ constexpr std::array<Rgb, 8> kColours = {{
 constexpr std::string_view kSayPrinterGone = "A impressora não foi encontrada: ";
 constexpr std::string_view kSayNotAccepting = "A impressora não está aceitando trabalhos: ";
 constexpr std::string_view kSayRefused = "A impressora recusou o trabalho";
+constexpr std::string_view kSayServiceLost =
+    "O serviço de impressão deixou de responder; o trabalho não foi impresso: ";
 constexpr std::string_view kSayPdfPartSaved = "Documento incompleto gravado no arquivo ";
 constexpr std::string_view kSayRoughIsText =
     "O rascunho não foi gravado: o arquivo do rascunho é o próprio texto a imprimir";
@@ -381,6 +383,10 @@ bool PrinterEnd(bool complete) {
         StdOutWrite(platform::Utf8ToCp1252(outcome.detail));
         StdOutLineEnd();
       }
+      return false;
+    case platform::PrintError::kServiceLost:
+      platform::Trace("job-refused", "service lost");
+      Say(kSayServiceLost, g_device.destination);
       return false;
     default:
       platform::Trace("job-refused", "write failed");

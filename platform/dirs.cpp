@@ -163,7 +163,12 @@ bool EnsureSystemDirectory() {
   const std::string dir = SystemDirectory();
   if (!MakeDirectories(dir)) return false;
   const std::string ini = dir + "/AUDIRA.INI";
-  if (access(ini.c_str(), F_OK) == 0) return true;
+  // An empty file (or one of blanks only) holds no setting at all: it is
+  // made anew like a missing one. Anything else is the user's and stays.
+  std::string present;
+  if (access(ini.c_str(), F_OK) == 0 &&
+      (!ReadWholeFile(ini, present) || present.find_first_not_of(" \t\r\n") != std::string::npos))
+    return true;
   std::string text;
   if (!ReadWholeFile(DataDirectory() + "/audira.ini.padrao", text)) return true;
   const std::string data = DataDirectory();
