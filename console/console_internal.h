@@ -18,3 +18,7 @@ bool ConsoleTriesWindow();
 // Shows the screen with the cursor where it is now: MoveCursor alone draws
 // nothing, so the caret and the terminal's cursor are put right before a wait.
 void PresentCursor();
+
+// Asks the backend for key-up events while the Braille entry needs them;
+// false when it cannot give them.
+bool ConsoleSetKeyReleases(bool on);

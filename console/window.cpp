@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console/braille.h"
 #include "console/console_internal.h"
 #include "console/display_settings.h"
 #include "console/keys.h"
@@ -80,6 +81,7 @@ KeyWaitHook g_key_wait_hook = nullptr;
 std::vector<std::string> g_deferred_reports;  // UTF-8 lines for standard error
 ConsoleNoticeHandler g_notice_handler = nullptr;
 std::string g_notice;  // CP1252; waiting to be said
+bool g_braille_refusal_said = false;
 
 struct Posted {
   unsigned message;
@@ -181,6 +183,26 @@ const ConsoleBackend* ConsoleBackendInUse() {
   return g_backend;
 }
 
+<<<<<<< HEAD
+bool ConsoleSetKeyReleases(bool on) {
+  return g_backend && g_backend->report_key_releases(on);
+}
+
+namespace {
+
+// A Braille mode the console cannot give is said once, and the mode stays off.
+void ChangeBrailleMode(int mode) {
+  if (SetBrailleMode(mode) || g_braille_refusal_said) return;
+  g_braille_refusal_said = true;
+  g_notice =
+      "A entrada Braille precisa da janela ou de um terminal que informe quando as teclas s\xE3o "
+      "soltas.";
+  ReportOnStandardError(g_notice);
+}
+
+}  // namespace
+
+=======
 ConsoleRequest RequestedConsole() {
   const char* env = std::getenv("AUDIRA_CONSOLE");
   const std::string_view want = env ? env : "";
@@ -196,6 +218,7 @@ bool ConsoleTriesWindow() {
          (want == ConsoleRequest::kAny && platform::DisplayNamed());
 }
 
+>>>>>>> main
 void ConsoleOpen() {
   if (g_created) return;
   LoadDisplaySettings();
@@ -217,6 +240,7 @@ void ConsoleOpen() {
   ScreenCreatePlanes(TextAttribute());
   g_created = true;
   PaintCells(0, ScreenColumns, 0, ScreenRows);
+  if (const int mode = LoadDisplaySettings().BrailleMode; mode != 0) ChangeBrailleMode(mode);
 }
 
 void PumpMessages() {
@@ -328,11 +352,23 @@ void ConsoleClose(int exit_status) {
 void ConsoleCharacter(uint8_t byte, unsigned mods) {
   g_last_mods = mods;
   if (g_count >= kQueueSize) return;
+<<<<<<< HEAD
+  // While Braille is on, the space bar and the letters type only in chords.
+  if (BrailleMode() != 0 &&
+      (byte == ' ' || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')))
+    return;
+  if (mods & platform::kModCtrl) {
+    if (byte == 8)
+      byte = 127;
+    else if (byte == 13)
+      byte = 10;
+=======
   if (mods & kModCtrl) {
     if (byte == kKeyBackspace)
       byte = kKeyCtrlBackspace;
     else if (byte == kKeyEnter)
       byte = kKeyCtrlEnter;
+>>>>>>> main
   }
   Append(byte);
 }
@@ -341,10 +377,24 @@ void ConsoleKeyDown(int vk, unsigned mods) {
   if (g_check_break && vk == platform::kVkCancel && (mods & kModCtrl)) AbortProgram();
   const bool ctrl = mods & kModCtrl;
   g_last_mods = mods;
+<<<<<<< HEAD
+  if (BrailleMode() != 0 && !ctrl && BrailleKeyDown(vk)) return;
+  if (mods & platform::kModAlt) {
+    // Ctrl+Alt+F11 is the next Braille mode, Ctrl+Alt+F12 switches it off.
+    if (ctrl && vk == platform::kVkF12 - 1) {
+      ChangeBrailleMode(BrailleMode() + 1);
+      return;
+    }
+    if (ctrl && vk == platform::kVkF12) {
+      SetBrailleMode(0);
+      return;
+    }
+=======
   if (mods & kModAlt) {
     // Ctrl+Alt+F11 and F12 belong to the Braille entry, which this console
     // does not offer yet: they are taken and do nothing.
     if (ctrl && (vk == platform::kVkF12 || vk == platform::kVkF12 - 1)) return;
+>>>>>>> main
     uint8_t code = 0;
     if (vk >= 'A' && vk <= 'Z') code = AltLetterCode(static_cast<char>(vk));
     if (vk >= '0' && vk <= '9') code = AltDigitCode(static_cast<char>(vk));
@@ -370,7 +420,9 @@ void ConsoleKeyDown(int vk, unsigned mods) {
   }
 }
 
-void ConsoleKeyUp(int, unsigned) {}
+void ConsoleKeyUp(int vk, unsigned mods) {
+  if (BrailleMode() != 0) BrailleKeyUp(vk, mods);
+}
 
 int KeyQueueCount() {
   return g_count;

@@ -73,6 +73,9 @@ struct ConsoleBackend {
   // arrives or Wake is called (no polling).
   void (*pump)(bool block);
   void (*wake)();  // safe from any thread
+  // Asks for key-up events (on) or stops asking; false when the medium
+  // cannot report keys being released.
+  bool (*report_key_releases)(bool on);
   void (*set_clipboard)(const std::string& cp1252);
   // False when the clipboard holds no text.
   bool (*get_clipboard)(std::string& cp1252);

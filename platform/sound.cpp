@@ -500,4 +500,44 @@ void SystemBeep() {
   ToneOutputPlay(samples, kSamples, kRate, 8, 1, false);
 }
 
+namespace {
+
+constexpr int kToneRate = 11025;
+// The header the design's tone image carried: the samples fill what is left
+// of one second after it.
+constexpr int kToneHeaderShare = 44;
+
+std::vector<uint8_t> g_tone_samples;
+
+}  // namespace
+
+void StartTone(int frequency) {
+  StopTone();
+  if (frequency < 1) return;
+  Trace("tone", std::to_string(frequency));
+  const int period = kToneRate / frequency;
+  g_tone_samples.assign(kToneRate, 128);
+  int start = 0;
+  for (int k = 0;; ++k) {
+    start = static_cast<int>(static_cast<int64_t>(k) * kToneRate / frequency);
+    if (kToneHeaderShare + start > kToneRate - period) break;
+    const int next = static_cast<int>(static_cast<int64_t>(k + 1) * kToneRate / frequency);
+    for (int i = start; i < next; ++i)
+      g_tone_samples[static_cast<size_t>(i)] = i - start < period / 2 ? 96 : 160;
+  }
+  // A frequency so low that no period fits leaves no sample to quieten.
+  if (start == 0) {
+    g_tone_samples.clear();
+    return;
+  }
+  g_tone_samples[static_cast<size_t>(start - 1)] = 128;
+  ToneOutputPlay(g_tone_samples.data(), static_cast<uint32_t>(start), kToneRate, 8, 1, true);
+}
+
+void StopTone() {
+  if (g_tone_samples.empty()) return;
+  ToneOutputStop();
+  g_tone_samples.clear();
+}
+
 }  // namespace platform

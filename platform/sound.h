@@ -77,4 +77,12 @@ void SetSoundDeviceOperations(const SoundDeviceOperations& ops);
 // at once.
 void SystemBeep();
 
+// A looping tone on the tone output: one second of square wave at
+// `frequency` hertz (1..65535) of 8-bit samples at 11025/s, half 96 and half
+// 160 in every period, as many whole periods as fit in the second less a
+// WAVE header's share so that the loop joins without a break. A tone already
+// sounding is stopped first.
+void StartTone(int frequency);
+void StopTone();
+
 }  // namespace platform

@@ -783,8 +783,14 @@ bool GetClipboard(std::string& cp1252) {
   return true;
 }
 
-const ConsoleBackend kWindow = {"janela", Open,     Close, DrawRun, ScrollUp,     Present,
-                                SetCaret, SetTitle, Pump,  Wake,    SetClipboard, GetClipboard};
+// The window hears every key-up anyway.
+bool ReportKeyReleases(bool) {
+  return true;
+}
+
+const ConsoleBackend kWindow = {"janela",          Open,         Close,       DrawRun, ScrollUp,
+                                Present,           SetCaret,     SetTitle,    Pump,    Wake,
+                                ReportKeyReleases, SetClipboard, GetClipboard};
 
 }  // namespace
 
