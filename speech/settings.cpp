@@ -117,8 +117,7 @@ std::string StartProblem() {
   if (!platform::IsDirectory(dir))
     return platform::Utf8ToCp1252("A pasta de configuração não pôde ser criada: ") + dir;
   const std::string ini = dir + "/" + kIniName;
-  std::string bytes;
-  if (platform::PathExists(ini) && !platform::ReadWholeFile(ini, bytes))
+  if (platform::IsUnreadable(ini))
     return platform::Utf8ToCp1252("O arquivo de configuração não pode ser lido: ") + ini;
   const std::string& missing = SynthMissing();
   if (missing.empty())
