@@ -4,7 +4,6 @@
 // synthesiser and an outside engine.
 #include "speech/settings.h"
 
-
 #include <cctype>
 #include <chrono>
 #include <cstdio>
