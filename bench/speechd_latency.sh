@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Latency of speech-dispatcher behind the SAPI 5 kinds, against a private
+# daemon (the test one: null sound output, one voice per language): say ->
+# begin event and cancel -> cancel event, min/median/max. The built-in and
+# espeak-ng voices are measured by bench/speech_latency.py.
+# Usage: bench/speechd_latency.sh [BUILD-DIR] [ROUNDS]
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$src/build}")
+rounds=${2:-30}
+work=$(mktemp -d)
+daemon=$(mktemp -d)
+trap '"$src/tests/engines/speechd.sh" stop "$daemon" >/dev/null 2>&1; rm -rf "$work" "$daemon"' EXIT
+
+. "$src/bench/bench_lib.sh"
+driver=$(bench_driver speechd_latency)
+
+SPEECHD_OWNER=$$ "$src/tests/engines/speechd.sh" start "$daemon" >/dev/null
+env AUDIRA_CONSOLE=nenhum AUDIRA_TRACE= SPEECHD_ADDRESS="unix_socket:$daemon/speechd.sock" \
+  "$driver" "$rounds"
