@@ -70,7 +70,7 @@ def build_preload(directory):
 
 
 PRELOAD = None
-VOICE = "interna"  # or "espeak"
+VOICE = "interna"  # or "espeak" or "mbrola"
 GAP = 0.010  # seconds without a period: the device is closed
 
 
@@ -140,9 +140,6 @@ class Run:
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
         os.close(self.capture.keep)
-
-
-VOICE = "interna"
 
 
 def prepare(work):
