@@ -66,7 +66,7 @@ struct Device {
   std::array<int, kFontCacheSize> fonts;
   FILE* rough = nullptr;
   std::string rough_pending;  // UTF-8 not yet written
-  std::string rough_path;  // UTF-8
+  std::string rough_path;     // UTF-8
   bool rough_failed = false;
   StyleValue style = 0;
   // A page is begun on the printer only when something is drawn on it, so

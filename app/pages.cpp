@@ -60,8 +60,8 @@ void PageTop() {
     const int lead = (avail - title) / 2;
     const int trail = avail - lead - title;
     EmitTopLines(settings.FirstLine - 1);
-    std::string header = Blanks(settings.FirstColumn - 1) + Blanks(lead) + state.Title +
-                         Blanks(trail) + number;
+    std::string header =
+        Blanks(settings.FirstColumn - 1) + Blanks(lead) + state.Title + Blanks(trail) + number;
     // A title too long for the line runs on past LastColumn, but never off
     // the paper.
     const long long room = static_cast<long long>(g_margin.size()) + ColumnsThatFit(false);

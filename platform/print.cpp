@@ -758,10 +758,10 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
   ReadDestinationGeometry(size);
   // Whole dots inside the margins: nothing drawn within the area can reach
   // past them.
-  g_doc.area.width =
-      static_cast<int>(static_cast<long long>(size.width - size.left - size.right) * g_doc.dpi / 2540);
-  g_doc.area.height =
-      static_cast<int>(static_cast<long long>(size.length - size.top - size.bottom) * g_doc.dpi / 2540);
+  g_doc.area.width = static_cast<int>(static_cast<long long>(size.width - size.left - size.right) *
+                                      g_doc.dpi / 2540);
+  g_doc.area.height = static_cast<int>(
+      static_cast<long long>(size.length - size.top - size.bottom) * g_doc.dpi / 2540);
   g_doc.open = true;
   if (null_output) return true;
 

@@ -100,7 +100,8 @@ FILE* OpenTextSource(const std::string& path, TextSourceFault& fault, bool& copi
     return copy;
   }
   if (S_ISFIFO(st.st_mode)) {
-    const int fd = HeldOpen(st) ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : OpenNamedPipe(path, fault);
+    const int fd =
+        HeldOpen(st) ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : OpenNamedPipe(path, fault);
     if (fd < 0) {
       if (fault == TextSourceFault::kNone) fault = TextSourceFault::kNotFound;
       return nullptr;

@@ -76,8 +76,7 @@ int RunEvents() {
   LoadDisplaySettings();
   const platform::ConsoleBackend* window = platform::WindowBackend();
   const platform::ConsoleEvents events = {EventPressed, EventReleased, EventCharacter, EventClose,
-                                          EventRepaint, EventFocus,    EventCancel,
-                                          EventNotice};
+                                          EventRepaint, EventFocus,    EventCancel,    EventNotice};
   if (!window || !window->open(events, "SONDA DE EVENTOS")) {
     std::fprintf(stderr, "keyprobe: sem janela\n");
     return 1;

@@ -265,8 +265,9 @@ TEST_F(FileNameTest, NothingToListStaysInTheQuestion) {
 TEST_F(FileNameTest, SearchLetterIgnoresAccentsAndCase) {
   std::ofstream(dir_ / "\xC3\x93timo.txt") << "x";  // Ótimo.txt on disk
   std::vector<std::string> trace;
-  EXPECT_EQ(Read(Script("*") + Script(kEnter) + Script(F(5)) + Script("o") + Script(kEnter), &trace),
-            "\xD3timo.txt");
+  EXPECT_EQ(
+      Read(Script("*") + Script(kEnter) + Script(F(5)) + Script("o") + Script(kEnter), &trace),
+      "\xD3timo.txt");
   EXPECT_EQ(Spoken(trace).back(), "\xC3\x93timo.txt");
 }
 
@@ -329,7 +330,8 @@ TEST_F(FileNameTest, SearchMarkAndSpell) {
       runs.emplace_back();
     }
   }
-  EXPECT_NE(std::find(runs.begin(), runs.end(), "zebra.txt"), runs.end()) << "Right spells the name";
+  EXPECT_NE(std::find(runs.begin(), runs.end(), "zebra.txt"), runs.end())
+      << "Right spells the name";
   int beeps = 0;
   for (const std::string& l : trace) beeps += l == "beep";
   EXPECT_EQ(beeps, 1) << "a marked entry is read out after a warning tone";
