@@ -11,7 +11,6 @@
 #include "app/page_device.h"
 #include "app/pages.h"
 #include "app/print_settings.h"
-#include "app/text_reader.h"
 
 namespace {
 

@@ -5,18 +5,18 @@
 #include <chrono>
 
 #include "app/footnotes.h"
+#include "app/formatter_state.h"
 #include "app/line_filling.h"
 #include "app/messages.h"
 #include "app/pages.h"
 #include "app/print_settings.h"
 #include "app/text_reader.h"
+#include "console/keys.h"
 #include "console/window.h"
 #include "platform/text.h"
 #include "speech/speak.h"
 
 namespace {
-
-constexpr uint8_t kEsc = 27;
 
 // Said when the page range ends before the text does; UTF-8 here.
 constexpr std::string_view kSayRangeEnded = "Chegou-se à última página a imprimir: ";
@@ -54,7 +54,7 @@ bool EscPressed() {
   }
   const uint8_t key = WaitKey();
   if (key == 0 && KeyAvailable()) WaitKey();
-  return key == kEsc;
+  return key == kKeyEsc;
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // is read.
 #include "app/input_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "console/window.h"
@@ -153,9 +151,7 @@ bool InputFileFailed() {
 }
 
 bool IsInputFile(int fd) {
-  struct stat mine, theirs;
-  if (!g_file || fstat(fileno(g_file), &mine) != 0 || fstat(fd, &theirs) != 0) return false;
-  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+  return g_file && platform::SameOpenFile(fileno(g_file), fd);
 }
 
 bool ReopenInputFile() {

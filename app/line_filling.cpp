@@ -17,9 +17,9 @@
 #include <string>
 
 #include "app/footnotes.h"
+#include "app/formatter_state.h"
 #include "app/pages.h"
 #include "app/print_settings.h"
-#include "app/text_reader.h"
 
 namespace {
 

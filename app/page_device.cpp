@@ -3,10 +3,6 @@
 // font per style and writes the rough copy of everything printed.
 #include "app/page_device.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -54,6 +50,8 @@ constexpr std::array<Rgb, 8> kColours = {{
 constexpr std::string_view kSayPrinterGone = "A impressora não foi encontrada: ";
 constexpr std::string_view kSayNotAccepting = "A impressora não está aceitando trabalhos: ";
 constexpr std::string_view kSayRefused = "A impressora recusou o trabalho";
+constexpr std::string_view kSayServiceLost =
+    "O serviço de impressão deixou de responder; o trabalho não foi impresso: ";
 constexpr std::string_view kSayPdfPartSaved = "Documento incompleto gravado no arquivo ";
 constexpr std::string_view kSayRoughIsText =
     "O rascunho não foi gravado: o arquivo do rascunho é o próprio texto a imprimir";
@@ -184,22 +182,19 @@ void SayWhatWasDone(const platform::PrintOutcome& outcome, bool complete) {
 // printed (the same file, a link to it), truncating would destroy the text
 // and the formatter would go on to read its own output.
 FILE* OpenRoughCopy() {
-  const int fd = open(g_device.rough_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  if (IsInputFile(fd)) {
-    close(fd);
+  FILE* f = platform::OpenForWriting(g_device.rough_path);
+  if (!f) return nullptr;
+  if (IsInputFile(fileno(f))) {
+    std::fclose(f);
     platform::Trace("rough-copy-failed", "the text itself");
     Say(kSayRoughIsText);
     g_device.rough_failed = true;
     return nullptr;
   }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
-    close(fd);
+  if (!platform::EmptyRegularFile(f)) {
+    std::fclose(f);
     return nullptr;
   }
-  FILE* f = fdopen(fd, "wb");
-  if (!f) close(fd);
   return f;
 }
 
@@ -388,6 +383,10 @@ bool PrinterEnd(bool complete) {
         StdOutWrite(platform::Utf8ToCp1252(outcome.detail));
         StdOutLineEnd();
       }
+      return false;
+    case platform::PrintError::kServiceLost:
+      platform::Trace("job-refused", "service lost");
+      Say(kSayServiceLost, g_device.destination);
       return false;
     default:
       platform::Trace("job-refused", "write failed");

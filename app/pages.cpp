@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/footnotes.h"
+#include "app/formatter_state.h"
 #include "app/line_filling.h"
 #include "app/messages.h"
 #include "app/print_settings.h"
-#include "app/text_reader.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "app/default_printer.h"
 #include "app/messages.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "input/line_editor.h"
@@ -25,7 +26,6 @@ constexpr char kProfile[] = "AUDIRA.INI";
 constexpr char kSection[] = "FOLIANTE";
 constexpr char kYes[] = "SIM";
 constexpr char kNo[] = "NAO";
-constexpr uint8_t kKeyEnter = 13, kKeyEsc = 27;
 
 const PrintSettingsRecord kDefaults{};
 

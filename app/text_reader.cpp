@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/formatter_state.h"
 #include "app/input_file.h"
 #include "app/line_filling.h"
 #include "app/messages.h"

@@ -1,13 +1,9 @@
 // The text reader: bytes of the text to print become blank runs, words,
-// format commands and paragraph ends; format commands are carried out here.
-// Also the formatter's run state, shared by the line filling, the pages and
-// the footnotes.
+// format commands and paragraph ends; format commands are carried out here,
+// on the formatter's run state (app/formatter_state.h).
 #pragma once
 
-#include <string>
 #include <string_view>
-
-#include "app/page_device.h"
 
 enum class CharClass { Blank, WordChar, CommandStart, LineEnd, EndOfText };
 enum class TokenKind { Blanks, Word, Command, End };
@@ -16,25 +12,6 @@ struct Token {
   std::string_view text;
   TokenKind kind;
 };
-
-struct FormatterStateRecord {
-  bool AtParagraphStart = true;
-  bool LastWasParagraphEnd = false;
-  int LeftMargin = 1;
-  int RightMargin = 70;
-  StyleValue CurrentStyle = 0;
-  bool CentreParagraph = false;
-  bool FootnoteMode = false;
-  int SavedLeftMargin = 1;
-  int SavedRightMargin = 70;
-  StyleValue SavedStyle = 0;
-  std::string Title;
-  bool TitleOn = false;
-  bool Continue = true;
-};
-
-// The state of the current formatting run; FormatRun resets it per copy.
-extern FormatterStateRecord FormatterState;
 
 // A token never holds more than this many characters: a longer word comes
 // as several Word tokens in a row (which the line filling joins), a longer

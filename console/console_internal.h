@@ -6,6 +6,19 @@
 // The backend chosen at the first ConsoleOpen; null before.
 const platform::ConsoleBackend* ConsoleBackendInUse();
 
+// What AUDIRA_CONSOLE asks for: "janela" the window, "nenhum" no display at
+// all, "terminal" (or any other value) the terminal; unset or empty, the
+// window when a display is named, else the terminal. The one place the
+// variable is read.
+enum class ConsoleRequest { kWindow, kTerminal, kNone, kAny };
+ConsoleRequest RequestedConsole();
+// The first ConsoleOpen will try the window (it may still fall back).
+bool ConsoleTriesWindow();
+
 // Shows the screen with the cursor where it is now: MoveCursor alone draws
 // nothing, so the caret and the terminal's cursor are put right before a wait.
 void PresentCursor();
+
+// Asks the backend for key-up events while the Braille entry needs them;
+// false when it cannot give them.
+bool ConsoleSetKeyReleases(bool on);

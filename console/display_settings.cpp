@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/console_internal.h"
 #include "console/screen.h"
 #include "platform/profile.h"
 #include "platform/text.h"
-#include "platform/window_sdl.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -122,9 +123,7 @@ const DisplaySettingsRecord& LoadDisplaySettings() {
   // Only a window has a desktop to measure; asking for one would start the
   // window system for a terminal.
   int width = kDefaultWorkWidth, height = kDefaultWorkHeight;
-  const char* console = std::getenv("AUDIRA_CONSOLE");
-  const std::string_view want = console ? console : "";
-  if (want != "terminal" && want != "nenhum" && !platform::DesktopWorkArea(width, height)) {
+  if (ConsoleTriesWindow() && !platform::DesktopWorkArea(width, height)) {
     width = kDefaultWorkWidth;
     height = kDefaultWorkHeight;
   }

@@ -11,6 +11,7 @@
 
 #include "console/console_internal.h"
 #include "console/display_settings.h"
+#include "console/keys.h"
 #include "console/window.h"
 #include "platform/sound.h"
 
@@ -156,8 +157,8 @@ int ConsoleReadLine(char* buffer, int capacity) {
   int n = 0;
   for (;;) {
     const uint8_t k = WaitKey();
-    if (k == 13) break;
-    if (k == 8) {
+    if (k == kKeyEnter) break;
+    if (k == kKeyBackspace) {
       if (n > 0) {
         ConsoleWrite("\b", 1);
         --n;

@@ -6,9 +6,6 @@
 // sound device's thread calls; the posted queue is the one place with a lock.
 #include "console/window.h"
 
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "console/braille.h"
 #include "console/console_internal.h"
 #include "console/display_settings.h"
+#include "console/keys.h"
 #include "console/screen.h"
+#include "platform/clock.h"
 #include "platform/dirs.h"
 #include "platform/text.h"
 
@@ -34,25 +34,33 @@ struct ExtendedKey {
   uint8_t code;
   uint8_t ctrl_code;
 };
+constexpr ExtendedKey FunctionKey(int n) {
+  return {platform::kVkF1 + n - 1, FunctionKeyCode(n), CtrlFunctionKeyCode(n)};
+}
 constexpr ExtendedKey kExtendedKeys[] = {
-    {platform::kVkF1 + 0, 59, 94},   {platform::kVkF1 + 1, 60, 95},
-    {platform::kVkF1 + 2, 61, 96},   {platform::kVkF1 + 3, 62, 97},
-    {platform::kVkF1 + 4, 63, 98},   {platform::kVkF1 + 5, 64, 99},
-    {platform::kVkF1 + 6, 65, 100},  {platform::kVkF1 + 7, 66, 101},
-    {platform::kVkF1 + 8, 67, 102},  {platform::kVkF1 + 9, 68, 103},
-    {platform::kVkF1 + 10, 69, 104}, {platform::kVkF1 + 11, 70, 105},
-    {platform::kVkInsert, 82, 255},  {platform::kVkDelete, 83, 83},
-    {platform::kVkHome, 71, 119},    {platform::kVkEnd, 79, 117},
-    {platform::kVkPrior, 73, 132},   {platform::kVkNext, 81, 118},
-    {platform::kVkUp, 72, 113},      {platform::kVkDown, 80, 114},
-    {platform::kVkLeft, 75, 115},    {platform::kVkRight, 77, 116},
+    FunctionKey(1),
+    FunctionKey(2),
+    FunctionKey(3),
+    FunctionKey(4),
+    FunctionKey(5),
+    FunctionKey(6),
+    FunctionKey(7),
+    FunctionKey(8),
+    FunctionKey(9),
+    FunctionKey(10),
+    FunctionKey(11),
+    FunctionKey(12),
+    {platform::kVkInsert, kCodeInsert, kCodeCtrlInsert},
+    {platform::kVkDelete, kCodeDelete, kCodeDelete},
+    {platform::kVkHome, kCodeHome, kCodeCtrlHome},
+    {platform::kVkEnd, kCodeEnd, kCodeCtrlEnd},
+    {platform::kVkPrior, kCodePageUp, kCodeCtrlPageUp},
+    {platform::kVkNext, kCodePageDown, kCodeCtrlPageDown},
+    {platform::kVkUp, kCodeUp, kCodeCtrlUp},
+    {platform::kVkDown, kCodeDown, kCodeCtrlDown},
+    {platform::kVkLeft, kCodeLeft, kCodeCtrlLeft},
+    {platform::kVkRight, kCodeRight, kCodeCtrlRight},
 };
-constexpr uint8_t kShiftInsertCode = 254;
-
-// Alt codes of the letters A..Z and of the digits 1..9, 0.
-constexpr uint8_t kAltLetterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                         49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-constexpr uint8_t kAltDigitCodes[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
 
 constexpr int kQueueSize = 64;
 uint8_t g_queue[kQueueSize];
@@ -73,6 +81,7 @@ KeyWaitHook g_key_wait_hook = nullptr;
 std::vector<std::string> g_deferred_reports;  // UTF-8 lines for standard error
 ConsoleNoticeHandler g_notice_handler = nullptr;
 std::string g_notice;  // CP1252; waiting to be said
+bool g_braille_refusal_said = false;
 
 struct Posted {
   unsigned message;
@@ -127,24 +136,23 @@ void SayNotice() {
   g_notice_handler(notice);
 }
 
-bool WindowAskedFor() {
-  const char* env = std::getenv("AUDIRA_CONSOLE");
-  return env && std::strcmp(env, "janela") == 0;
-}
-
 // Said before the terminal takes the screen, so that it stays readable.
 void SayNoWindow() {
-  if (WindowAskedFor())
+  if (RequestedConsole() == ConsoleRequest::kWindow)
     std::fprintf(stderr, "foliante: não há janela disponível; uso o terminal.\n");
 }
 
 const ConsoleBackend* ChooseBackend() {
-  const char* env = std::getenv("AUDIRA_CONSOLE");
-  const std::string want = env ? env : "";
-  if (want == "nenhum") return platform::NullBackend();
-  if (want == "terminal") return platform::TerminalBackend();
-  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  if (want == "janela" || (want.empty() && display)) {
+  switch (RequestedConsole()) {
+    case ConsoleRequest::kNone:
+      return platform::NullBackend();
+    case ConsoleRequest::kTerminal:
+      return platform::TerminalBackend();
+    case ConsoleRequest::kWindow:
+    case ConsoleRequest::kAny:
+      break;
+  }
+  if (ConsoleTriesWindow()) {
     if (const ConsoleBackend* w = platform::WindowBackend()) return w;
     SayNoWindow();
   }
@@ -175,6 +183,42 @@ const ConsoleBackend* ConsoleBackendInUse() {
   return g_backend;
 }
 
+<<<<<<< HEAD
+bool ConsoleSetKeyReleases(bool on) {
+  return g_backend && g_backend->report_key_releases(on);
+}
+
+namespace {
+
+// A Braille mode the console cannot give is said once, and the mode stays off.
+void ChangeBrailleMode(int mode) {
+  if (SetBrailleMode(mode) || g_braille_refusal_said) return;
+  g_braille_refusal_said = true;
+  g_notice =
+      "A entrada Braille precisa da janela ou de um terminal que informe quando as teclas s\xE3o "
+      "soltas.";
+  ReportOnStandardError(g_notice);
+}
+
+}  // namespace
+
+=======
+ConsoleRequest RequestedConsole() {
+  const char* env = std::getenv("AUDIRA_CONSOLE");
+  const std::string_view want = env ? env : "";
+  if (want == "janela") return ConsoleRequest::kWindow;
+  if (want == "terminal") return ConsoleRequest::kTerminal;
+  if (want == "nenhum") return ConsoleRequest::kNone;
+  return want.empty() ? ConsoleRequest::kAny : ConsoleRequest::kTerminal;
+}
+
+bool ConsoleTriesWindow() {
+  const ConsoleRequest want = RequestedConsole();
+  return want == ConsoleRequest::kWindow ||
+         (want == ConsoleRequest::kAny && platform::DisplayNamed());
+}
+
+>>>>>>> main
 void ConsoleOpen() {
   if (g_created) return;
   LoadDisplaySettings();
@@ -196,6 +240,7 @@ void ConsoleOpen() {
   ScreenCreatePlanes(TextAttribute());
   g_created = true;
   PaintCells(0, ScreenColumns, 0, ScreenRows);
+  if (const int mode = LoadDisplaySettings().BrailleMode; mode != 0) ChangeBrailleMode(mode);
 }
 
 void PumpMessages() {
@@ -237,11 +282,7 @@ uint8_t WaitKey() {
 }
 
 void PauseMs(int milliseconds) {
-  if (milliseconds > 0) {
-    timespec ts{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
-  }
+  platform::SleepMs(milliseconds);
   PumpMessages();
 }
 
@@ -269,7 +310,7 @@ void SetConsoleNoticeHandler(ConsoleNoticeHandler handler) {
 void ReportOnStandardError(const std::string& cp1252) {
   if (g_backend != platform::TerminalBackend()) return;
   const std::string line = platform::Cp1252ToUtf8(cp1252) + "\n";
-  if (isatty(STDERR_FILENO)) {
+  if (platform::StandardErrorIsTerminal()) {
     g_deferred_reports.push_back(line);
   } else {
     std::fputs(line.c_str(), stderr);
@@ -311,26 +352,52 @@ void ConsoleClose(int exit_status) {
 void ConsoleCharacter(uint8_t byte, unsigned mods) {
   g_last_mods = mods;
   if (g_count >= kQueueSize) return;
+<<<<<<< HEAD
+  // While Braille is on, the space bar and the letters type only in chords.
+  if (BrailleMode() != 0 &&
+      (byte == ' ' || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')))
+    return;
   if (mods & platform::kModCtrl) {
     if (byte == 8)
       byte = 127;
     else if (byte == 13)
       byte = 10;
+=======
+  if (mods & kModCtrl) {
+    if (byte == kKeyBackspace)
+      byte = kKeyCtrlBackspace;
+    else if (byte == kKeyEnter)
+      byte = kKeyCtrlEnter;
+>>>>>>> main
   }
   Append(byte);
 }
 
 void ConsoleKeyDown(int vk, unsigned mods) {
-  if (g_check_break && vk == platform::kVkCancel && (mods & platform::kModCtrl)) AbortProgram();
-  const bool ctrl = mods & platform::kModCtrl;
+  if (g_check_break && vk == platform::kVkCancel && (mods & kModCtrl)) AbortProgram();
+  const bool ctrl = mods & kModCtrl;
   g_last_mods = mods;
+<<<<<<< HEAD
+  if (BrailleMode() != 0 && !ctrl && BrailleKeyDown(vk)) return;
   if (mods & platform::kModAlt) {
+    // Ctrl+Alt+F11 is the next Braille mode, Ctrl+Alt+F12 switches it off.
+    if (ctrl && vk == platform::kVkF12 - 1) {
+      ChangeBrailleMode(BrailleMode() + 1);
+      return;
+    }
+    if (ctrl && vk == platform::kVkF12) {
+      SetBrailleMode(0);
+      return;
+    }
+=======
+  if (mods & kModAlt) {
     // Ctrl+Alt+F11 and F12 belong to the Braille entry, which this console
     // does not offer yet: they are taken and do nothing.
     if (ctrl && (vk == platform::kVkF12 || vk == platform::kVkF12 - 1)) return;
+>>>>>>> main
     uint8_t code = 0;
-    if (vk >= 'A' && vk <= 'Z') code = kAltLetterCodes[vk - 'A'];
-    if (vk >= '0' && vk <= '9') code = kAltDigitCodes[vk - '0'];
+    if (vk >= 'A' && vk <= 'Z') code = AltLetterCode(static_cast<char>(vk));
+    if (vk >= '0' && vk <= '9') code = AltDigitCode(static_cast<char>(vk));
     if (code) {
       if (g_count <= kQueueSize - 2) {
         Append(0);
@@ -345,15 +412,17 @@ void ConsoleKeyDown(int vk, unsigned mods) {
     uint8_t code = k.code;
     if (ctrl)
       code = k.ctrl_code;
-    else if (vk == platform::kVkInsert && (mods & platform::kModShift))
-      code = kShiftInsertCode;
+    else if (vk == platform::kVkInsert && (mods & kModShift))
+      code = kCodeShiftInsert;
     Append(0);
     Append(code);
     return;
   }
 }
 
-void ConsoleKeyUp(int, unsigned) {}
+void ConsoleKeyUp(int vk, unsigned mods) {
+  if (BrailleMode() != 0) BrailleKeyUp(vk, mods);
+}
 
 int KeyQueueCount() {
   return g_count;
@@ -390,16 +459,11 @@ void PasteFromClipboard(char* buffer, size_t size) {
 }
 
 DateNow CurrentDate() {
-  const time_t now = time(nullptr);
-  tm t;
-  localtime_r(&now, &t);
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday};
+  const platform::LocalTime t = platform::LocalTimeNow();
+  return {t.year, t.month, t.day, t.weekday};
 }
 
 TimeNow CurrentTime() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm t;
-  localtime_r(&ts.tv_sec, &t);
-  return {t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(ts.tv_nsec / 10000000)};
+  const platform::LocalTime t = platform::LocalTimeNow();
+  return {t.hour, t.minute, t.second, t.hundredths};
 }

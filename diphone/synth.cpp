@@ -393,6 +393,10 @@ std::string ReadDirectorySetting(const char* key, const char* folder) {
                                     platform::DataDirectory() + "/som/" + folder, kPathCapacity);
 }
 
+// What the last start could not find (a folder or a file; empty when no
+// database is named).
+std::string g_missing;
+
 }  // namespace
 
 void SetSynthSpeedSettings(const SynthSpeedSettings& settings) {
@@ -413,23 +417,33 @@ int SynthSamplesWritten() {
   return g_flushed + g_write - kHeaderSize;
 }
 
+const std::string& SynthMissing() {
+  return g_missing;
+}
+
 const std::string& SynthLettersDirectory() {
   return g_letters_dir;
 }
 
 int SynthStart() {
   SynthStop();
+  g_missing.clear();
+  auto missing = [](const std::string& what, int code) {
+    g_missing = what;
+    return code;
+  };
   std::string letters = ReadDirectorySetting("dirLetras", "letras");
-  if (!platform::IsDirectory(letters)) return 1;
+  if (!platform::IsDirectory(letters)) return missing(letters, 1);
   g_letters_dir = WithSlash(letters);
   std::string diphones = ReadDirectorySetting("DIRDIFONES", "difones");
-  if (!platform::IsDirectory(diphones)) return 1;
+  if (!platform::IsDirectory(diphones)) return missing(diphones, 1);
   g_diphone_dir = WithSlash(diphones);
-  if (g_settings.DatabaseName.empty()) return 1;
+  if (g_settings.DatabaseName.empty()) return missing({}, 1);
   g_database = LoadDatabase(g_diphone_dir + g_settings.DatabaseName);
-  if (!g_database) return 1;
-  if (!LoadRules(g_diphone_dir + "regras.rgr") || !LoadExceptions(g_diphone_dir + "portug.exc"))
-    return 2;
+  if (!g_database) return missing(g_diphone_dir + g_settings.DatabaseName + ".IND", 1);
+  if (!LoadRules(g_diphone_dir + "regras.rgr")) return missing(g_diphone_dir + "regras.rgr", 2);
+  if (!LoadExceptions(g_diphone_dir + "portug.exc"))
+    return missing(g_diphone_dir + "portug.exc", 2);
   g_buffer.assign(kBufferSize, 0);
   g_write = kHeaderSize;
   return 0;

@@ -22,6 +22,9 @@ void SetSynthSpeedSettings(const SynthSpeedSettings& settings);
 // The database is read whole into memory and kept for the run, so that a
 // later start with it, after a speed change, reads nothing.
 int SynthStart();
+// After a failed start: the folder or file that could not be read, or empty
+// when no database is named at all.
+const std::string& SynthMissing();
 void SynthStop();
 // Reads the named databases of the diphone directory of the last start into
 // memory now (the other speed levels' ones); one that cannot be read is

@@ -2,8 +2,6 @@
 // open; everything that makes its phoneme lines is the front end in ptfront.
 #include "engines/mbrola_voice.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,11 +103,6 @@ bool LoadLibrary() {
   return true;
 }
 
-bool IsFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Records why the open failed, in the voice and in the trace.
 bool Fail(const char* utf8) {
   g_last_error = platform::Utf8ToCp1252(utf8);
@@ -154,7 +147,7 @@ bool FindMbrolaDatabase(const std::string& name, std::string& path) {
   roots.push_back(platform::DataDirectory() + "/mbrola");
   for (const std::string& root : roots) {
     const std::string candidate = root + "/" + name + "/" + name;
-    if (IsFile(candidate)) {
+    if (platform::IsRegularFile(candidate)) {
       path = candidate;
       return true;
     }

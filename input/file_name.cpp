@@ -16,10 +16,10 @@
 #include <system_error>
 #include <vector>
 
+#include "console/keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "input/line_editor.h"
-#include "platform/console_backend.h"
 #include "platform/dirs.h"
 #include "platform/text.h"
 #include "speech/speak.h"
@@ -31,10 +31,10 @@ namespace {
 constexpr char kTabAnswer[] = "@TAB@";
 constexpr int kFileNameLength = 255;
 
-constexpr uint8_t kKeyEnter = 13, kKeyEsc = 27, kKeyTab = 9, kKeyRead = 222, kKeyWait = 223;
-constexpr uint8_t kCodeHome = 71, kCodeUp = 72, kCodePageUp = 73, kCodeLeft = 75, kCodeRight = 77,
-                  kCodeEnd = 79, kCodeDown = 80, kCodePageDown = 81, kCodeF5 = 63, kCodeCtrlF5 = 98,
-                  kCodeCtrlPageDown = 118, kCodeCtrlPageUp = 132;
+// Typed characters the list takes as commands: read the current entry, and
+// wait for a key.
+constexpr uint8_t kKeyRead = 222, kKeyWait = 223;
+constexpr uint8_t kCodeF5 = FunctionKeyCode(5), kCodeCtrlF5 = CtrlFunctionKeyCode(5);
 constexpr int kPageMoves = 10;
 
 constexpr uint8_t kListText = 15, kListBack = 6, kMarkedText = 2, kReadText = 14;
@@ -214,7 +214,7 @@ KeyRead ReadKey() {
 
 // One key of the chooser; false when it ends the pass.
 bool HandleKey(Chooser& c, KeyRead k) {
-  const bool shift = LastKeyMods() & platform::kModShift;
+  const bool shift = LastKeyMods() & kModShift;
   if (!k.two_byte) {
     switch (k.key) {
       case ' ':

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "console/keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "input/screen_review.h"
-#include "platform/console_backend.h"
 #include "platform/text.h"
 #include "speech/numbers.h"
 #include "speech/settings.h"
@@ -25,17 +25,23 @@ namespace {
 constexpr int kLongestField = 2048;
 constexpr uint8_t kSelectionBackground = 8;
 
-// Key and code values of the editor's tables.
-constexpr uint8_t kKeyCopy = 3, kKeyBlankToEnd = 4, kKeyBackspace = 8, kKeyTab = 9,
-                  kKeyCtrlEnter = 10, kKeySayPosition = 11, kKeyEnter = 13, kKeyDeleteBefore = 19,
-                  kKeyRestore = 21, kKeyPaste = 22, kKeyBlankAll = 25, kKeyEsc = 27, kKeyTones = 28,
-                  kKeyDeleteWord = 127, kKeySayText = 222, kKeyNothing = 223;
-constexpr uint8_t kCodeAltQ = 16, kCodeAltE = 18, kCodeF1 = 59, kCodeF4 = 62, kCodeF8 = 66,
-                  kCodeF12 = 70, kCodeHome = 71, kCodeLeft = 75, kCodeRight = 77, kCodeEnd = 79,
-                  kCodeDelete = 83, kCodeCtrlF1 = 94, kCodeCtrlF4 = 97, kCodeCtrlF8 = 101,
-                  kCodeCtrlF9 = 102, kCodeAltF1Result = 104, kCodeCtrlLeft = 115,
-                  kCodeCtrlRight = 116, kCodeAlt1 = 120, kCodeAlt0 = 129, kCodeShiftInsert = 254,
-                  kCodeCtrlInsert = 255;
+// What the editor's keys do, by the codes of the console's key table.
+constexpr uint8_t kKeyCopy = CtrlKey('C'), kKeyBlankToEnd = CtrlKey('D'),
+                  kKeySayPosition = CtrlKey('K'), kKeyDeleteBefore = CtrlKey('S'),
+                  kKeyRestore = CtrlKey('U'), kKeyPaste = CtrlKey('V'), kKeyBlankAll = CtrlKey('Y'),
+                  kKeyTones = CtrlKey('\\'), kKeyDeleteWord = kKeyCtrlBackspace;
+// Typed characters that the editor takes as commands: say the text, and
+// nothing at all.
+constexpr uint8_t kKeySayText = 222, kKeyNothing = 223;
+constexpr uint8_t kCodeF1 = FunctionKeyCode(1), kCodeF4 = FunctionKeyCode(4),
+                  kCodeF8 = FunctionKeyCode(8), kCodeF12 = FunctionKeyCode(12),
+                  kCodeCtrlF1 = CtrlFunctionKeyCode(1), kCodeCtrlF4 = CtrlFunctionKeyCode(4),
+                  kCodeCtrlF8 = CtrlFunctionKeyCode(8), kCodeCtrlF9 = CtrlFunctionKeyCode(9);
+// Alt+F1 answers the field with the code of Ctrl+F11.
+constexpr uint8_t kCodeAltF1Result = CtrlFunctionKeyCode(11);
+// Alt with the letters of the top row from Q to E, and with the digits.
+constexpr uint8_t kCodeAltQ = AltLetterCode('Q'), kCodeAltE = AltLetterCode('E'),
+                  kCodeAlt1 = AltDigitCode('1'), kCodeAlt0 = AltDigitCode('0');
 
 // A word made only of these letters is an abbreviation and is spelled.
 constexpr std::string_view kSpelledConsonants = "BCDFGHJKLMNPQRSTVXZ";
@@ -68,10 +74,10 @@ bool IsWordLetter(char c) {
 }
 
 bool ShiftHeld() {
-  return LastKeyMods() & platform::kModShift;
+  return LastKeyMods() & kModShift;
 }
 bool AltHeld() {
-  return LastKeyMods() & platform::kModAlt;
+  return LastKeyMods() & kModAlt;
 }
 
 int LastNonBlank(const Editor& e) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "speech/settings.h"
@@ -19,14 +20,12 @@
 
 namespace {
 
-// Keys of the review's table: single bytes, then the second byte of the
-// two-byte codes.
-constexpr uint8_t kKeyCopy = 3, kKeyBackspace = 8, kKeyTab = 9, kKeySayPositionK = 11,
-                  kKeySayPositionL = 12, kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32;
-constexpr uint8_t kCodeF1 = 59, kCodeF5 = 63, kCodeF6 = 64, kCodeHome = 71, kCodeUp = 72,
-                  kCodePageUp = 73, kCodeLeft = 75, kCodeRight = 77, kCodeEnd = 79, kCodeDown = 80,
-                  kCodePageDown = 81, kCodeCtrlF1 = 94, kCodeCtrlF5 = 98, kCodeCtrlLeft = 115,
-                  kCodeCtrlRight = 116, kCodeCtrlPageDown = 118, kCodeCtrlPageUp = 132;
+// Keys of the review's table, by the codes of the console's key table.
+constexpr uint8_t kKeyCopy = CtrlKey('C'), kKeySayPositionK = CtrlKey('K'),
+                  kKeySayPositionL = CtrlKey('L'), kKeySpace = ' ';
+constexpr uint8_t kCodeF1 = FunctionKeyCode(1), kCodeF5 = FunctionKeyCode(5),
+                  kCodeF6 = FunctionKeyCode(6), kCodeCtrlF1 = CtrlFunctionKeyCode(1),
+                  kCodeCtrlF5 = CtrlFunctionKeyCode(5);
 
 constexpr int kLineEnd = ScreenColumns + 1;
 

@@ -73,14 +73,22 @@ struct ConsoleBackend {
   // arrives or Wake is called (no polling).
   void (*pump)(bool block);
   void (*wake)();  // safe from any thread
+  // Asks for key-up events (on) or stops asking; false when the medium
+  // cannot report keys being released.
+  bool (*report_key_releases)(bool on);
   void (*set_clipboard)(const std::string& cp1252);
   // False when the clipboard holds no text.
   bool (*get_clipboard)(std::string& cp1252);
 };
 
 const ConsoleBackend* TerminalBackend();
-// An SDL2 window; null when no display is named (DISPLAY, WAYLAND_DISPLAY,
-// SDL_VIDEODRIVER), and its open() fails when the display cannot be had.
+// A window system's display is named (DISPLAY or WAYLAND_DISPLAY).
+bool DisplayNamed();
+// Standard error goes to a terminal (which the terminal console may hold).
+bool StandardErrorIsTerminal();
+// An SDL2 window; null when neither a display nor a video driver
+// (SDL_VIDEODRIVER) is named, and its open() fails when the display cannot
+// be had.
 const ConsoleBackend* WindowBackend();
 // No display at all: draws nothing, waits only for Wake. Unit tests use it
 // (AUDIRA_CONSOLE=nenhum) and inject keys through the console's handlers.

@@ -3,6 +3,7 @@
 #include "platform/dirs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/file_ops.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -47,6 +49,26 @@ bool StampOfFile(const std::string& path, FileStamp& stamp) {
   stamp.size = static_cast<uint64_t>(st.st_size);
   stamp.changed_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return true;
+}
+
+bool SameOpenFile(int first, int second) {
+  struct stat a, b;
+  if (fstat(first, &a) != 0 || fstat(second, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::FILE* OpenForWriting(const std::string& path) {
+  const int fd = FileOps().open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) FileOps().close(fd);
+  return f;
+}
+
+bool EmptyRegularFile(std::FILE* file) {
+  struct stat st;
+  const int fd = fileno(file);
+  return fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0;
 }
 
 std::string ExistingFileAnyCase(const std::string& path) {
@@ -141,7 +163,12 @@ bool EnsureSystemDirectory() {
   const std::string dir = SystemDirectory();
   if (!MakeDirectories(dir)) return false;
   const std::string ini = dir + "/AUDIRA.INI";
-  if (access(ini.c_str(), F_OK) == 0) return true;
+  // An empty file (or one of blanks only) holds no setting at all: it is
+  // made anew like a missing one. Anything else is the user's and stays.
+  std::string present;
+  if (access(ini.c_str(), F_OK) == 0 &&
+      (!ReadWholeFile(ini, present) || present.find_first_not_of(" \t\r\n") != std::string::npos))
+    return true;
   std::string text;
   if (!ReadWholeFile(DataDirectory() + "/audira.ini.padrao", text)) return true;
   const std::string data = DataDirectory();

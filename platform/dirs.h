@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -51,6 +52,16 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 bool StampOfFile(const std::string& path, FileStamp& stamp);
+
+// Two open descriptors lead to the same file.
+bool SameOpenFile(int first, int second);
+
+// Opens `path` for writing in binary, creating it (mode 0666 less the umask)
+// but not emptying it, so that the caller can first look at what it opened.
+std::FILE* OpenForWriting(const std::string& path);
+// Empties an open regular file; a device or a pipe is left as it is. False
+// when a regular file cannot be emptied.
+bool EmptyRegularFile(std::FILE* file);
 
 // `path` when that file exists; otherwise a file of the same directory
 // whose name differs only in case (ASCII letters), so that files named on a

@@ -42,9 +42,14 @@ void Wake() {
 std::string g_clipboard;
 bool g_clipboard_set = false;
 
+// Tests type key-ups into the console themselves.
+bool ReportKeyReleases(bool) {
+  return true;
+}
+
 const ConsoleBackend kNull = {
-    "nenhum", Open,     Close, DrawRun, ScrollUp,          Present,
-    SetCaret, SetTitle, Pump,  Wake,    KeepClipboardText, KeptClipboardText};
+    "nenhum", Open, Close, DrawRun,           ScrollUp,          Present,          SetCaret,
+    SetTitle, Pump, Wake,  ReportKeyReleases, KeepClipboardText, KeptClipboardText};
 
 }  // namespace
 

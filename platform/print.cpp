@@ -655,42 +655,99 @@ bool PublishPdf(std::string& published) {
   return false;
 }
 
+bool SystemUploadPiece(void* connection, const char* data, size_t length) {
+  return cupsWriteRequestData(static_cast<http_t*>(connection), data, length) ==
+         HTTP_STATUS_CONTINUE;
+}
+
+const PrintOperations kSystemPrint = {SystemUploadPiece};
+PrintOperations g_print_ops = kSystemPrint;
+
+// Whether CUPS itself went away (stopped, the connection dropped), as
+// opposed to a scheduler that answered and said no.
+bool ServiceLost(http_t* http) {
+  const ipp_status_t status = cupsLastError();
+  return (http && httpError(http) != 0) || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+         status == IPP_STATUS_ERROR_INTERNAL || status == IPP_STATUS_ERROR_DEVICE;
+}
+
+// One Print-Job request that carries the whole document with its length
+// known in advance: a document cut short (the program killed, the
+// connection dropped) is then refused by the scheduler as a whole, and no
+// job is left behind waiting for the rest. A job that was made all the
+// same is cancelled on every way out that is not success.
 PrintError SendJob(std::string& detail) {
-  int job_id = 0;
+  struct stat st;
+  if (fstat(g_doc.sink.fd, &st) != 0 || lseek(g_doc.sink.fd, 0, SEEK_SET) != 0)
+    return PrintError::kWriteFailed;
+  // A connection of its own, to the scheduler the program talks to (a
+  // socket path or a host), so that a request cut short dies with it.
+  const std::string resource = std::string("/printers/") + g_doc.dest->name;
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              30000, nullptr);
+  const char* uri =
+      cupsGetOption("printer-uri-supported", g_doc.dest->num_options, g_doc.dest->options);
+  if (!http || !uri) {
+    detail = cupsLastErrorString() ? cupsLastErrorString() : "";
+    if (http) httpClose(http);
+    return PrintError::kServiceLost;
+  }
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, g_doc.title.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               CUPS_FORMAT_PDF);
   cups_option_t* options = nullptr;
   int num_options = 0;
   if (!g_doc.media.empty())
     num_options = cupsAddOption(CUPS_MEDIA, g_doc.media.c_str(), num_options, &options);
-  ipp_status_t status = cupsCreateDestJob(kServer, g_doc.dest, g_doc.info, &job_id,
-                                          g_doc.title.c_str(), num_options, options);
+  cupsEncodeOptions2(request, num_options, options, IPP_TAG_JOB);
+  cupsFreeOptions(num_options, options);
+
   PrintError error = PrintError::kNone;
-  if (status > IPP_STATUS_OK_EVENTS_COMPLETE || job_id <= 0) {
-    error = PrintError::kJobRefused;
-  } else if (cupsStartDestDocument(kServer, g_doc.dest, g_doc.info, job_id, g_doc.title.c_str(),
-                                   CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
-    error = PrintError::kJobRefused;
-  } else {
+  // The length is the whole body: the request's attributes and the document.
+  const http_status_t sent = cupsSendRequest(http, request, resource.c_str(),
+                                             ippLength(request) + static_cast<size_t>(st.st_size));
+  if (sent == HTTP_STATUS_CONTINUE) {
     char buffer[65536];
-    lseek(g_doc.sink.fd, 0, SEEK_SET);
-    for (;;) {
+    for (off_t left = st.st_size; left > 0;) {
       const ssize_t n = read(g_doc.sink.fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) error = PrintError::kWriteFailed;
-      if (n <= 0) break;
-      if (cupsWriteRequestData(kServer, buffer, static_cast<size_t>(n)) != HTTP_STATUS_CONTINUE) {
-        error = PrintError::kJobRefused;
+      if (n <= 0) {
+        error = PrintError::kWriteFailed;
         break;
       }
+      if (!g_print_ops.upload_piece(http, buffer, static_cast<size_t>(n))) {
+        error = PrintError::kServiceLost;
+        break;
+      }
+      left -= n;
     }
-    status = cupsFinishDestDocument(kServer, g_doc.dest, g_doc.info);
-    if (error == PrintError::kNone && status > IPP_STATUS_OK_EVENTS_COMPLETE)
-      error = PrintError::kJobRefused;
+  } else {
+    error = PrintError::kJobRefused;
   }
+  int job_id = 0;
+  if (error == PrintError::kNone) {
+    ipp_t* response = cupsGetResponse(http, resource.c_str());
+    if (response) {
+      if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+        job_id = ippGetInteger(id, 0);
+    }
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE || job_id <= 0)
+      error = ServiceLost(http) ? PrintError::kServiceLost : PrintError::kJobRefused;
+    ippDelete(response);
+  } else if (error == PrintError::kJobRefused && ServiceLost(http)) {
+    error = PrintError::kServiceLost;
+  }
+  ippDelete(request);
   if (error != PrintError::kNone) {
     detail = cupsLastErrorString() ? cupsLastErrorString() : "";
     if (job_id > 0) cupsCancelDestJob(kServer, g_doc.dest, job_id);
   }
-  cupsFreeOptions(num_options, options);
+  // Closing without the rest of a request makes the scheduler drop it.
+  httpClose(http);
   return error;
 }
 
@@ -924,6 +981,14 @@ PrintOutcome PrintClose() {
 
 void PrintAbort() {
   ReleaseDocument();
+}
+
+const PrintOperations& SystemPrintOperations() {
+  return kSystemPrint;
+}
+
+void SetPrintOperations(const PrintOperations& ops) {
+  g_print_ops = ops;
 }
 
 }  // namespace platform

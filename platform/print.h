@@ -55,6 +55,7 @@ enum class PrintError {
   kCannotCreate,   // no file could be created for the document
   kWriteFailed,    // writing the document failed (a full disk, say)
   kJobRefused,     // CUPS did not take the job
+  kServiceLost,    // CUPS went away while the job was handed over
 };
 
 // Opens the one document of the run on `destination`. `document_name` is
@@ -106,5 +107,14 @@ struct PrintOutcome {
 PrintOutcome PrintClose();
 // Drops the document without handing anything over.
 void PrintAbort();
+
+// The hand-over to CUPS as a table of operations, so that tests can make the
+// print service drop midway. `upload_piece` sends one piece of the
+// document on `connection`; false when the service did not take it.
+struct PrintOperations {
+  bool (*upload_piece)(void* connection, const char* data, size_t length);
+};
+const PrintOperations& SystemPrintOperations();
+void SetPrintOperations(const PrintOperations& ops);
 
 }  // namespace platform

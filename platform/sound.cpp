@@ -193,18 +193,29 @@ bool SwitchToDummy() {
   return audio.ready;
 }
 
+uint32_t SystemOpenDevice(const void* spec, const char** error) {
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, static_cast<const SDL_AudioSpec*>(spec), nullptr, 0);
+  if (!device) *error = SDL_GetError();
+  return device;
+}
+
+const SoundDeviceOperations kSystemDevice = {SystemOpenDevice};
+SoundDeviceOperations g_device_ops = kSystemDevice;
+
 // Opens the default output; when the driver has no device to give (not even
 // a busy one), the rest of the run goes to the dummy driver.
 SDL_AudioDeviceID OpenOutput(const SDL_AudioSpec& want, int& result) {
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  const char* error = "";
+  SDL_AudioDeviceID device = g_device_ops.open_device(&want, &error);
   if (device) return device;
-  if (ErrorSaysBusy(SDL_GetError())) {
+  if (ErrorSaysBusy(error)) {
     result = kSoundAllocated;
     return 0;
   }
   // Restarting SDL's audio would close the player's device under it.
   if (!audio.dummy && !Player().device && SwitchToDummy()) {
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    device = g_device_ops.open_device(&want, &error);
     if (device) return device;
   }
   result = kSoundError;
@@ -466,6 +477,14 @@ void ToneOutputStop() {
   CloseTone();
 }
 
+const SoundDeviceOperations& SystemSoundDeviceOperations() {
+  return kSystemDevice;
+}
+
+void SetSoundDeviceOperations(const SoundDeviceOperations& ops) {
+  g_device_ops = ops;
+}
+
 void SystemBeep() {
   // 880 Hz for 150 ms at 11025 Hz, fading out so that it ends without a click.
   constexpr uint32_t kRate = 11025;
@@ -479,6 +498,46 @@ void SystemBeep() {
   }
   Trace("beep", "sistema");
   ToneOutputPlay(samples, kSamples, kRate, 8, 1, false);
+}
+
+namespace {
+
+constexpr int kToneRate = 11025;
+// The header the design's tone image carried: the samples fill what is left
+// of one second after it.
+constexpr int kToneHeaderShare = 44;
+
+std::vector<uint8_t> g_tone_samples;
+
+}  // namespace
+
+void StartTone(int frequency) {
+  StopTone();
+  if (frequency < 1) return;
+  Trace("tone", std::to_string(frequency));
+  const int period = kToneRate / frequency;
+  g_tone_samples.assign(kToneRate, 128);
+  int start = 0;
+  for (int k = 0;; ++k) {
+    start = static_cast<int>(static_cast<int64_t>(k) * kToneRate / frequency);
+    if (kToneHeaderShare + start > kToneRate - period) break;
+    const int next = static_cast<int>(static_cast<int64_t>(k + 1) * kToneRate / frequency);
+    for (int i = start; i < next; ++i)
+      g_tone_samples[static_cast<size_t>(i)] = i - start < period / 2 ? 96 : 160;
+  }
+  // A frequency so low that no period fits leaves no sample to quieten.
+  if (start == 0) {
+    g_tone_samples.clear();
+    return;
+  }
+  g_tone_samples[static_cast<size_t>(start - 1)] = 128;
+  ToneOutputPlay(g_tone_samples.data(), static_cast<uint32_t>(start), kToneRate, 8, 1, true);
+}
+
+void StopTone() {
+  if (g_tone_samples.empty()) return;
+  ToneOutputStop();
+  g_tone_samples.clear();
 }
 
 }  // namespace platform

@@ -63,8 +63,26 @@ void ToneOutputStop();
 // there is no sound device: nothing the program says is heard.
 bool SoundDeviceMissing();
 
+// The opening of an output device as a table tests can swap, to make the
+// device busy or missing. `open_device` takes the service's own format
+// record and gives a device number, or 0 with `error` saying why in the
+// sound system's words.
+struct SoundDeviceOperations {
+  uint32_t (*open_device)(const void* spec, const char** error);
+};
+const SoundDeviceOperations& SystemSoundDeviceOperations();
+void SetSoundDeviceOperations(const SoundDeviceOperations& ops);
+
 // The system's default beep on the tone output: a short chime that returns
 // at once.
 void SystemBeep();
+
+// A looping tone on the tone output: one second of square wave at
+// `frequency` hertz (1..65535) of 8-bit samples at 11025/s, half 96 and half
+// 160 in every period, as many whole periods as fit in the second less a
+// WAVE header's share so that the loop joins without a break. A tone already
+// sounding is stopped first.
+void StartTone(int frequency);
+void StopTone();
 
 }  // namespace platform

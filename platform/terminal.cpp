@@ -428,11 +428,19 @@ void SetClipboard(const std::string& cp1252) {
   Flush();
 }
 
-const ConsoleBackend kTerminal = {"terminal", Open,    Close,        DrawRun,
-                                  ScrollUp,   Present, SetCaret,     SetTitle,
-                                  Pump,       Wake,    SetClipboard, KeptClipboardText};
+bool ReportKeyReleases(bool) {
+  return false;
+}
+
+const ConsoleBackend kTerminal = {
+    "terminal", Open, Close, DrawRun,           ScrollUp,     Present,          SetCaret,
+    SetTitle,   Pump, Wake,  ReportKeyReleases, SetClipboard, KeptClipboardText};
 
 }  // namespace
+
+bool StandardErrorIsTerminal() {
+  return isatty(STDERR_FILENO);
+}
 
 const ConsoleBackend* TerminalBackend() {
   return &kTerminal;

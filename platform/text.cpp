@@ -7,7 +7,9 @@
 
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -82,14 +84,21 @@ unsigned char CodePointToCp1252(char32_t cp) {
 }
 
 void AppendCp1252AsUtf8(std::string& out, std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    // Runs of ASCII, most of any text, go across whole.
-    size_t ascii = i;
-    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-    out.append(text, i, ascii - i);
-    if (ascii == text.size()) break;
-    AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(text[ascii])));
-    i = ascii + 1;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
+    // Runs of ASCII, most of any text, are found eight bytes at a time and
+    // go across whole.
+    const char* run = at;
+    for (uint64_t word; end - run >= 8; run += 8) {
+      std::memcpy(&word, run, 8);
+      if (word & 0x8080808080808080ULL) break;
+    }
+    while (run < end && static_cast<unsigned char>(*run) < 0x80) ++run;
+    out.append(at, static_cast<size_t>(run - at));
+    if (run == end) break;
+    AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(*run)));
+    at = run + 1;
   }
 }
 

@@ -16,8 +16,6 @@
 // from the key, since SDL's text input leaves them out; text input that an
 // Alt or Ctrl combination produces is dropped, as such a combination types
 // nothing. Right Alt is taken as AltGr: it types, it does not command.
-#include "platform/window_sdl.h"
-
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -32,6 +30,7 @@
 #include "platform/console_backend.h"
 #include "platform/fonts.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -96,13 +95,14 @@ State g;
 
 // ---- video and fonts ---------------------------------------------------------
 
-bool DisplayNamed() {
-  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+// A display, or a video driver asked for by name.
+bool VideoNamed() {
+  return DisplayNamed() || std::getenv("SDL_VIDEODRIVER");
 }
 
 bool VideoUp() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  if (!DisplayNamed()) return false;
+  if (!VideoNamed()) return false;
   // The program keeps its own signal behaviour, and a text console has no
   // business keeping the screen saver away.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -783,8 +783,14 @@ bool GetClipboard(std::string& cp1252) {
   return true;
 }
 
-const ConsoleBackend kWindow = {"janela", Open, Close, DrawRun, ScrollUp,     Present,     SetCaret,
-                                SetTitle, Pump, Wake,  SetClipboard, GetClipboard};
+// The window hears every key-up anyway.
+bool ReportKeyReleases(bool) {
+  return true;
+}
+
+const ConsoleBackend kWindow = {"janela",          Open,         Close,       DrawRun, ScrollUp,
+                                Present,           SetCaret,     SetTitle,    Pump,    Wake,
+                                ReportKeyReleases, SetClipboard, GetClipboard};
 
 }  // namespace
 
@@ -808,9 +814,13 @@ PixelRect MagnifierSource(int x, int y, int factor, int width, int height) {
                    height / factor};
 }
 
+bool DisplayNamed() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
 // Without a display to name there is no window to offer at all.
 const ConsoleBackend* WindowBackend() {
-  return DisplayNamed() || g.window ? &kWindow : nullptr;
+  return VideoNamed() || g.window ? &kWindow : nullptr;
 }
 
 }  // namespace platform

@@ -4,8 +4,14 @@
 // synthesiser and an outside engine.
 #include "speech/settings.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/wav_player.h"
@@ -15,7 +21,9 @@
 #include "engines/dispatcher.h"
 #include "engines/mbrola_bridge.h"
 #include "platform/dirs.h"
+#include "platform/fallback_voice.h"
 #include "platform/profile.h"
+#include "platform/sound.h"
 #include "platform/text.h"
 #include "speech/service_state.h"
 #include "speech/speak.h"
@@ -105,6 +113,42 @@ int IntegerPrefix(const std::string& value) {
   return n;
 }
 
+// Why the built-in voice could not start, in the user's words (CP1252).
+std::string StartProblem() {
+  const std::string dir = platform::SystemDirectory();
+  if (!platform::IsDirectory(dir))
+    return platform::Utf8ToCp1252("A pasta de configuração não pôde ser criada: ") + dir;
+  const std::string ini = dir + "/" + kIniName;
+  if (access(ini.c_str(), F_OK) == 0 && access(ini.c_str(), R_OK) != 0)
+    return platform::Utf8ToCp1252("O arquivo de configuração não pode ser lido: ") + ini;
+  const std::string& missing = SynthMissing();
+  if (missing.empty())
+    return platform::Utf8ToCp1252("Nenhum banco de dados de voz está indicado no arquivo ") + ini;
+  return platform::Utf8ToCp1252("Não foi encontrado: ") + missing;
+}
+
+// What the screen says is also written to standard error, once the console
+// has given the terminal back, so that it is not drawn over.
+std::string g_exit_report;
+void WriteExitReport() {
+  if (!g_exit_report.empty()) std::fputs(g_exit_report.c_str(), stderr);
+}
+
+// The voice of the program is what failed: the user hears the beep, then
+// the reason in the voice that still works (espeak-ng), else the bell.
+void SayStartFailure(const std::string& reason) {
+  g_exit_report = "foliante: " + platform::Cp1252ToUtf8(reason) + "\n";
+  std::atexit(WriteExitReport);
+  platform::SystemBeep();
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  const std::string said = platform::Utf8ToCp1252("Erro ao iniciar a voz. ") + reason +
+                           platform::Utf8ToCp1252(". Tecle Enter para terminar.");
+  if (!platform::SayWithFallbackVoice(said)) {
+    std::fputs("\a", stderr);
+    std::fflush(stderr);
+  }
+}
+
 std::string WithSeparator(std::string dir) {
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
@@ -184,7 +228,11 @@ void SpeechStart(int speed, const std::string& messages_directory) {
     StdOutLineEnd();
     StdOutWrite("Banco de dados de voz: " + g_database_name);
     StdOutLineEnd();
+    const std::string reason = StartProblem();
+    StdOutWrite(reason);
+    StdOutLineEnd();
     SynthStop();
+    SayStartFailure(reason);
     StdInReadLine();
     ConsoleClose(1);
   }

@@ -3,9 +3,9 @@
 // holds.
 #include "app/footnotes.h"
 
+#include "app/formatter_state.h"
 #include "app/line_filling.h"
 #include "app/pages.h"
-#include "app/text_reader.h"
 #include "format_test_support.h"
 
 namespace {

@@ -2,9 +2,13 @@
 // queue's file device, one job per document, the destination's paper and
 // resolution, and the printer that is gone or refuses the job.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/page_device.h"
 #include "app/print_settings.h"
+#include "platform/print.h"
 #include "platform/profile.h"
 #include "tests/app/print_test_support.h"
 #include "tests/input/key_script.h"
@@ -162,6 +166,66 @@ TEST_F(CupsPrinting, CopiesAreOneJob) {
   ASSERT_TRUE(cups_->WaitJobs());
   EXPECT_EQ(NewJobs(), 1u);
   EXPECT_EQ(printing::PdfPages(cups_->Output("laser")), 3);
+}
+
+// The hand-over to CUPS cut short, through the print operations: once by
+// the service dropping (the rest of the document is refused), once by the
+// program being killed halfway through the upload. Neither may leave a job
+// behind, printed short or waiting for the rest, and the user hears what
+// happened when the program is still there to say it.
+namespace upload {
+size_t g_sent = 0;
+size_t g_cut_at = 0;
+bool g_kill = false;
+bool CutShort(void* connection, const char* data, size_t length) {
+  if (g_sent + length > g_cut_at) {
+    const size_t part = g_cut_at - g_sent;
+    if (part > 0) platform::SystemPrintOperations().upload_piece(connection, data, part);
+    if (g_kill) raise(SIGKILL);
+    return false;
+  }
+  g_sent += length;
+  return platform::SystemPrintOperations().upload_piece(connection, data, length);
+}
+}  // namespace upload
+
+TEST_F(CupsPrinting, AnUploadCutShortLeavesNoJob) {
+  const std::string queued_before = cups_->Lp("lpstat -o");
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed midway" : "service dropped midway");
+    upload::g_sent = 0;
+    upload::g_cut_at = 20000;
+    upload::g_kill = killed;
+    auto print = [this] {
+      platform::SetPrintOperations({upload::CutShort});
+      const bool ended = PrinterStart(document_) && [this] {
+        for (int page = 1; page <= 40; ++page) {
+          Line("Uma linha da página " + std::to_string(page) + " com texto que ocupa lugar.");
+          Emit("\f");
+        }
+        return PrinterEnd();
+      }();
+      platform::SetPrintOperations(platform::SystemPrintOperations());
+      return ended;
+    };
+    if (killed) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) _exit(print() ? 0 : 1);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    } else {
+      EXPECT_FALSE(print());
+      EXPECT_EQ(TraceLine("speak O servi"),
+                "speak O serviço de impressão deixou de responder; o trabalho não foi impresso: "
+                "laser");
+    }
+    // The scheduler has had its moment to take (or drop) what it got.
+    usleep(1500 * 1000);
+    EXPECT_EQ(cups_->Lp("lpstat -o"), queued_before) << "a job is left waiting";
+    EXPECT_EQ(NewJobs(), 0u) << "a job was printed short";
+  }
 }
 
 }  // namespace

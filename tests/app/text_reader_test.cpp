@@ -3,6 +3,7 @@
 #include "app/text_reader.h"
 
 #include "app/footnotes.h"
+#include "app/formatter_state.h"
 #include "app/line_filling.h"
 #include "console/screen.h"
 #include "format_test_support.h"

@@ -2,14 +2,21 @@
 // of what SDL's disk driver was given to play.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace audiotest {
@@ -160,6 +167,95 @@ inline bool SilentFrom(const Bytes& capture, size_t from, uint8_t silence) {
   for (size_t i = from; i < capture.size(); ++i)
     if (capture[i] != silence) return false;
   return true;
+}
+
+// What SDL's disk driver writes into a named pipe, with the time each piece
+// arrived: the driver reopens its file for every sound, the pipe keeps the
+// whole run and its silences (the gaps between pieces).
+class FifoCapture {
+ public:
+  explicit FifoCapture(const std::string& fifo) : fifo_(fifo) {
+    mkfifo(fifo_.c_str(), 0600);
+    reader_ = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+    keep_ = open(fifo_.c_str(), O_WRONLY);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FifoCapture() {
+    stop_ = true;
+    thread_.join();
+    close(keep_);
+    close(reader_);
+    unlink(fifo_.c_str());
+  }
+  struct Piece {
+    double at;  // seconds since the capture began
+    Bytes bytes;
+  };
+  // The pieces after the first `from`, once the device has had time to
+  // hand over what it still held.
+  std::vector<Piece> Pieces(size_t from = 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::vector<Piece>(pieces_.begin() + static_cast<long>(std::min(from, pieces_.size())),
+                              pieces_.end());
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pieces_.size();
+  }
+
+ private:
+  void Run() {
+    uint8_t buffer[65536];
+    while (!stop_) {
+      const ssize_t n = read(reader_, buffer, sizeof buffer);
+      if (n > 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pieces_.push_back({std::chrono::duration<double>(Clock::now() - start_).count(),
+                           Bytes(buffer, buffer + n)});
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+  }
+  using Clock = std::chrono::steady_clock;
+  std::string fifo_;
+  int reader_ = -1, keep_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<Piece> pieces_;
+  Clock::time_point start_ = Clock::now();
+};
+
+// The sounds of a capture: runs of pieces less than `gap` seconds apart,
+// each with the time it began.
+struct Sound {
+  double at;
+  Bytes samples;
+};
+inline std::vector<Sound> SoundsOf(const std::vector<FifoCapture::Piece>& pieces,
+                                   double gap = 0.06) {
+  std::vector<Sound> sounds;
+  double last = -1;
+  for (const FifoCapture::Piece& p : pieces) {
+    if (sounds.empty() || p.at - last > gap) sounds.push_back({p.at, {}});
+    sounds.back().samples.insert(sounds.back().samples.end(), p.bytes.begin(), p.bytes.end());
+    last = p.at;
+  }
+  return sounds;
+}
+
+// Strength of `frequency` in 8-bit unsigned samples at 11025/s (Goertzel).
+inline double Power(const Bytes& s, double frequency) {
+  const double w = 2 * M_PI * frequency / 11025, k = 2 * std::cos(w);
+  double a = 0, b = 0;
+  for (uint8_t v : s) {
+    const double c = (v - 128.0) + k * a - b;
+    b = a;
+    a = c;
+  }
+  return a * a + b * b - k * a * b;
 }
 
 }  // namespace audiotest

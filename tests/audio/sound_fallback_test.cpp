@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "audio/tone.h"
+#include "platform/sound.h"
 #include "audio/wav_player.h"
 #include "console/window.h"
 #include "tests/audio/audio_test_util.h"
@@ -24,9 +24,9 @@ TEST(SoundFallback, NoDriverPlaysSilentlyAtThePaceOfTheSound) {
   // who waits for it out of step.
   EXPECT_GE(elapsed, std::chrono::milliseconds(400));
   EXPECT_FALSE(AudioBusy());
-  StartTone(800);
+  platform::StartTone(800);
   PauseMs(50);
-  StopTone();
+  platform::StopTone();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Tones and the system beep on their own output, captured by SDL's disk
 // driver apart from the player's device.
-#include "audio/tone.h"
+#include "platform/sound.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ class ToneTest : public ::testing::Test {
     audiotest::UseDiskAudio();
     audiotest::CaptureInto(dir / "played.raw");
   }
-  void TearDown() override { StopTone(); }
+  void TearDown() override { platform::StopTone(); }
   // The tone output writes the player's capture name with ".tone" added.
   Bytes Capture(const std::string& name = "played.raw.tone") const {
     return audiotest::WithoutLeadIn(audiotest::ReadFile(dir / name), 128);
@@ -64,9 +64,9 @@ TEST_F(ToneTest, ToneOf200MsIsTheSquareWaveFromItsFirstSample) {
     std::string name = "tone" + std::to_string(c.frequency) + ".raw";
     audiotest::CaptureInto(dir / name);
     name += ".tone";
-    StartTone(c.frequency);
+    platform::StartTone(c.frequency);
     PauseMs(200);
-    StopTone();
+    platform::StopTone();
     const Bytes second = ToneSecond(c.frequency);
     EXPECT_EQ(second.size(), c.data_length);
     const Bytes capture = Capture(name);
@@ -78,9 +78,9 @@ TEST_F(ToneTest, ToneOf200MsIsTheSquareWaveFromItsFirstSample) {
 }
 
 TEST_F(ToneTest, ToneLoopsOverItsSecond) {
-  StartTone(1000);
+  platform::StartTone(1000);
   PauseMs(1300);
-  StopTone();
+  platform::StopTone();
   const Bytes second = ToneSecond(1000);
   ASSERT_EQ(second.size(), 10980u);
   const Bytes capture = Capture();
@@ -91,11 +91,11 @@ TEST_F(ToneTest, ToneLoopsOverItsSecond) {
 }
 
 TEST_F(ToneTest, NewToneReplacesTheOneSounding) {
-  StartTone(800);
+  platform::StartTone(800);
   PauseMs(100);
-  StartTone(400);
+  platform::StartTone(400);
   PauseMs(100);
-  StopTone();
+  platform::StopTone();
   const Bytes capture = Capture();
   const Bytes low = ToneSecond(400);
   // The 400 Hz tone opens the output afresh, so the capture is its own.
@@ -107,9 +107,9 @@ TEST_F(ToneTest, ToneSoundsBesideThePlayerWithoutTouchingIt) {
   const Bytes samples = audiotest::Ramp8(4000);
   const Bytes image = audiotest::MakeWav(audiotest::WavSpec{}, samples);
   PlayWavImage(image.data(), image.size());
-  StartTone(800);
+  platform::StartTone(800);
   PauseMs(150);
-  StopTone();
+  platform::StopTone();
   while (AudioBusy()) WaitMessage();
   Bytes expected = samples;
   expected.back() = 128;
@@ -145,7 +145,7 @@ TEST_F(ToneTest, SystemBeepIsAShortChimeThatReturnsAtOnce) {
 }
 
 TEST_F(ToneTest, StopToneWithoutAToneDoesNothing) {
-  StopTone();
+  platform::StopTone();
   EXPECT_FALSE(std::filesystem::exists(dir / "played.raw.tone"));
 }
 

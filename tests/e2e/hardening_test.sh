@@ -6,7 +6,18 @@
 FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
 REAL=$(realpath "$FOLIANTE")
-restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit" "$SIDE/status"; }
+# A program left running by a case is gone before the next case starts, so
+# that its exit is never taken for the next one's.
+restart() {
+  tmux -L "$SOCKET" kill-server 2>/dev/null
+  local i pid
+  pid=$(cat "$SIDE/pid" 2>/dev/null)
+  for ((i = 0; i < 100 && ${pid:-0} > 0; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$TRACE" "$WORK/exit" "$SIDE/status" "$SIDE/pid"
+}
 
 # The program's own exit status and process id, also when the terminal and
 # the shell around it go away: the wrapper does not hang up with them.
@@ -140,5 +151,55 @@ for how in argument list; do
   [ "$(wait_status 10)" = 0 ] || fail "name by $how: exit $(cat "$SIDE/status")"
   pdftotext "$WORK"/latin/*.pdf - | grep -q "nome estranho" || fail "name by $how: not printed"
 done
+
+# 5. What the voice needs is missing or broken: the user hears the beep and
+# the reason (in the fallback voice), reads it on the screen and on
+# standard error, and Enter ends the program. An empty AUDIRA.INI is made
+# anew like a missing one.
+DATA=$(dirname "$REAL")/data
+mkdir -p "$WORK/sem-regras"
+cp "$DATA"/som/difones/*.IND "$DATA"/som/difones/*.DIF "$DATA"/som/difones/portug.exc "$WORK/sem-regras/"
+sysdir_saved=$SYSDIR
+for what in empty database rules binary sysdir; do
+  restart
+  SYSDIR=$sysdir_saved
+  rm -f "$SYSDIR/AUDIRA.INI"
+  env_extra=""
+  case $what in
+    empty) : >"$SYSDIR/AUDIRA.INI" ;;
+    database) sed "s|@DADOS@|$DATA|g; s|^DIFONES3=.*|DIFONES3=XYZ|" "$DATA/audira.ini.padrao" \
+        >"$SYSDIR/AUDIRA.INI"
+      want="Não foi encontrado: .*XYZ.IND" ;;
+    rules) sed "s|@DADOS@|$DATA|g; s|^DIRDIFONES=.*|DIRDIFONES=$WORK/sem-regras|" "$DATA/audira.ini.padrao" \
+        >"$SYSDIR/AUDIRA.INI"
+      want="Não foi encontrado: .*regras.rgr" ;;
+    binary) head -c 4000 /dev/urandom | tr -d '\n[=' >"$SYSDIR/AUDIRA.INI"
+      want="Nenhum banco de dados de voz" ;;
+    sysdir) env_extra="AUDIRA_SYSDIR=/proc/nao-ha/audira"
+      want="A pasta de configuração não pôde ser criada" ;;
+  esac
+  FOLIANTE_ENV="CUPS_SERVER=$WORK/nenhum.sock $env_extra" start_foliante curto.txt
+  if [ $what = empty ]; then
+    wait_screen "Posso usar a configuração habitual ?"
+    grep -q '^DIFONES3=' "$SYSDIR/AUDIRA.INI" || fail "the empty AUDIRA.INI was not made anew"
+    send_keys Escape
+    wait_status 20 >/dev/null
+    continue
+  fi
+  wait_screen "Erro de inicialização" 20
+  screen_text | grep -qE "$want" || fail "$what: the screen does not say why: $want"
+  # The trace lives in the system directory's parent, which the sysdir
+  # case cannot create: there only standard error and the exit tell.
+  if [ $what != sysdir ]; then
+    wait_trace '^beep' 10
+    wait_trace '^fallback-voice Erro ao iniciar a voz' 20
+  fi
+  send_keys Enter
+  status=$(wait_status 20)
+  [ "$status" = 1 ] || fail "$what: exit $status"
+  grep -qE "^foliante: $want" "$SIDE/stderr" || fail "$what: not on standard error: $(cat "$SIDE/stderr")"
+  no_sanitizer_report "$what"
+done
+SYSDIR=$sysdir_saved
 
 echo "PASS"

@@ -16,7 +16,8 @@ DESTDIR=$root cmake --install "$BUILD" --prefix "$prefix" >"$SIDE/install.log" 2
 installed=$root$prefix
 for f in bin/foliante bin/foliante-falar share/audira/audira.ini.padrao share/audira/som/difones/PTBR.IND \
   share/audira/som/difones/regras.rgr share/man/man1/foliante.1 \
-  share/applications/foliante.desktop bin/foliante-mbrola share/mbrola/br4/br4; do
+  share/applications/foliante.desktop bin/foliante-mbrola share/mbrola/br4/br4 \
+  share/audira/mbrola/portug.nrl; do
   [ -e "$installed/$f" ] || fail "not installed: $f"
 done
 

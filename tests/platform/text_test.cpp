@@ -14,6 +14,19 @@ TEST(TextTest, EveryCp1252ByteSurvivesARoundTrip) {
   EXPECT_EQ(platform::Utf8ToCp1252(platform::Cp1252ToUtf8(all)), all);
 }
 
+// Long ASCII runs are taken eight bytes at a time: an accented letter at
+// every place of such a block, and appending keeps what was there.
+TEST(TextTest, AccentsAnywhereInLongAsciiRuns) {
+  for (size_t at = 0; at < 20; ++at) {
+    std::string cp1252(20, 'x'), utf8(20, 'x');
+    cp1252[at] = '\xE7';
+    utf8.replace(at, 1, "ç");
+    std::string out = "antes ";
+    platform::AppendCp1252AsUtf8(out, cp1252);
+    EXPECT_EQ(out, "antes " + utf8) << "accent at " << at;
+  }
+}
+
 TEST(TextTest, ConvertsKnownCharacters) {
   struct Case {
     const char* cp1252;

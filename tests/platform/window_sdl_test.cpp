@@ -1,6 +1,6 @@
 // Pieces of the window backend that need no display: the magnifier's source
 // rectangle and the choice of the screen font.
-#include "platform/window_sdl.h"
+#include "platform/window.h"
 
 #include <gtest/gtest.h>
 

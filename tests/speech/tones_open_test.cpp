@@ -21,99 +21,30 @@
 #include "console/window.h"
 #include "speech/settings.h"
 #include "speech_env.h"
+#include "tests/audio/audio_test_util.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// What SDL's disk driver writes into a named pipe, with the time each piece
-// arrived: the driver reopens its file for every sound, the pipe keeps it all.
-class Capture {
- public:
-  explicit Capture(const std::string& fifo) : fifo_(fifo) {
-    mkfifo(fifo_.c_str(), 0600);
-    reader_ = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
-    keep_ = open(fifo_.c_str(), O_WRONLY);
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~Capture() {
-    stop_ = true;
-    thread_.join();
-    close(keep_);
-    close(reader_);
-    unlink(fifo_.c_str());
-  }
-  struct Piece {
-    double at;  // seconds since the capture began
-    std::vector<uint8_t> bytes;
-  };
-  // The pieces that arrived after the first `from`.
-  std::vector<Piece> Pieces(size_t from = 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::vector<Piece>(pieces_.begin() + static_cast<long>(std::min(from, pieces_.size())),
-                              pieces_.end());
-  }
-  size_t Count() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return pieces_.size();
-  }
-
- private:
-  void Run() {
-    uint8_t buffer[65536];
-    while (!stop_) {
-      const ssize_t n = read(reader_, buffer, sizeof buffer);
-      if (n > 0) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        pieces_.push_back({std::chrono::duration<double>(Clock::now() - start_).count(),
-                           std::vector<uint8_t>(buffer, buffer + n)});
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-    }
-  }
-  std::string fifo_;
-  int reader_ = -1, keep_ = -1;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  std::mutex mutex_;
-  std::vector<Piece> pieces_;
-  Clock::time_point start_ = Clock::now();
-};
-
 // Every sound of this test program goes through the pipe, whose reader must
 // be there before the first sound opens the device.
-Capture& TheCapture() {
-  static Capture* capture = [] {
+audiotest::FifoCapture& TheCapture() {
+  static audiotest::FifoCapture* capture = [] {
     const std::string fifo = speech_test::Root() + "/som";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
-    return new Capture(fifo);
+    return new audiotest::FifoCapture(fifo);
   }();
   return *capture;
 }
 const bool kCaptureStarted = (TheCapture(), true);
-
-// Strength of `frequency` in 8-bit unsigned samples at 11025/s (Goertzel).
-double Power(const std::vector<uint8_t>& s, double frequency) {
-  const double w = 2 * M_PI * frequency / 11025, k = 2 * std::cos(w);
-  double a = 0, b = 0;
-  for (uint8_t v : s) {
-    const double c = (v - 128.0) + k * a - b;
-    b = a;
-    a = c;
-  }
-  return a * a + b * b - k * a * b;
-}
 
 // The dialling key whose two frequencies are the strongest of the eight.
 char KeyOf(const std::vector<uint8_t>& s) {
   const double rows[] = {697, 770, 852, 941}, cols[] = {1209, 1336, 1477, 1633};
   int r = 0, c = 0;
   for (int i = 1; i < 4; ++i) {
-    if (Power(s, rows[i]) > Power(s, rows[r])) r = i;
-    if (Power(s, cols[i]) > Power(s, cols[c])) c = i;
+    if (audiotest::Power(s, rows[i]) > audiotest::Power(s, rows[r])) r = i;
+    if (audiotest::Power(s, cols[i]) > audiotest::Power(s, cols[c])) c = i;
   }
   static const char kKeys[4][5] = {"123A", "456B", "789C", "*0#D"};
   return kKeys[r][c];
@@ -144,25 +75,13 @@ TEST_F(Tones, ANumberIsDialledWithItsPause) {
   PlayDtmfTones("0800,123# ab");
   EXPECT_TRUE(RateBoost()) << "the rate boost is given back";
   SetRateBoost(false);
-  const std::vector<Capture::Piece> pieces = TheCapture().Pieces(mark);
-  // Tones are the runs of pieces that arrive less than 60 ms apart.
-  std::vector<std::vector<uint8_t>> tones;
-  std::vector<double> starts;
-  double last = -1;
-  for (const Capture::Piece& p : pieces) {
-    if (tones.empty() || p.at - last > 0.06) {
-      tones.emplace_back();
-      starts.push_back(p.at);
-    }
-    tones.back().insert(tones.back().end(), p.bytes.begin(), p.bytes.end());
-    last = p.at;
-  }
+  const std::vector<audiotest::Sound> tones = audiotest::SoundsOf(TheCapture().Pieces(mark));
   ASSERT_EQ(tones.size(), 8u);
   std::string keys;
-  for (const auto& t : tones) keys += KeyOf(t);
+  for (const auto& t : tones) keys += KeyOf(t.samples);
   EXPECT_EQ(keys, "0800123#");
-  for (size_t i = 1; i < starts.size(); ++i) {
-    const double gap = starts[i] - starts[i - 1];
+  for (size_t i = 1; i < tones.size(); ++i) {
+    const double gap = tones[i].at - tones[i - 1].at;
     if (i == 4)
       EXPECT_GT(gap, 1.0) << "the comma's second of silence";
     else

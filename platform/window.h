@@ -1,5 +1,6 @@
-// What the console's display settings ask of the SDL2 window, given before
-// the window opens, and the pieces of its geometry that tests check.
+// The console's window (an SDL2 window behind WindowBackend): what the
+// display settings ask of it, given before it opens, the desktop it opens
+// on, and the pieces of its geometry that tests check.
 #pragma once
 
 #include <string>
