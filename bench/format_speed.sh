@@ -48,7 +48,9 @@ for mb in (1, 10):
 PY
 
 # Two system folders: one whose rough copy lands in the work folder, one
-# whose rough copy cannot be created (the page device goes on without it).
+# whose rough copy cannot be created (the page device goes on without it,
+# after saying so: that notice, spoken, is in the whole-process figure of
+# the run without a rough copy, and not in the in-process one).
 mkdir -p "$work/com" "$work/sem"
 printf '[FOLIANTE]\nRASCUNHO=%s\n' "$work/rascunho" >"$work/com/AUDIRA.INI"
 printf '[FOLIANTE]\nRASCUNHO=%s\n' "$work/nenhum/rascunho" >"$work/sem/AUDIRA.INI"

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/format_run.h"
 #include "app/input_file.h"
@@ -30,9 +31,13 @@ int main(int argc, char** argv) {
   const bool finished = FormatRun();
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   CloseInputFile();
-  PrinterEnd();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("%.3f %ld\n", seconds.count(), usage.ru_maxrss);
-  return finished ? 0 : 1;
+  std::fflush(stdout);
+  // The job's spoken report (where the document went, its pages, the rough
+  // copy's place, with the pauses of its punctuation) is not the
+  // formatter's work: the process ends here, and the rough copy is written
+  // out at exit as after any stop.
+  std::exit(finished ? 0 : 1);
 }

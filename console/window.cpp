@@ -183,7 +183,6 @@ const ConsoleBackend* ConsoleBackendInUse() {
   return g_backend;
 }
 
-<<<<<<< HEAD
 bool ConsoleSetKeyReleases(bool on) {
   return g_backend && g_backend->report_key_releases(on);
 }
@@ -202,7 +201,6 @@ void ChangeBrailleMode(int mode) {
 
 }  // namespace
 
-=======
 ConsoleRequest RequestedConsole() {
   const char* env = std::getenv("AUDIRA_CONSOLE");
   const std::string_view want = env ? env : "";
@@ -218,7 +216,6 @@ bool ConsoleTriesWindow() {
          (want == ConsoleRequest::kAny && platform::DisplayNamed());
 }
 
->>>>>>> main
 void ConsoleOpen() {
   if (g_created) return;
   LoadDisplaySettings();
@@ -352,23 +349,15 @@ void ConsoleClose(int exit_status) {
 void ConsoleCharacter(uint8_t byte, unsigned mods) {
   g_last_mods = mods;
   if (g_count >= kQueueSize) return;
-<<<<<<< HEAD
   // While Braille is on, the space bar and the letters type only in chords.
   if (BrailleMode() != 0 &&
       (byte == ' ' || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')))
     return;
-  if (mods & platform::kModCtrl) {
-    if (byte == 8)
-      byte = 127;
-    else if (byte == 13)
-      byte = 10;
-=======
   if (mods & kModCtrl) {
     if (byte == kKeyBackspace)
       byte = kKeyCtrlBackspace;
     else if (byte == kKeyEnter)
       byte = kKeyCtrlEnter;
->>>>>>> main
   }
   Append(byte);
 }
@@ -377,9 +366,8 @@ void ConsoleKeyDown(int vk, unsigned mods) {
   if (g_check_break && vk == platform::kVkCancel && (mods & kModCtrl)) AbortProgram();
   const bool ctrl = mods & kModCtrl;
   g_last_mods = mods;
-<<<<<<< HEAD
   if (BrailleMode() != 0 && !ctrl && BrailleKeyDown(vk)) return;
-  if (mods & platform::kModAlt) {
+  if (mods & kModAlt) {
     // Ctrl+Alt+F11 is the next Braille mode, Ctrl+Alt+F12 switches it off.
     if (ctrl && vk == platform::kVkF12 - 1) {
       ChangeBrailleMode(BrailleMode() + 1);
@@ -389,12 +377,6 @@ void ConsoleKeyDown(int vk, unsigned mods) {
       SetBrailleMode(0);
       return;
     }
-=======
-  if (mods & kModAlt) {
-    // Ctrl+Alt+F11 and F12 belong to the Braille entry, which this console
-    // does not offer yet: they are taken and do nothing.
-    if (ctrl && (vk == platform::kVkF12 || vk == platform::kVkF12 - 1)) return;
->>>>>>> main
     uint8_t code = 0;
     if (vk >= 'A' && vk <= 'Z') code = AltLetterCode(static_cast<char>(vk));
     if (vk >= '0' && vk <= '9') code = AltDigitCode(static_cast<char>(vk));

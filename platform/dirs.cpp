@@ -34,6 +34,10 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsUnreadable(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0 && access(path.c_str(), R_OK) != 0;
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -42,6 +42,8 @@ bool MakeDirectories(const std::string& path);
 // What a path names, following links; paths are as the system spells them.
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
+// True when `path` is there but this user may not read it.
+bool IsUnreadable(const std::string& path);
 bool PathExists(const std::string& path);
 
 // The size and time of last change of a regular file, for telling whether

@@ -4,7 +4,6 @@
 // synthesiser and an outside engine.
 #include "speech/settings.h"
 
-#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -119,7 +118,7 @@ std::string StartProblem() {
   if (!platform::IsDirectory(dir))
     return platform::Utf8ToCp1252("A pasta de configuração não pôde ser criada: ") + dir;
   const std::string ini = dir + "/" + kIniName;
-  if (access(ini.c_str(), F_OK) == 0 && access(ini.c_str(), R_OK) != 0)
+  if (platform::IsUnreadable(ini))
     return platform::Utf8ToCp1252("O arquivo de configuração não pode ser lido: ") + ini;
   const std::string& missing = SynthMissing();
   if (missing.empty())
