@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "app/program_flow.h"
+#include "engines/dispatcher.h"
+#include "platform/text.h"
 
 #ifndef FOLIANTE_BUILD
 #define FOLIANTE_BUILD "desconhecida"
@@ -29,6 +31,10 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       line.Action = CommandAction::Version;
       return line;
     }
+    if (std::strcmp(arg, "--vozes") == 0) {
+      line.Action = CommandAction::Voices;
+      return line;
+    }
     line.Action = CommandAction::BadOption;
     line.Error = std::string("opção desconhecida: ") + arg;
     return line;
@@ -48,6 +54,8 @@ std::string UsageText() {
          "\n"
          "  -h, --help      mostra esta ajuda e termina\n"
          "  -V, --version   mostra a versão e termina\n"
+         "  --vozes         lista as vozes de cada motor de fala externo, com o número\n"
+         "                  que a chave VOZ do AUDIRA.INI recebe, e termina\n"
          "  --              termina as opções (para um arquivo cujo nome começa com \"-\")\n"
          "\n"
          "Ambiente:\n"
@@ -65,4 +73,34 @@ std::string UsageText() {
 
 std::string VersionText() {
   return std::string("FOLIANTE ") + kVersionText + " (compilação " FOLIANTE_BUILD ")\n";
+}
+
+namespace {
+
+struct EngineEntry {
+  EngineAdapterKind kind;
+  const char* kinds;  // the TIPOSAPI values that choose it
+};
+constexpr EngineEntry kListedEngines[] = {
+    {EngineAdapterKind::kSapi4, "4, ou qualquer valor que não seja 3, 5 ou 54"},
+    {EngineAdapterKind::kSapi51, "5 ou 54"},
+};
+
+}  // namespace
+
+std::string VoicesText() {
+  std::string text =
+      "Vozes dos motores de fala externos. Para usar um deles, no AUDIRA.INI:\n"
+      "  [TRADUTOR] SAPI=S   [SERVFALA] TIPOSAPI=o tipo do motor   VOZ=o número da voz\n";
+  for (const EngineEntry& engine : kListedEngines) {
+    const char* name = EngineName(engine.kind);
+    if (!name) continue;
+    text += std::string("\n") + name + " — TIPOSAPI=" + engine.kinds + ":\n";
+    const std::vector<std::string> voices = EngineVoices(engine.kind);
+    if (voices.empty()) text += "  não respondeu: nenhuma voz disponível agora\n";
+    for (size_t i = 0; i < voices.size(); ++i) {
+      text += "  VOZ=" + std::to_string(i + 1) + "  " + platform::Cp1252ToUtf8(voices[i]) + "\n";
+    }
+  }
+  return text;
 }

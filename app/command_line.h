@@ -9,6 +9,7 @@ enum class CommandAction {
   Print,      // run the program; File is the file to print, or empty
   Help,       // print the usage text and stop
   Version,    // print the version line and stop
+  Voices,     // list the outside engines' voices with their numbers and stop
   BadOption,  // an unknown option: Error says which
 };
 
@@ -26,3 +27,5 @@ CommandLine ReadCommandLine(int argc, char** argv);
 // The texts the options print, in UTF-8.
 std::string UsageText();
 std::string VersionText();
+// Each outside engine's voices, numbered as VOZ counts them.
+std::string VoicesText();

@@ -37,6 +37,8 @@ int last_index = 0;
 int in_flight = 0;
 WavFormat current;
 
+uint32_t cuts = 0;
+void (*buffer_done_hook)() = nullptr;
 PlaybackCapture capture{};
 
 bool stop_on_key = true;
@@ -76,6 +78,7 @@ void BufferDone(uintptr_t, uintptr_t header) {
     StdInReadLine();
   }
   if (in_flight > 0) --in_flight;
+  if (buffer_done_hook) buffer_done_hook();
 }
 
 int OpenDevice() {
@@ -151,6 +154,13 @@ int CapturePcm(const uint8_t* samples, uint32_t length, uint32_t rate, int bits,
   return 0;
 }
 
+// The format the device plays a piece in, after RateBoost and PeriodCut.
+WavFormat PlayedFormat(uint32_t rate, int bits, int channels) {
+  if (rate_boost) rate = static_cast<uint32_t>(static_cast<uint64_t>(rate) * 3 / 2);
+  if (period_cut && channels == 1 && bits == 16) return {rate, 8, 1};
+  return {rate, bits, channels};
+}
+
 }  // namespace
 
 void SetPlaybackCapture(const PlaybackCapture& c) {
@@ -164,10 +174,10 @@ bool CapturePause(int milliseconds) {
 }
 
 int PlayPcm(const uint8_t* samples, uint32_t length, uint32_t rate, int bits, int channels) {
-  if (rate_boost) rate = static_cast<uint32_t>(static_cast<uint64_t>(rate) * 3 / 2);
+  const WavFormat played = PlayedFormat(rate, bits, channels);
+  rate = played.rate;
   if (capture.samples) return CapturePcm(samples, length, rate, bits, channels);
-  int result = period_cut && channels == 1 && bits == 16 ? OpenFormat(rate, 8, 1)
-                                                         : OpenFormat(rate, bits, channels);
+  int result = OpenFormat(played.rate, played.bits, played.channels);
   if (result != platform::kSoundOk) return result;
   while (length > 0) {
     while (in_flight >= kBufferCount) {
@@ -245,10 +255,29 @@ bool AudioBusy() {
 
 void StopPlayback() {
   if (!platform::SoundIsOpen()) return;
-  if (in_flight != 0) platform::SoundReset();
+  if (in_flight != 0) {
+    ++cuts;
+    platform::SoundReset();
+  }
   PumpMessages();
   platform::SoundClose();
   PumpMessages();
+}
+
+int PcmQueueRoom(uint32_t rate, int bits, int channels) {
+  if (in_flight == 0) return kBufferCount;
+  const WavFormat played = PlayedFormat(rate, bits, channels);
+  const bool same = played.rate == current.rate && played.bits == current.bits &&
+                    played.channels == current.channels;
+  return same ? kBufferCount - in_flight : 0;
+}
+
+uint32_t PlaybackCuts() {
+  return cuts;
+}
+
+void SetBufferDoneHook(void (*hook)()) {
+  buffer_done_hook = hook;
 }
 
 bool StopOnKey() {

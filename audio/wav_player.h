@@ -25,6 +25,18 @@ bool AudioBusy();
 // Cuts the sound at once and closes the device.
 void StopPlayback();
 
+// For producers that stream sound a piece at a time from the message pump
+// (an outside engine's voice): how many pieces of this format PlayPcm would
+// queue at once, without waiting for the device. 4 when the player is idle,
+// 0 while it is full or plays another format.
+int PcmQueueRoom(uint32_t rate, int bits, int channels);
+// Counts the times sound in flight was cut (StopPlayback with buffers
+// queued, as a key or SilenceSpeech does); a producer that sees it change
+// knows its sound is gone.
+uint32_t PlaybackCuts();
+// Runs on the UI thread each time a buffer has come back from the device,
+// so that a streaming producer can queue its next piece.
+void SetBufferDoneHook(void (*hook)());
 // Sound handed to a capture instead of the device, for tools that write
 // what would be heard to a file: `samples` gets each piece exactly as the
 // device would play it, `pause` the length of each silent pause. Null

@@ -14,14 +14,8 @@ work=$(mktemp -d)
 capture_dir=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work" "$capture_dir"' EXIT
 
-cmake --build "$build" --target foliante >/dev/null
-# The driver links exactly as the program does: take the program's own link
-# command from the build and swap in the driver's object.
-c++ -std=c++20 -O2 -DNDEBUG -I"$src" -c "$src/bench/audio_latency.cpp" -o "$work/audio_latency.o"
-link=$(ninja -C "$build" -t commands foliante | tail -1 | sed 's/^: && //; s/ && :$//')
-link=${link/CMakeFiles\/foliante.dir\/app\/main\/foliante.cpp.o/$work/audio_latency.o}
-link=${link/ -o foliante / -o $work/audio_latency }
-(cd "$build" && eval "$link")
+. "$src/bench/bench_lib.sh"
+audio_latency=$(bench_driver audio_latency)
 
 env AUDIRA_CONSOLE=nenhum SDL_AUDIODRIVER=disk AUDIRA_TRACE= \
-  "$work/audio_latency" "$capture_dir/capture.raw" "$rounds" 2>/dev/null
+  "$audio_latency" "$capture_dir/capture.raw" "$rounds" 2>/dev/null

@@ -1,14 +1,11 @@
 # Shared by the benchmark scripts; source it after setting src and build.
 
-# Links bench/NAME.cpp exactly as the program is linked (the program's own
-# link command from the build, the driver's object swapped in) into OUT.
-link_driver() {  # NAME OUT
-  local name=$1 out=$2 link
-  c++ -std=c++20 -O2 -DNDEBUG -I"$src" -c "$src/bench/$name.cpp" -o "$out.o"
-  link=$(ninja -C "$build" -t commands foliante | tail -1 | sed 's/^: && //; s/ && :$//')
-  link=${link/CMakeFiles\/foliante.dir\/app\/main\/foliante.cpp.o/$out.o}
-  link=${link/ -o foliante / -o $out }
-  (cd "$build" && eval "$link")
+# Builds the driver bench/NAME.cpp in the build folder (its CMake target,
+# behind FOLIANTE_BENCH, which this turns on) and prints its path.
+bench_driver() {  # NAME
+  cmake -S "$src" -B "$build" -DFOLIANTE_BENCH=ON >/dev/null
+  cmake --build "$build" --target "$1" foliante >/dev/null
+  echo "$build/bench/$1"
 }
 
 # Plain prose in CP1252 (its accented letters are Latin-1's too, so every

@@ -17,7 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$src/bench/bench_lib.sh"
 
-link_driver format_text "$work/format_text"
+format_text=$(bench_driver format_text)
 
 python3 - "$work" <<'PY'
 import sys
@@ -56,7 +56,7 @@ printf '[FOLIANTE]\nRASCUNHO=%s\n' "$work/rascunho" >"$work/com/AUDIRA.INI"
 printf '[FOLIANTE]\nRASCUNHO=%s\n' "$work/nenhum/rascunho" >"$work/sem/AUDIRA.INI"
 run() {  # SYSTEM-FOLDER FILE: the command line of one formatter run
   echo "env AUDIRA_SYSDIR=$work/$1 HOME=$work AUDIRA_CONSOLE=nenhum SDL_AUDIODRIVER=dummy" \
-    "CUPS_SERVER=$work/no-cupsd.sock AUDIRA_TRACE= $work/format_text $2"
+    "CUPS_SERVER=$work/no-cupsd.sock AUDIRA_TRACE= $format_text $2"
 }
 text=$work/texto10.txt
 echo "text: $(stat -c %s "$text") bytes ($(wc -l <"$text") lines)"

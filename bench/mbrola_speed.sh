@@ -9,7 +9,5 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$src/build}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake --build "$build" --target mbrola mbrola_database >/dev/null
-c++ -std=c++20 -O2 -DNDEBUG -I"$src" "$src/bench/mbrola_speed.cpp" -o "$work/mbrola_speed" \
-  -ldl $(pkg-config --cflags --libs espeak-ng)
-"$work/mbrola_speed" "$build/lib/libmbrola.so" "$build/data/mbrola/br4/br4"
+. "$src/bench/bench_lib.sh"
+"$(bench_driver mbrola_speed)" "$build/lib/libmbrola.so" "$build/data/mbrola/br4/br4"

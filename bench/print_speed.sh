@@ -19,8 +19,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$src/bench/bench_lib.sh"
 
-link_driver print_file "$work/print_file"
-link_driver print_pages "$work/print_pages"
+print_file=$(bench_driver print_file)
+print_pages=$(bench_driver print_pages)
 make_prose 55000 "$work/texto.txt"
 make_prose 5500 "$work/decimo.txt"
 mkdir -p "$work/sys" "$work/home"
@@ -28,7 +28,7 @@ printf '[FOLIANTE]\nIMPRESSORA=Arquivo PDF\nRASCUNHO=%s\n' "$work/rascunho" >"$w
 env_vars="AUDIRA_SYSDIR=$work/sys HOME=$work/home AUDIRA_CONSOLE=nenhum SDL_AUDIODRIVER=dummy \
   CUPS_SERVER=$work/no-cupsd.sock AUDIRA_TRACE="
 # Every run of ours leaves a new PDF beside the text (none is ever replaced).
-ours="cd $work && env $env_vars ./print_file texto.txt"
+ours="cd $work && env $env_vars $print_file texto.txt"
 enscript="cd $work && enscript -q -B -f Courier11 -L 55 -p e.ps texto.txt && ps2pdf e.ps e.pdf"
 # groff without macros breaks pages at the page length: 55 lines of 12.4 pt.
 printf '.pl 682p\n.po 0.5i\n.ll 7.5i\n.nf\n.ft CR\n.ps 11\n.vs 12.4p\n' >"$work/pagina.tr"
@@ -42,11 +42,11 @@ echo "pages: FOLIANTE $(pdf_pages "$work/texto.pdf"), enscript $(pdf_pages "$wor
 [ -s "$work/rascunho" ] || { echo "no rough copy"; exit 1; }
 
 peak() { /usr/bin/time -f %M bash -c "$1" 2>&1 >/dev/null | tail -1; }
-echo "FOLIANTE peak KiB: $(peak "cd $work && env $env_vars ./print_file decimo.txt") at 5,500 lines," \
+echo "FOLIANTE peak KiB: $(peak "cd $work && env $env_vars $print_file decimo.txt") at 5,500 lines," \
   "$(peak "$ours") at 55,000 lines"
 mkdir -p "$work/sys2"
 printf '%s\n' "in process, the page device alone (start, emitting, end in s; peak KiB):" \
-  "  $(env $env_vars AUDIRA_SYSDIR="$work/sys2" "$work/print_pages" 1000 55 70 "$work/linhas.txt" | tail -1)"
+  "  $(env $env_vars AUDIRA_SYSDIR="$work/sys2" "$print_pages" 1000 55 70 "$work/linhas.txt" | tail -1)"
 # The program itself on the same job, through a terminal, with its speech
 # (sound to SDL's disk driver, no pacing) and the 200 ms pause of its start.
 mkdir -p "$work/sys3"

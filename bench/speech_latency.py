@@ -8,6 +8,10 @@
    the sound stops); goal: under 25 ms. The key goes through tmux, whose own
    delivery time is included.
 
+Both are measured for the built-in voice and, in the same run, for
+espeak-ng as the outside engine (SAPI=S, TIPOSAPI=4, its Brazilian
+Portuguese voice); goals for espeak-ng: under 15 ms and under 25 ms.
+
 SDL's disk driver writes through a buffered stdio stream, which would hold
 back up to 4 KiB (a third of a second of 11025 Hz sound); a small preloaded
 library opens that one stream unbuffered, so each period reaches the pipe
@@ -16,6 +20,7 @@ when the driver writes it.
 Usage: bench/speech_latency.py [build/foliante] [runs]
 """
 import os
+import re
 import shlex
 import shutil
 import statistics
@@ -63,6 +68,7 @@ def build_preload(directory):
 
 
 PRELOAD = None
+VOICE = "interna"  # or "espeak"
 GAP = 0.010  # seconds without a period: the device is closed
 
 
@@ -138,8 +144,21 @@ def prepare(work):
     os.makedirs(os.path.join(work, "sys"))
     with open(os.path.join(DATA, "audira.ini.padrao"), encoding="utf-8") as f:
         ini = f.read().replace("@DADOS@", DATA)
+    if VOICE == "espeak":
+        ini = ini.replace("[TRADUTOR]", "[TRADUTOR]\nSAPI=S", 1)
+        ini = ini.replace("\nVOZ=0", "\nVOZ=%d" % espeak_portuguese_voice(), 1)
+        ini = re.sub(r"\nTIPOSAPI=[^\n]*", "\nTIPOSAPI=4", ini, count=1)
     with open(os.path.join(work, "sys", "AUDIRA.INI"), "w", encoding="utf-8") as f:
         f.write(ini)
+
+
+def espeak_portuguese_voice():
+    listing = subprocess.run([BIN, "--vozes"], capture_output=True, text=True,
+                             env=dict(os.environ, SPEECHD_ADDRESS="unix_socket:/nao/ha")).stdout
+    for line in listing.splitlines():
+        if "Portuguese (Brazil)" in line and line.strip().startswith("VOZ="):
+            return int(line.split()[0][4:])
+    sys.exit("--vozes lists no Brazilian Portuguese voice")
 
 
 def first_sound_after(chunks, moment):
@@ -199,8 +218,8 @@ def key_to_silence():
 
 
 def summary(values):
-    return "median %.1f ms, worst %.1f ms over %d" % (
-        statistics.median(values), max(values), len(values))
+    return "best %.1f ms, median %.1f ms, worst %.1f ms over %d" % (
+        min(values), statistics.median(values), max(values), len(values))
 
 
 def main():
@@ -209,19 +228,22 @@ def main():
         sys.exit("no data folder beside %s" % BIN)
     tools = tempfile.mkdtemp(prefix="foliante-bench-lib.")
     PRELOAD = build_preload(tools)
-    announce = announce_latency()
-    if not announce:
-        sys.exit("no sound was captured")
-    by_key = {}
-    for key, ms in announce:
-        by_key.setdefault(key, []).append(ms)
-    for key, values in by_key.items():
-        print("Announce %-9s to first sound: %s" % (key, summary(values)))
-    print("Announce to first sound, all messages: %s (goal: under 10 ms)"
-          % summary([ms for _, ms in announce]))
-    silence = key_to_silence()
-    if silence:
-        print("Key during a long text to silence: %s (goal: under 25 ms)" % summary(silence))
+    global VOICE
+    for VOICE, goal in (("interna", 10), ("espeak", 15)):
+        print("voice %s:" % VOICE)
+        announce = announce_latency()
+        if not announce:
+            sys.exit("no sound was captured")
+        by_key = {}
+        for key, ms in announce:
+            by_key.setdefault(key, []).append(ms)
+        for key, values in by_key.items():
+            print("  Announce %-9s to first sound: %s" % (key, summary(values)))
+        print("  Announce to first sound, all messages: %s (goal: under %d ms)"
+              % (summary([ms for _, ms in announce]), goal))
+        silence = key_to_silence()
+        if silence:
+            print("  Key during a long text to silence: %s (goal: under 25 ms)" % summary(silence))
     shutil.rmtree(tools, ignore_errors=True)
 
 

@@ -4,7 +4,10 @@
 # (goal: under 0.05 s). Runs on a private Xvfb display unless DISPLAY is set.
 # Usage: bench/window.sh [BUILD_DIR]   (default: build)
 set -eu
-build=$(realpath "${1:-build}")
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$src/build}")
+. "$src/bench/bench_lib.sh"
+window_bench=$(bench_driver window_bench)
 work=$(mktemp -d)
 xvfb=""
 cleanup() {
@@ -23,7 +26,7 @@ mkdir -p "$work/sys" "$work/home"
 export HOME=$work/home AUDIRA_SYSDIR=$work/sys AUDIRA_CONSOLE=janela SDL_AUDIODRIVER=dummy
 
 echo "display $DISPLAY"
-"$build/tests/console/window_bench"
+"$window_bench"
 
 # Idle: the program waiting at its first question.
 "$build/foliante" '   ' >/dev/null 2>&1 &

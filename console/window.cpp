@@ -75,6 +75,12 @@ bool g_focused = true;
 bool g_reading = false;
 bool g_check_break = true;
 WaveDoneHandler g_wave_done = nullptr;
+struct HandlerEntry {
+  unsigned message;
+  MessageHandler handler;
+};
+constexpr int kHandlerSlots = 8;
+HandlerEntry g_handlers[kHandlerSlots] = {};
 unsigned g_last_mods = 0;
 unsigned g_taken_mods = 0;
 KeyWaitHook g_key_wait_hook = nullptr;
@@ -168,7 +174,16 @@ void DispatchPosted() {
       p = g_posted.front();
       g_posted.pop_front();
     }
-    if (p.message == kMsgWaveDone && g_wave_done) g_wave_done(p.first, p.second);
+    if (p.message == kMsgWaveDone) {
+      if (g_wave_done) g_wave_done(p.first, p.second);
+      continue;
+    }
+    for (const HandlerEntry& entry : g_handlers) {
+      if (entry.handler && entry.message == p.message) {
+        entry.handler(p.first, p.second);
+        break;
+      }
+    }
   }
 }
 
@@ -293,6 +308,18 @@ void PostConsoleMessage(unsigned message, uintptr_t first, uintptr_t second) {
 
 void SetWaveDoneHandler(WaveDoneHandler handler) {
   g_wave_done = handler;
+}
+
+void SetMessageHandler(unsigned message, MessageHandler handler) {
+  HandlerEntry* free_slot = nullptr;
+  for (HandlerEntry& entry : g_handlers) {
+    if (entry.handler && entry.message == message) {
+      entry.handler = handler;
+      return;
+    }
+    if (!entry.handler && !free_slot) free_slot = &entry;
+  }
+  if (handler && free_slot) *free_slot = {message, handler};
 }
 
 void SetConsoleTitle(const std::string& cp1252) {

@@ -19,13 +19,19 @@ void SetConsoleTitle(const std::string& cp1252);
 
 // Posts a message to the console from any thread; it is dispatched by the
 // next PumpMessages on the UI thread. Numbers in use: 0x3BD the sound
-// device's buffer-done notice, 1123 and 2980 the speech wake-ups.
+// device's buffer-done notice, 1123 and 2980 the speech wake-ups, 2981 an
+// engine's notices (sound made, text done) for its adapter.
 constexpr unsigned kMsgWaveDone = 0x3BD;
 constexpr unsigned kMsgSpeechWake = 1123;
 constexpr unsigned kMsgEngineWake = 2980;
+constexpr unsigned kMsgEngineNotice = 2981;
 void PostConsoleMessage(unsigned message, uintptr_t first, uintptr_t second);
 using WaveDoneHandler = void (*)(uintptr_t device, uintptr_t header);
 void SetWaveDoneHandler(WaveDoneHandler handler);
+// The handler of one other message number (null removes it); a message
+// without a handler only wakes a wait.
+using MessageHandler = void (*)(uintptr_t first, uintptr_t second);
+void SetMessageHandler(unsigned message, MessageHandler handler);
 
 void CopyToClipboard(const std::string& cp1252);
 // At most size - 1 characters; empty when the clipboard holds no text.

@@ -21,6 +21,19 @@
 namespace {
 
 constexpr int kBufferSize = 64000;
+// Where a unit stands against its word's stressed syllable: units before and
+// after it are shortened, the stressed group is said whole.
+enum class StressMode { kAfterStress, kBeforeStress, kStressed };
+// Duration factors: the shorter unit said for a missing one, a vowel before
+// the glide it ends in, a group before a final "s".
+constexpr double kReplacementFactor = 0.9;
+constexpr double kBeforeGlideFactor = 0.6;
+constexpr double kBeforeFinalSFactor = 0.7;
+// Pauses after punctuation, in samples at 11025 Hz (about 0.36, 0.54 and
+// 0.73 seconds).
+constexpr int kCommaPause = 4000;
+constexpr int kSemicolonPause = 6000;
+constexpr int kFullStopPause = 8000;
 constexpr int kHeaderSize = kWavHeaderSize;
 constexpr int kMaxSamples = kBufferSize - kHeaderSize;
 constexpr int kRecordSize = 15;
@@ -48,7 +61,6 @@ const Database* g_database = nullptr;
 std::vector<uint8_t> g_buffer;
 int g_write = kHeaderSize;
 int g_flushed = 0;  // samples played from this SpeakPhonetic's earlier buffers
-int g_stress_mode = 1;
 SynthOutput g_output{};
 UnitObserver g_observer = nullptr;
 std::minstd_rand g_noise{20240518u};
@@ -161,7 +173,7 @@ int CrossingBefore(const uint8_t* samples, int n) {
   return n;
 }
 
-bool CopyDiphone(const std::string& name, int mode, double f) {
+bool CopyDiphone(const std::string& name, StressMode mode, double f) {
   std::string key = name;
   for (char& c : key) c = static_cast<char>(platform::AsciiUpper(c));
   if (!g_database) return false;
@@ -171,7 +183,7 @@ bool CopyDiphone(const std::string& name, int mode, double f) {
   uint32_t offset = Little(record + 11, 4);
   // In 64 bits: any cut and floor an int holds, without wrapping round.
   long long t = length;
-  if (mode < 2 && name.size() >= 3) {
+  if (mode != StressMode::kStressed && name.size() >= 3) {
     t = length - static_cast<long long>(g_settings.DiphoneCut);
     if (t < g_settings.DiphoneFloor) t = std::min(length, g_settings.DiphoneFloor);
   }
@@ -209,7 +221,7 @@ bool CopyRecordedUnit(const std::string& name) {
   return found;
 }
 
-void SpeakUnit(const std::string& name_in, int mode, double f, int depth) {
+void SpeakUnit(const std::string& name_in, StressMode mode, double f, int depth) {
   std::string name = name_in.substr(0, kMaxGroup);
   bool found = name[0] == '_' ? CopyRecordedUnit(name) : CopyDiphone(name, mode, f);
   if (found) return Observe(name, depth, UnitOutcome::kFound);
@@ -224,32 +236,32 @@ void SpeakUnit(const std::string& name_in, int mode, double f, int depth) {
   };
   if (IsVowelLike(name.back())) {
     Observe(name, depth, UnitOutcome::kReplaced);
-    SpeakUnit(name.substr(0, n - 1), mode, f * 0.9, depth + 1);
+    SpeakUnit(name.substr(0, n - 1), mode, f * kReplacementFactor, depth + 1);
     SpeakUnit(std::string("$") + name.back(), mode, f, depth + 1);
   } else if (ends_with("CIRC") && n >= 7) {
     Observe(name, depth, UnitOutcome::kReplaced);
-    SpeakUnit(name.substr(0, n - 5), mode, f * 0.9, depth + 1);
+    SpeakUnit(name.substr(0, n - 5), mode, f * kReplacementFactor, depth + 1);
     SpeakUnit("$" + name.substr(n - 5), mode, f, depth + 1);
   } else if (ends_with("TIL")) {
     Observe(name, depth, UnitOutcome::kReplaced);
     std::string base = name.substr(0, n - 3);
     char last = base.back();
     if (last == 'I' || last == 'U' || last == 'i' || last == 'u')
-      SpeakUnit(base, mode, f * 0.9, depth + 1);
+      SpeakUnit(base, mode, f * kReplacementFactor, depth + 1);
     else
-      SpeakUnit(base + "CIRC", 2, f * 0.9, depth + 1);
-    SpeakUnit("$nn", 1, 0.9, depth + 1);
+      SpeakUnit(base + "CIRC", StressMode::kStressed, f * kReplacementFactor, depth + 1);
+    SpeakUnit("$nn", StressMode::kBeforeStress, kReplacementFactor, depth + 1);
   } else {
     Observe(name, depth, UnitOutcome::kLeftOut);
   }
 }
 
-void SpeakGroup(std::string s, double f) {
+void SpeakGroup(std::string s, double f, StressMode& stress) {
   if (s.size() > kMaxGroup) s.resize(kMaxGroup);
   if (s.empty()) return;
   if (s[0] == '_') {
     if (s.size() < 2) return;
-    SpeakUnit("_" + std::to_string(static_cast<unsigned char>(s[1])), g_stress_mode, f, 0);
+    SpeakUnit("_" + std::to_string(static_cast<unsigned char>(s[1])), stress, f, 0);
     return;
   }
   std::string unit = "$";
@@ -257,66 +269,66 @@ void SpeakGroup(std::string s, double f) {
   for (char c : s) {
     if (IsStressLetter(c)) {
       stressed = true;
-      g_stress_mode = 2;
+      stress = StressMode::kStressed;
     }
     if (c == '^') {
-      SpeakUnit(unit + "CIRC", g_stress_mode, f, 0);
+      SpeakUnit(unit + "CIRC", stress, f, 0);
       unit = "$";
     } else if (c == '~') {
-      SpeakUnit(unit + "TIL", g_stress_mode, f, 0);
+      SpeakUnit(unit + "TIL", stress, f, 0);
       unit = "$";
     } else if (unit.size() < kMaxGroup) {
       unit += c;
     }
   }
-  if (unit.size() > 1) SpeakUnit(unit, g_stress_mode, f, 0);
-  if (stressed) g_stress_mode = 0;
+  if (unit.size() > 1) SpeakUnit(unit, stress, f, 0);
+  if (stressed) stress = StressMode::kAfterStress;
 }
 
-void SpeakSegment(const std::string& s, double f) {
+void SpeakSegment(const std::string& s, double f, StressMode& stress) {
   size_t n = s.size();
   if (n == 0) return;
-  if (n == 1) return SpeakGroup(s, f);
+  if (n == 1) return SpeakGroup(s, f, stress);
   auto begins = [&s](const char* head) { return s.rfind(head, 0) == 0; };
   if (n > 2 && IsConsonant(s[0]) && IsConsonant(s[1]) && !begins("dj") && !begins("nh") &&
       !begins("rr") && !begins("ks") && !begins("tch")) {
-    SpeakGroup(s.substr(0, 1), 1.0);
-    return SpeakSegment(s.substr(1), f);
+    SpeakGroup(s.substr(0, 1), 1.0, stress);
+    return SpeakSegment(s.substr(1), f, stress);
   }
   if (n > 2 && s.compare(n - 2, 2, "rr") == 0) {
-    SpeakSegment(s.substr(0, n - 2), f);
-    return SpeakGroup("rr", f);
+    SpeakSegment(s.substr(0, n - 2), f, stress);
+    return SpeakGroup("rr", f, stress);
   }
   if (n > 2 && IsConsonant(s[n - 1])) {
-    SpeakSegment(s.substr(0, n - 1), f);
-    return SpeakSegment(s.substr(n - 1), f);
+    SpeakSegment(s.substr(0, n - 1), f, stress);
+    return SpeakSegment(s.substr(n - 1), f, stress);
   }
   if (IsSemivowel(s[n - 1])) {
     char before = s[n - 2];
     if (IsVowelLike(before) && n > 2) {
-      SpeakSegment(s.substr(0, n - 1), 0.6);
-      return SpeakGroup(s.substr(n - 2), f);
+      SpeakSegment(s.substr(0, n - 1), kBeforeGlideFactor, stress);
+      return SpeakGroup(s.substr(n - 2), f, stress);
     }
     if ((before == '^' || before == '~') && n >= 3) {
       if (n > 3) {
         if (before == '~')
-          SpeakSegment(s.substr(0, n - 2) + "^", 0.6);
+          SpeakSegment(s.substr(0, n - 2) + "^", kBeforeGlideFactor, stress);
         else
-          SpeakSegment(s.substr(0, n - 1), 0.6);
+          SpeakSegment(s.substr(0, n - 1), kBeforeGlideFactor, stress);
       }
-      return SpeakGroup(std::string{s[n - 3], s[n - 1], s[n - 2]}, f);
+      return SpeakGroup(std::string{s[n - 3], s[n - 1], s[n - 2]}, f, stress);
     }
   }
   if (s != "_s" && s[n - 1] == 's') {
-    SpeakSegment(s.substr(0, n - 1), 0.7);
-    return SpeakGroup("s", f);
+    SpeakSegment(s.substr(0, n - 1), kBeforeFinalSFactor, stress);
+    return SpeakGroup("s", f, stress);
   }
-  SpeakGroup(s, f);
+  SpeakGroup(s, f, stress);
 }
 
-std::string NextPhoneticToken(std::string_view text, size_t& pos) {
+std::string NextPhoneticToken(std::string_view text, size_t& pos, StressMode& stress) {
   if (pos < text.size() && text[pos] == '[') {
-    g_stress_mode = 1;
+    stress = StressMode::kBeforeStress;
     ++pos;
   }
   std::string token;
@@ -340,16 +352,16 @@ std::string NextPhoneticToken(std::string_view text, size_t& pos) {
     int pause = 0;
     switch (token[1]) {
       case ',':
-        pause = 4000;
+        pause = kCommaPause;
         break;
       case '.':
-        pause = 8000;
+        pause = kFullStopPause;
         break;
       case ':':
-        pause = 8000;
+        pause = kFullStopPause;
         break;
       case ';':
-        pause = 6000;
+        pause = kSemicolonPause;
         break;
     }
     if (pause) {
@@ -467,11 +479,12 @@ void SpeakPhonetic(std::string_view text) {
   if (g_buffer.empty()) return;
   g_write = kHeaderSize;
   g_flushed = 0;
-  g_stress_mode = 1;
+  // Every word starts afresh at its "["; the first one may have none.
+  StressMode stress = StressMode::kBeforeStress;
   size_t pos = 0;
   while (pos < text.size()) {
-    std::string token = NextPhoneticToken(text, pos);
-    SpeakSegment(token, 1.0);
+    std::string token = NextPhoneticToken(text, pos, stress);
+    SpeakSegment(token, 1.0, stress);
     if (pos < text.size() && text[pos - 1] != ' ') AddSilence(g_settings.WordGap);
   }
   FlushOutput();

@@ -2,61 +2,52 @@
 // at start-up, waits after a start until the engine is idle, and pumps the
 // console's messages before every busy test so that the engines' and the
 // sound device's notices are handled before the answer.
-//
-// An adapter is a table of operations. A kind whose adapter is not built
-// into this program answers every start with false, so the speech service
-// keeps its built-in voice.
 #include "engines/dispatcher.h"
 
 #include <string>
 
 #include "console/window.h"
-#include "engines/mbrola_bridge.h"
+#include "engines/adapter.h"
 #include "platform/trace.h"
 
 namespace {
 
-struct EngineAdapter {
-  const char* name;
-  bool (*start)(int voice, int rate, int pitch, const std::string& file);
-  void (*stop)();
-  void (*speak)(std::string_view text);
-  bool (*busy)(bool text_only);
-  void (*silence)();
-};
-
 int g_kind = 4;
 bool g_started = false;
 
-const char* AdapterName(EngineAdapterKind adapter) {
-  switch (adapter) {
-    case EngineAdapterKind::kMbrola:
-      return "mbrola";
-    case EngineAdapterKind::kSapi51:
-      return "sapi5.1";
-    case EngineAdapterKind::kSapi54:
-      return "sapi5.4";
-    case EngineAdapterKind::kSapi4:
-      break;
+struct Route {
+  EngineAdapterKind kind;
+  const char* name;
+  const EngineAdapter* (*adapter)();
+};
+
+const EngineAdapter* Espeak() {
+  return &EspeakAdapter();
+}
+const EngineAdapter* Speechd() {
+  return &SpeechdAdapter();
+}
+const EngineAdapter* Mbrola() {
+  return &MbrolaAdapter();
+}
+
+// Which engine speaks for each adapter kind.
+constexpr Route kRoutes[] = {
+    {EngineAdapterKind::kSapi4, "sapi4", Espeak},
+    {EngineAdapterKind::kSapi51, "sapi5.1", Speechd},
+    {EngineAdapterKind::kSapi54, "sapi5.4", Speechd},
+    {EngineAdapterKind::kMbrola, "mbrola", Mbrola},
+};
+
+const Route& RouteFor(EngineAdapterKind kind) {
+  for (const Route& route : kRoutes) {
+    if (route.kind == kind) return route;
   }
-  return "sapi4";
-}
-
-bool MbrolaAdapterStart(int, int rate, int pitch, const std::string& file) {
-  return MbrolaStart(rate, pitch, file);
-}
-void MbrolaAdapterSpeak(std::string_view text) { MbrolaSpeak(std::string(text)); }
-bool MbrolaAdapterBusy(bool) { return MbrolaBusy(); }
-
-constexpr EngineAdapter kMbrolaAdapter = {"mbrola", MbrolaAdapterStart, MbrolaStop,
-                                          MbrolaAdapterSpeak, MbrolaAdapterBusy, MbrolaSilence};
-
-const EngineAdapter* Adapter(EngineAdapterKind kind) {
-  return kind == EngineAdapterKind::kMbrola ? &kMbrolaAdapter : nullptr;
+  return kRoutes[0];
 }
 
 const EngineAdapter* Current() {
-  return g_started ? Adapter(AdapterForKind(g_kind)) : nullptr;
+  return g_started ? RouteFor(AdapterForKind(g_kind)).adapter() : nullptr;
 }
 
 }  // namespace
@@ -75,9 +66,11 @@ EngineAdapterKind AdapterForKind(int kind) {
 }
 
 bool EngineStart(int voice, int rate, int pitch, int kind, const std::string& file) {
+  if (g_started) EngineStop();
   g_kind = kind;
   const EngineAdapterKind which = AdapterForKind(kind);
-  const EngineAdapter* adapter = Adapter(which);
+  const Route& route = RouteFor(which);
+  const EngineAdapter* adapter = route.adapter();
   bool ready = false;
   if (adapter) {
     // Each adapter kind receives only the arguments it understands.
@@ -95,9 +88,9 @@ bool EngineStart(int voice, int rate, int pitch, int kind, const std::string& fi
     }
   }
   g_started = ready;
-  platform::Trace("engine", std::string("start ") + AdapterName(which) + " voz " +
-                                std::to_string(voice) + " velocidade " + std::to_string(rate) +
-                                " tom " + std::to_string(pitch) + (ready ? " pronto" : " falhou"));
+  platform::Trace("engine", std::string("start ") + route.name + " voz " + std::to_string(voice) +
+                                " velocidade " + std::to_string(rate) + " tom " +
+                                std::to_string(pitch) + (ready ? " pronto" : " falhou"));
   if (ready) {
     while (EngineBusy(true)) PauseMs(50);
   }
@@ -132,6 +125,21 @@ void EngineSilence() {
   }
 }
 
+bool EngineLost() {
+  const EngineAdapter* adapter = Current();
+  return adapter && adapter->lost();
+}
+
 int EngineKind() {
   return g_kind;
+}
+
+const char* EngineName(EngineAdapterKind kind) {
+  const EngineAdapter* adapter = RouteFor(kind).adapter();
+  return adapter ? adapter->name : nullptr;
+}
+
+std::vector<std::string> EngineVoices(EngineAdapterKind kind) {
+  const EngineAdapter* adapter = RouteFor(kind).adapter();
+  return adapter ? adapter->voices() : std::vector<std::string>{};
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The adapters, by the kind numbers of TIPOSAPI: 3 the MBROLA voice, 5 and
 // 54 the SAPI 5 kinds, anything else the SAPI 4 kind.
@@ -21,3 +22,13 @@ bool EngineBusy(bool text_only);
 void EngineSilence();
 // The kind of the current or last started engine; 4 until the first start.
 int EngineKind();
+// True once the started engine has failed for good (its daemon went away,
+// the library reported an error); it then says and does nothing more.
+bool EngineLost();
+
+// The outside engine behind an adapter kind ("espeak-ng"), or null when
+// this program has none for it.
+const char* EngineName(EngineAdapterKind kind);
+// That engine's voices in the order the voice number counts them (VOZ=1 is
+// the first); empty when the engine cannot be reached.
+std::vector<std::string> EngineVoices(EngineAdapterKind kind);

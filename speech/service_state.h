@@ -10,6 +10,8 @@ struct SpeechServiceState {
   int speed_level = 3;
   bool engine_active = false;
   int chosen_engine_kind = 4;
+  // The outside engine failed mid-run; it is not started again.
+  bool engine_given_up = false;
   // Text was handed to the outside engine and may still be spoken.
   bool engine_speech_pending = true;
   bool silenced = false;

@@ -4,7 +4,6 @@
 // synthesiser and an outside engine.
 #include "speech/settings.h"
 
-
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -268,7 +267,8 @@ int StartSpeech(int speed, const std::string& messages_directory) {
   const bool configured = !sapi.empty() && std::toupper(static_cast<unsigned char>(sapi[0])) != 'N';
   const bool outside = g_voice_choice.mode == VoiceChoice::kEngine ||
                        (g_voice_choice.mode == VoiceChoice::kConfigured && configured);
-  if (outside) {
+  // An engine given up in this run is not tried again.
+  if (outside && !g_state.engine_given_up) {
     const int voice = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VOZ"));
     int rate = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VELOCIDADE"));
     const int pitch = IntegerPrefix(ReadSuiteSetting("SERVFALA", "TOM"));

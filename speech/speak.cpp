@@ -61,6 +61,24 @@ void WaitWhileBusy() {
   while (SpeechBusy()) WaitMessage();
 }
 
+// Said by the built-in voice when the outside engine failed mid-run.
+constexpr char kEngineLostText[] =
+    "A voz externa deixou de responder. Continuo com a voz do programa.";
+
+// An outside engine that failed in the middle of the run (its daemon went
+// away, the library reported an error) is given up for the rest of it: the
+// built-in voice takes over and says so, once. True when that happened now.
+bool EngineGivenUp() {
+  SpeechServiceState& state = SpeechState();
+  if (!state.engine_active || !EngineLost()) return false;
+  state.engine_active = false;
+  state.engine_given_up = true;
+  state.engine_speech_pending = false;
+  EngineStop();
+  SpeakText(kEngineLostText);
+  return true;
+}
+
 // A run of words to the built-in synthesiser.
 void SpeakWords(std::string_view run) {
   const std::string shown(platform::TrimBlanks(run));
@@ -114,7 +132,11 @@ bool SpeechBusy() {
     SilenceSpeech();
     return false;
   }
-  if (SpeechState().engine_active) return AudioBusy() || EngineBusy(false);
+  if (SpeechState().engine_active) {
+    if (AudioBusy()) return true;
+    const bool busy = EngineBusy(false);
+    return EngineGivenUp() ? AudioBusy() : busy;
+  }
   return AudioBusy();
 }
 
@@ -257,11 +279,13 @@ void SpeakText(std::string_view input) {
   platform::Trace("speak", input);
   if (state.engine_active) {
     WaitWhileBusy();
-    if (!KeyAvailable()) {
+    if (KeyAvailable()) return;
+    if (!EngineGivenUp()) {
       EngineSpeak(input);
       state.engine_speech_pending = true;
+      if (!EngineGivenUp()) return;
     }
-    return;
+    // The engine could not take this text: the built-in voice says it.
   }
 
   // The blank at the end gives a final full stop its pause and ends every run.

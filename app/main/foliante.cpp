@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     case CommandAction::Version:
       std::fputs(VersionText().c_str(), stdout);
       return 0;
+    case CommandAction::Voices:
+      std::fputs(VoicesText().c_str(), stdout);
+      return 0;
     case CommandAction::BadOption:
       std::fprintf(stderr, "foliante: %s (veja foliante --help)\n", line.Error.c_str());
       return 2;

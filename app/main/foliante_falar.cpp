@@ -34,6 +34,12 @@ struct VoiceOption {
 };
 constexpr VoiceOption kVoices[] = {
     {"interna", {VoiceChoice::kBuiltIn, 0}, "a voz de difones do pr\u00f3prio programa"},
+    {"espeak",
+     {VoiceChoice::kEngine, 4},
+     "espeak-ng, com VOZ, VELOCIDADE e TOM de [SERVFALA] (foliante --vozes)"},
+    {"dispatcher",
+     {VoiceChoice::kEngine, 5},
+     "speech-dispatcher, com VOZ e VELOCIDADE de [SERVFALA]; s\u00f3 no dispositivo"},
     {"mbrola", {VoiceChoice::kEngine, 3}, "a voz MBROLA (libmbrola.so e o banco br4)"},
 };
 
@@ -189,6 +195,12 @@ int main(int argc, char** argv) {
   for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
   if (from_input || words.empty())
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+
+  // The daemon plays its sound itself: there is nothing to record.
+  if (!output.empty() && voice->choice.mode == VoiceChoice::kEngine && voice->choice.kind == 5) {
+    std::fprintf(stderr, "foliante-falar: a voz %s n\u00e3o grava em arquivo\n", voice->name);
+    return 2;
+  }
 
   // No window and no terminal screen: this tool only speaks.
   setenv("AUDIRA_CONSOLE", "nenhum", 1);

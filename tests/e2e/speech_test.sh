@@ -19,17 +19,7 @@ MSGS=$WORK/mensagens
 mkdir -p "$MSGS"
 printf 'Um texto curto para imprimir.\n' >"$WORK/texto.txt"
 
-CAPTURE_PID=""
-stop_capture() { [ -n "$CAPTURE_PID" ] && kill "$CAPTURE_PID" 2>/dev/null; CAPTURE_PID=""; }
 trap 'stop_capture; cleanup' EXIT
-
-start_capture() {
-  rm -f "$SOUND" "$SOUND.times" "$FIFO"
-  python3 "$HERE/audio_capture.py" record "$FIFO" "$SOUND" &
-  CAPTURE_PID=$!
-  for _ in $(seq 50); do [ -p "$FIFO" ] && break; sleep 0.05; done
-  : >>"$SOUND"
-}
 
 # The system directory's AUDIRA.INI: the shipped one, with the program's
 # recordings in $MSGS and the PDF destination as the printer.

@@ -54,6 +54,20 @@ start_foliante() {
   tmux -L "$SOCKET" set-option -g remain-on-exit on >/dev/null
 }
 
+# Everything SDL's disk driver plays, kept across the device's openings:
+# start_capture makes the pipe $FIFO (point SDL_DISKAUDIOFILE at it) and
+# appends all it carries to $SOUND; stop_capture ends it. The caller sets
+# FIFO and SOUND, and calls stop_capture before cleanup at exit.
+CAPTURE_PID=""
+start_capture() {
+  rm -f "$SOUND" "$SOUND.times" "$FIFO"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/audio_capture.py" record "$FIFO" "$SOUND" &
+  CAPTURE_PID=$!
+  for _ in $(seq 50); do [ -p "$FIFO" ] && break; sleep 0.05; done
+  : >>"$SOUND"
+}
+stop_capture() { [ -n "$CAPTURE_PID" ] && kill "$CAPTURE_PID" 2>/dev/null; CAPTURE_PID=""; }
+
 screen_text() { tmux -L "$SOCKET" capture-pane -p 2>/dev/null | sed 's/ *$//'; }
 screen_escapes() { tmux -L "$SOCKET" capture-pane -p -e 2>/dev/null; }
 send_keys() { tmux -L "$SOCKET" send-keys "$@"; }

@@ -1,8 +1,10 @@
 // The dispatcher's routing by engine kind and its answers when the kind's
-// adapter is not built in.
+// engine cannot be started.
 #include "engines/dispatcher.h"
 
 #include <gtest/gtest.h>
+
+#include "engine_env.h"
 
 namespace {
 

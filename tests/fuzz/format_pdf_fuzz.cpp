@@ -24,9 +24,8 @@ std::string g_text;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string dir = fuzzing::PrivateDirectory();
-  fuzzing::WriteFile(dir + "/AUDIRA.INI",
-                     "[FOLIANTE]\nRASCUNHO=/dev/null\nIMPRESSORA=Arquivo PDF\n"
-                     "[SINTETIZADOR]\nPAUSAPONTO3=0\nPAUSAVIRG3=0\nPAUSADOISPONTOS3=0\n");
+  fuzzing::WriteFile(dir + "/AUDIRA.INI", fuzzing::kQuietSettings);
+  platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", "IMPRESSORA", "Arquivo PDF");
   setenv("CUPS_SERVER", (dir + "/nenhum.sock").c_str(), 1);
   LoadSpeedSettings(3);
   g_text = dir + "/texto.txt";
@@ -36,19 +35,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;
   PrintSettingsRecord& s = PrintSettings;
-  s = PrintSettingsRecord{};
-  s.AutoFormat = data[0] & 1;
-  s.Justify = data[0] & 2;
-  s.Hyphenate = data[0] & 4;
-  s.FirstPage = 1 + (data[0] >> 3) % 4;
-  s.LastPage = (data[0] >> 5) == 7 ? 9999 : s.FirstPage + (data[0] >> 5) - 2;
-  s.FirstColumn = 1 + data[1] % 16;
-  s.LastColumn = s.FirstColumn + data[2] % 120 - 4;
-  s.FirstLine = 1 + data[3] % 8;
-  s.LastLine = 1 + data[4] % 64;
-  s.Spacing = 1 + data[5] % 4;
+  s = fuzzing::SettingsFromBytes(data);
+  // A real document needs a footnote font it can make.
   s.FootnoteFontSize = 4 + data[6] % 20;
-  s.FontSize = 4 + data[7] % 20;
   s.Copies = 1 + data[7] / 128;
   fuzzing::WriteFile(g_text, data + 8, size - 8);
   if (!OpenInputFile(g_text)) std::abort();

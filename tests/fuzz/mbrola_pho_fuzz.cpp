@@ -1,5 +1,5 @@
 // Fuzz target for phoneme input: the bytes are lines for the phoneme line
-// reader and the synthesiser behind it, over a small database made here
+// reader and the synthesiser behind it, over the small test database
 // (three phonemes, sine-wave diphones), with every setting the first byte
 // chooses. Samples are read as they come; nothing may crash, hang or read
 // outside the database.
@@ -12,35 +12,12 @@
 #include "mbrola/database.h"
 #include "mbrola/pho.h"
 #include "mbrola/synth.h"
+#include "tests/mbrola/small_database.h"
 
 namespace {
 
 mbr::Database MakeDatabase() {
-  mbr::Database db;
-  db.rate = 16000;
-  db.natural_f0 = 100;
-  db.phonemes = {"_", "a", "s"};
-  db.aliases = {{"A", 1}};
-  for (uint16_t l = 0; l < 3; ++l) {
-    for (uint16_t r = 0; r < 3; ++r) {
-      if ((l == 0 && r == 0) || (l == 2 && r == 2)) continue;  // s-s missing on purpose
-      mbr::Diphone d;
-      d.left = l;
-      d.right = r;
-      d.sample_offset = uint32_t(db.samples.size());
-      d.length = 2400;
-      d.begin = 400;
-      d.centre = 1200;
-      d.end = 2000;
-      d.mark_offset = uint32_t(db.marks.size());
-      for (uint32_t m = 60; m < d.length; m += 160)
-        db.marks.push_back(m | (r == 2 ? 0 : mbr::kMarkVoiced));
-      d.mark_count = uint32_t(db.marks.size()) - d.mark_offset;
-      for (uint32_t k = 0; k < d.length; ++k)
-        db.samples.push_back(int16_t(8000 * std::sin(2 * M_PI * 100 * k / 16000.0 + l)));
-      db.diphones.push_back(d);
-    }
-  }
+  const mbr::Database db = mbrtest::SmallDatabase();
   std::vector<uint8_t> image = mbr::SerializeDatabase(db);
   mbr::Database loaded;
   std::string error;

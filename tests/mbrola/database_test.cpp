@@ -9,42 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "small_database.h"
+
 namespace {
 
-mbr::Database Small() {
-  mbr::Database db;
-  db.rate = 16000;
-  db.natural_f0 = 110.5;
-  db.phonemes = {"_", "a", "6~"};
-  db.aliases = {{"A", 1}};
-  for (uint16_t l = 0; l < 3; ++l) {
-    for (uint16_t r = 0; r < 3; ++r) {
-      if (l == 0 && r == 0) continue;
-      mbr::Diphone d;
-      d.left = l;
-      d.right = r;
-      d.sample_offset = uint32_t(db.samples.size());
-      d.length = 300;
-      d.begin = 50;
-      d.centre = 150;
-      d.end = 250;
-      d.mark_offset = uint32_t(db.marks.size());
-      d.mark_count = 3;
-      db.marks.insert(db.marks.end(), {10 | mbr::kMarkVoiced, 150 | mbr::kMarkVoiced, 290});
-      for (int k = 0; k < 300; ++k) db.samples.push_back(int16_t(k * 100 - 15000 + l));
-      db.diphones.push_back(d);
-    }
-  }
-  db.info = "small test database";
-  return db;
-}
+using mbrtest::SmallDatabase;
 
 bool Load(const std::vector<uint8_t>& image, mbr::Database& db, std::string& error) {
   return mbr::ParseDatabase(image.data(), image.size(), db, error);
 }
 
 TEST(MbrolaDatabaseTest, WrittenDatabaseLoadsBackUnchanged) {
-  const mbr::Database db = Small();
+  const mbr::Database db = SmallDatabase();
   mbr::Database back;
   std::string error;
   ASSERT_TRUE(Load(mbr::SerializeDatabase(db), back, error)) << error;
@@ -58,12 +34,13 @@ TEST(MbrolaDatabaseTest, WrittenDatabaseLoadsBackUnchanged) {
   EXPECT_EQ(back.info, db.info);
   ASSERT_EQ(back.diphones.size(), db.diphones.size());
   EXPECT_EQ(mbr::FindPhoneme(back, "A"), 1);
-  EXPECT_EQ(mbr::FindPhoneme(back, "6~"), 2);
+  EXPECT_EQ(mbr::FindPhoneme(back, "s"), 2);
   EXPECT_EQ(mbr::FindPhoneme(back, "x"), -1);
   const mbr::Diphone* d = mbr::FindDiphone(back, 1, 2);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(back.samples[d->sample_offset], db.samples[db.diphones[4].sample_offset]);
   EXPECT_EQ(mbr::FindDiphone(back, 0, 0), nullptr);
+  EXPECT_EQ(mbr::FindDiphone(back, 2, 2), nullptr);
   EXPECT_EQ(mbr::FindDiphone(back, 3, 0), nullptr);
 }
 
@@ -86,20 +63,20 @@ TEST(MbrolaDatabaseTest, RefusesAnyFieldOutOfOrder) {
       {"given twice", [](mbr::Database& db) { db.diphones[1] = db.diphones[0]; }},
       {"outside the file", [](mbr::Database& db) { db.diphones[2].sample_offset = 1u << 26; }},
       {"outside the file", [](mbr::Database& db) { db.diphones[2].length = 100000; }},
-      {"out of order", [](mbr::Database& db) { db.diphones[3].centre = 260; }},
-      {"out of order", [](mbr::Database& db) { db.diphones[3].end = 400; }},
+      {"out of order", [](mbr::Database& db) { db.diphones[3].centre = 300; }},
+      {"out of order", [](mbr::Database& db) { db.diphones[3].end = 2500; }},
       {"out of order", [](mbr::Database& db) { db.diphones[3].begin = db.diphones[3].end; }},
       {"pitch marks outside", [](mbr::Database& db) { db.diphones[4].mark_count = 0; }},
       {"pitch marks outside", [](mbr::Database& db) { db.diphones[4].mark_offset = 999; }},
       {"pitch marks out of order", [](mbr::Database& db) { db.marks[1] = 5; }},
-      {"pitch marks out of order", [](mbr::Database& db) { db.marks[2] = 300; }},
+      {"pitch marks out of order", [](mbr::Database& db) { db.marks[2] = 2400; }},
       {"diphone count",
        [](mbr::Database& db) {
          for (int i = 0; i < 10; ++i) db.diphones.push_back(db.diphones[0]);
        }},
   };
   for (const Case& c : cases) {
-    mbr::Database db = Small();
+    mbr::Database db = SmallDatabase();
     c.spoil(db);
     mbr::Database back;
     std::string error;
@@ -109,7 +86,7 @@ TEST(MbrolaDatabaseTest, RefusesAnyFieldOutOfOrder) {
 }
 
 TEST(MbrolaDatabaseTest, RefusesDamagedFiles) {
-  const std::vector<uint8_t> good = mbr::SerializeDatabase(Small());
+  const std::vector<uint8_t> good = mbr::SerializeDatabase(SmallDatabase());
   struct Case {
     const char* reason;
     std::function<void(std::vector<uint8_t>&)> spoil;

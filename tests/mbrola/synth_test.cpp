@@ -26,6 +26,14 @@ bool Steady(const std::string& ph) {
                     ph == "l" || ph == "J");
 }
 
+// The largest step from one sample to the next in [from, from + n).
+double LargestStep(const std::vector<int16_t>& x, long from, long n) {
+  double top = 0;
+  for (long i = std::max(from, 1L); i < from + n && i < long(x.size()); ++i)
+    top = std::max(top, std::abs(double(x[size_t(i)]) - x[size_t(i - 1)]));
+  return top;
+}
+
 struct Phon {
   std::string name;
   double ms;
@@ -128,8 +136,9 @@ TEST(MbrolaLengthTest, OutputLastsTheSumOfTheDurations) {
 
 // At every join inside a steady phoneme the level of the frame across the
 // join stays within 3 dB of the frames on either side (no notch), and the
-// two sides within 3 dB of each other (no step).
-TEST(MbrolaJoinTest, JoinsHaveNoStepOrNotch) {
+// two sides within 3 dB of each other (no step), and nothing jumps from one
+// sample to the next there more than beside it (no click).
+TEST(MbrolaJoinTest, JoinsHaveNoStepNotchOrClick) {
   const char* vowels[] = {"a", "6", "e", "E", "i", "o", "O", "u", "6~", "e~", "i~", "o~", "u~"};
   const char* consonants[] = {"p", "l", "m", "s", "R", "tS", "v", "k", "J", "r"};
   int joins = 0;
@@ -163,6 +172,13 @@ TEST(MbrolaJoinTest, JoinsHaveNoStepOrNotch) {
           << v << " join at " << j.at / 16 << " ms: " << before << " " << across << " " << after;
       EXPECT_LE(std::abs(mbrtest::Db(before, after)), 3.0)
           << v << " join at " << j.at / 16 << " ms: " << before << " " << after;
+      // A click is a jump from one sample to the next: none across the join
+      // is more than 1.5 times (3.5 dB) the largest beside it.
+      const double step = LargestStep(out.samples, j.at - f / 2, f);
+      const double beside = std::max(LargestStep(out.samples, j.at - 3 * f / 2, f),
+                                     LargestStep(out.samples, j.at + f / 2, f));
+      EXPECT_LE(step, 1.5 * beside)
+          << v << " click at " << j.at / 16 << " ms: " << step << " beside " << beside;
     }
   }
   EXPECT_GT(joins, 100);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace {
 
 using platform::FontMetrics;
@@ -47,6 +52,44 @@ TEST(MeasureFont, NoSizeNoFont) {
   FontMetrics m;
   EXPECT_FALSE(platform::MeasureFont({"Courier New", 0}, m));
   EXPECT_FALSE(platform::MeasureFont({"Courier New", -12}, m));
+}
+
+}  // namespace
+
+namespace {
+
+// A proportional face (a substitute for the monospaced one asked for) is
+// drawn glyph by glyph, each on the whole dot its advance rounds to, as the
+// columns the text was counted in expect: "iiWW " is 28 + 28 + 99 + 99 + 32
+// dots at an em of 100 in DejaVu Sans, where its own advances add up to
+// 285.1.
+TEST(PrintText, ProportionalGlyphsSitOnWholeDots) {
+  char dir[] = "/tmp/foliante-prop-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string document = std::string(dir) + "/prop.txt";
+  platform::PrintError error;
+  ASSERT_TRUE(platform::PrintOpen(std::string(platform::kPdfDestination), document, false, error));
+  const int font = platform::PrintCreateFont({"DejaVu Sans", 100});
+  ASSERT_GE(font, 0);
+  platform::PrintSelectFont(font);
+  platform::PrintStartPage();
+  platform::PrintText(0, 0, "iiWW ii");
+  platform::PrintEndPage();
+  const platform::PrintOutcome outcome = platform::PrintClose();
+  ASSERT_EQ(outcome.error, platform::PrintError::kNone);
+
+  std::string boxes;
+  if (FILE* p = popen(("pdftotext -bbox '" + outcome.pdf_path + "' - 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) boxes.append(buffer, n);
+    pclose(p);
+  }
+  std::vector<double> starts;
+  for (size_t at = 0; (at = boxes.find("<word xMin=\"", at)) != std::string::npos; ++at)
+    starts.push_back(std::atof(boxes.c_str() + at + 12));
+  ASSERT_EQ(starts.size(), 2u) << boxes;
+  EXPECT_NEAR((starts[1] - starts[0]) * 600 / 72, 286, 0.02);
+  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 
 }  // namespace

@@ -196,13 +196,15 @@ TEST_F(SuiteSettings, AnOutsideEngineIsAskedForOnlyWhenConfigured) {
       {"N", "5", "15", ""},
       {"no", "5", "15", ""},
       {"", "5", "15", ""},
-      {"S", "5", "15", "engine start sapi5.1 voz 2 velocidade 0 tom 7 falhou"},
-      {"sim", "4", "15", "engine start sapi4 voz 2 velocidade 15 tom 7 falhou"},
-      {"S", "54", "9", "engine start sapi5.4 voz 2 velocidade 9 tom 7 falhou"},
-      {"S", "3", "12", "engine start mbrola voz 2 velocidade 0 tom 7 falhou"},
-      {"S", "7", "12", "engine start sapi4 voz 2 velocidade 0 tom 7 falhou"},
+      {"S", "5", "15", "engine start sapi5.1 voz 900 velocidade 0 tom 7 falhou"},
+      {"sim", "4", "15", "engine start sapi4 voz 900 velocidade 15 tom 7 falhou"},
+      {"S", "54", "9", "engine start sapi5.4 voz 900 velocidade 9 tom 7 falhou"},
+      {"S", "3", "12", "engine start mbrola voz 900 velocidade 0 tom 7 falhou"},
+      {"S", "7", "12", "engine start sapi4 voz 900 velocidade 0 tom 7 falhou"},
   };
-  SetKey("SERVFALA", "VOZ", "2");
+  // A voice number past espeak-ng's list and no speech daemon: every
+  // engine's start fails.
+  SetKey("SERVFALA", "VOZ", "900");
   SetKey("SERVFALA", "TOM", "7");
   for (const Case& c : cases) {
     SetKey("TRADUTOR", "SAPI", c.sapi);
@@ -215,7 +217,7 @@ TEST_F(SuiteSettings, AnOutsideEngineIsAskedForOnlyWhenConfigured) {
       if (line.rfind("engine", 0) == 0) engine_line = line;
     }
     EXPECT_EQ(engine_line, c.engine_line) << c.sapi << " " << c.kind;
-    // No adapter is built in: the built-in voice keeps speaking.
+    // The built-in voice keeps speaking.
     EXPECT_FALSE(EngineActive());
     if (*c.engine_line) {
       EXPECT_EQ(EngineKind(), std::atoi(c.kind));

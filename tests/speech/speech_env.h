@@ -63,6 +63,8 @@ inline const bool kEnvironmentSet = [] {
   setenv("AUDIRA_DATADIR", FOLIANTE_DATA_DIR, 1);
   setenv("AUDIRA_CONSOLE", "nenhum", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // No speech daemon unless a test starts its own: never the user's.
+  setenv("SPEECHD_ADDRESS", ("unix_socket:" + Root() + "/sem-daemon.sock").c_str(), 0);
   return true;
 }();
 

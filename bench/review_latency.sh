@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Latency of the screen review with the built-in voice: F1 -> the first
+# sample of the word it reads, on SDL's disk driver (goal: under 15 ms).
+# Usage: bench/review_latency.sh [BUILD-DIR] [ROUNDS]
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$src/build}")
+rounds=${2:-30}
+work=$(mktemp -d)
+capture_dir=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work" "$capture_dir"' EXIT
+. "$src/bench/bench_lib.sh"
+driver=$(bench_driver review_latency)
+env AUDIRA_CONSOLE=nenhum SDL_AUDIODRIVER=disk AUDIRA_TRACE= AUDIRA_SYSDIR="$work/sys" \
+  AUDIRA_DATADIR="$build/data" HOME="$work" "$driver" "$capture_dir/capture.raw" "$rounds" 2>/dev/null
