@@ -12,15 +12,9 @@ work=$(mktemp -d)
 daemon=$(mktemp -d)
 trap '"$src/tests/engines/speechd.sh" stop "$daemon" >/dev/null 2>&1; rm -rf "$work" "$daemon"' EXIT
 
-cmake --build "$build" --target foliante >/dev/null
-# The driver links exactly as the program does: the program's own link
-# command with the driver's object in place of the program's.
-c++ -std=c++20 -O2 -DNDEBUG -I"$src" -c "$src/bench/speechd_latency.cpp" -o "$work/speechd_latency.o"
-link=$(ninja -C "$build" -t commands foliante | tail -1 | sed 's/^: && //; s/ && :$//')
-link=${link/CMakeFiles\/foliante.dir\/app\/main\/foliante.cpp.o/$work/speechd_latency.o}
-link=${link/ -o foliante / -o $work/speechd_latency }
-(cd "$build" && eval "$link")
+. "$src/bench/bench_lib.sh"
+driver=$(bench_driver speechd_latency)
 
 SPEECHD_OWNER=$$ "$src/tests/engines/speechd.sh" start "$daemon" >/dev/null
 env AUDIRA_CONSOLE=nenhum AUDIRA_TRACE= SPEECHD_ADDRESS="unix_socket:$daemon/speechd.sock" \
-  "$work/speechd_latency" "$rounds"
+  "$driver" "$rounds"

@@ -14,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +69,11 @@ int g_view_top = 0;  // the screen row shown on the terminal's first row
 std::vector<TerminalKeyString> g_key_strings;
 std::vector<unsigned char> g_pending;
 std::string g_buf;
+// Whether the terminal reports key releases: -1 not asked yet, then 0 or 1.
+int g_key_reports = -1;
+bool g_key_reports_on = false;
+// How long the terminal has to answer whether it reports key releases.
+constexpr int kQueryTimeoutMs = 300;
 
 void Flush() {
   size_t done = 0;
@@ -224,7 +230,10 @@ void LoadKeyStrings() {
 
 void Deliver(const TerminalKeyEvent& e) {
   if (e.kind == TerminalKeyEvent::kKeyDown) {
-    g_events.pressed(e.vk, e.mods);
+    if (e.vk != 0) g_events.pressed(e.vk, e.mods);
+    if (e.ch != 0) g_events.character(e.ch, e.mods);
+  } else if (e.kind == TerminalKeyEvent::kKeyUp) {
+    if (g_events.released) g_events.released(e.vk, e.mods);
   } else if (e.kind == TerminalKeyEvent::kCharacter) {
     g_events.character(e.ch, e.mods);
   }
@@ -235,8 +244,8 @@ bool DecodePending(bool final) {
   bool any = false;
   while (!g_pending.empty()) {
     TerminalKeyEvent e;
-    const size_t used =
-        DecodeTerminalKey(g_pending.data(), g_pending.size(), final, g_key_strings, e);
+    const size_t used = DecodeTerminalKey(g_pending.data(), g_pending.size(), final, g_key_strings,
+                                          e, g_key_reports_on);
     if (used == 0) break;
     g_pending.erase(g_pending.begin(), g_pending.begin() + static_cast<long>(used));
     Deliver(e);
@@ -347,6 +356,8 @@ void Close() {
     MoveTo(0, g_cur_y - g_view_top);
     if (g_cur_x > 0) g_buf += "\r\n";
   }
+  if (g_key_reports_on) g_buf += "\033[<u";
+  g_key_reports_on = false;
   Put(Cap("cnorm"));
   Put(Cap("rmkx"));
   Flush();
@@ -428,8 +439,59 @@ void SetClipboard(const std::string& cp1252) {
   Flush();
 }
 
-bool ReportKeyReleases(bool) {
-  return false;
+// Asks for the keyboard flags and then the device attributes, which every
+// terminal answers: a flags reply first means key releases can be reported.
+// Keys typed while waiting are kept for decoding.
+bool QueryKeyReports() {
+  g_buf += "\033[?u\033[c";
+  Flush();
+  std::vector<unsigned char> read_bytes;
+  KeyReportAnswer answer;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long waited =
+        (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited >= kQueryTimeoutMs || g_gone) break;
+    pollfd fd = {g_in, POLLIN, 0};
+    const int r = poll(&fd, 1, static_cast<int>(kQueryTimeoutMs - waited));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    unsigned char chunk[256];
+    const ssize_t n = read(g_in, chunk, sizeof chunk);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n <= 0) break;
+    read_bytes.insert(read_bytes.end(), chunk, chunk + n);
+    answer = ReadKeyReportAnswer(read_bytes.data(), read_bytes.size());
+    if (answer.state != KeyReportAnswer::kUndecided) break;
+  }
+  answer = ReadKeyReportAnswer(read_bytes.data(), read_bytes.size());
+  g_pending.insert(g_pending.end(), answer.keys.begin(), answer.keys.end());
+  return answer.state == KeyReportAnswer::kSupported;
+}
+
+bool ReportKeyReleases(bool on) {
+  if (!on) {
+    if (g_key_reports_on) {
+      g_buf += "\033[<u";
+      Flush();
+    }
+    g_key_reports_on = false;
+    return true;
+  }
+  if (g_in < 0 || g_gone) return false;
+  if (g_key_reports < 0) g_key_reports = QueryKeyReports() ? 1 : 0;
+  if (g_key_reports == 0) return false;
+  if (!g_key_reports_on) {
+    // Disambiguate (1), event types (2), alternate keys (4), all keys as
+    // codes (8).
+    g_buf += "\033[>15u";
+    Flush();
+    g_key_reports_on = true;
+  }
+  return true;
 }
 
 const ConsoleBackend kTerminal = {

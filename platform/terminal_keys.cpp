@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "platform/console_backend.h"
 #include "platform/text.h"
@@ -106,8 +107,87 @@ void CodeKey(int code, unsigned mods, TerminalKeyEvent& out) {
   }
 }
 
+// The key a progressive report's code stands for, for key-downs and
+// key-ups: letters as their capitals, digits, the space bar and the
+// editing keys; 0 for the rest.
+int VkOfCode(int code) {
+  if (code >= 'a' && code <= 'z') return code - 'a' + 'A';
+  if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) return code;
+  switch (code) {
+    case ' ':
+      return kVkSpace;
+    case 13:
+      return kVkReturn;
+    case 9:
+      return kVkTab;
+    case 8:
+    case 127:
+      return kVkBack;
+    case 27:
+      return kVkEscape;
+    default:
+      return 0;
+  }
+}
+
+// Codes from the private-use area at and above this are the keypad, media
+// and modifier keys.
+constexpr int kFirstPrivateKey = 57344;
+
+// The keypad keys of the private-use area: the code of the character key
+// they stand for, or (as a negative) the VirtualKey; 0 for other keys.
+int KeypadKey(int code) {
+  if (code >= 57399 && code <= 57408) return '0' + (code - 57399);
+  static constexpr int kRest[] = {'.',       '/',      '*',      '-',       '+',        13,
+                                  '=',       ',',      -kVkLeft, -kVkRight, -kVkUp,     -kVkDown,
+                                  -kVkPrior, -kVkNext, -kVkHome, -kVkEnd,   -kVkInsert, -kVkDelete};
+  const int i = code - 57409;
+  return i >= 0 && i < static_cast<int>(std::size(kRest)) ? kRest[i] : 0;
+}
+
+// A progressive report: "code[:shifted[:base]] ; mods[:event] ; text".
+// Presses and repeats of a text key give its key-down and what it types;
+// Enter, Tab, Backspace and Esc type as they always have; releases give a
+// key-up; modifier keys give only their release, as key 0.
+void ReportedKey(int code, int shifted, int text, int mod_param, bool release,
+                 TerminalKeyEvent& out) {
+  const unsigned mods = ModsFromParam(mod_param);
+  if (code >= kFirstPrivateKey) {
+    if (const int key = KeypadKey(code); key > 0) {
+      ReportedKey(key, 0, 0, mod_param, release, out);
+    } else if (key < 0) {
+      out = {release ? TerminalKeyEvent::kKeyUp : TerminalKeyEvent::kKeyDown, -key, 0, mods};
+    } else if (release) {
+      out = {TerminalKeyEvent::kKeyUp, 0, 0, mods};
+    }
+    return;
+  }
+  const int vk = VkOfCode(code);
+  if (release) {
+    out = {TerminalKeyEvent::kKeyUp, vk, 0, mods};
+    return;
+  }
+  if (code == 13 || code == 9 || code == 8 || code == 127 || code == 27) {
+    CodeKey(code, mods, out);
+    return;
+  }
+  int typed = text ? text : (mods & kModShift) && shifted ? shifted : code;
+  // Caps Lock (64) or Shift without a shifted key reported.
+  const bool caps = mod_param > 0 && ((mod_param - 1) & 64);
+  if (!text && (caps || ((mods & kModShift) && !shifted)) && typed >= 'a' && typed <= 'z')
+    typed -= 32;
+  TerminalKeyEvent as_char;
+  CodeKey(typed, mods, as_char);
+  out = {TerminalKeyEvent::kKeyDown, vk,
+         as_char.kind == TerminalKeyEvent::kCharacter ? as_char.ch : static_cast<unsigned char>(0),
+         mods};
+  if (vk == 0 && out.ch == 0) out = {};
+}
+
 // ESC [ params final, or ESC O final. Returns the length, 0 if incomplete.
-size_t DecodeEscapeSequence(const unsigned char* buf, size_t n, TerminalKeyEvent& out) {
+// Parameters are split by ';', each into sub-parameters by ':'.
+size_t DecodeEscapeSequence(const unsigned char* buf, size_t n, bool all_keys,
+                            TerminalKeyEvent& out) {
   if (n < 2) return 0;
   if (buf[1] == 'O') {
     if (n < 3) return 0;
@@ -118,8 +198,11 @@ size_t DecodeEscapeSequence(const unsigned char* buf, size_t n, TerminalKeyEvent
     }
     return 3;
   }
-  int params[4] = {0, 0, 0, 0};
+  constexpr int kParams = 4, kSubs = 4;
+  int params[kParams][kSubs] = {};
+  int subs[kParams] = {};
   int count = 0;
+  bool private_marker = false;
   size_t i = 2;
   // The Linux console sends F1..F5 as ESC [ [ A..E.
   if (n >= 3 && buf[2] == '[') {
@@ -132,11 +215,19 @@ size_t DecodeEscapeSequence(const unsigned char* buf, size_t n, TerminalKeyEvent
     const unsigned char c = buf[i];
     if (c >= '0' && c <= '9') {
       if (count == 0) count = 1;
-      params[count - 1] = params[count - 1] * 10 + (c - '0');
-      if (params[count - 1] > 100000) params[count - 1] = 100000;
+      if (subs[count - 1] == 0) subs[count - 1] = 1;
+      int& v = params[count - 1][subs[count - 1] - 1];
+      v = v * 10 + (c - '0');
+      if (v > 2000000) v = 2000000;
+    } else if (c == ':') {
+      if (count == 0) count = 1;
+      if (subs[count - 1] == 0) subs[count - 1] = 1;
+      if (subs[count - 1] < kSubs) ++subs[count - 1];
     } else if (c == ';') {
       if (count == 0) count = 1;
-      if (count < 4) ++count;
+      if (count < kParams) ++count;
+    } else if (c >= '<' && c <= '?') {
+      private_marker = true;
     } else if (c >= 0x40 && c <= 0x7E) {
       break;
     } else if (c < 0x20 || c > 0x7E) {
@@ -144,20 +235,31 @@ size_t DecodeEscapeSequence(const unsigned char* buf, size_t n, TerminalKeyEvent
     }
   }
   if (i == n) return 0;
+  // Replies to queries (ESC [ ? ...) are not keys.
+  if (private_marker) return i + 1;
   const unsigned char final = buf[i];
-  const unsigned mods = ModsFromParam(count >= 2 ? params[1] : 0);
+  const int mod_param = count >= 2 ? params[1][0] : 0;
+  const unsigned mods = ModsFromParam(mod_param);
+  // Event types: 1 press (the default), 2 repeat, 3 release.
+  const bool release = count >= 2 && params[1][1] == 3;
+  const TerminalKeyEvent::Kind down =
+      release ? TerminalKeyEvent::kKeyUp : TerminalKeyEvent::kKeyDown;
   if (final == '~') {
-    if (params[0] == 27 && count >= 3) {
-      CodeKey(params[2], ModsFromParam(params[1]), out);
-    } else if (const int vk = VkOfTilde(params[0])) {
-      out = {TerminalKeyEvent::kKeyDown, vk, 0, mods};
+    if (params[0][0] == 27 && count >= 3) {
+      CodeKey(params[2][0], ModsFromParam(params[1][0]), out);
+    } else if (const int vk = VkOfTilde(params[0][0])) {
+      out = {down, vk, 0, mods};
     }
   } else if (final == 'u') {
-    CodeKey(params[0], mods, out);
+    if (all_keys || release || subs[0] > 1 || params[0][0] >= kFirstPrivateKey) {
+      ReportedKey(params[0][0], params[0][1], params[2][0], mod_param, release, out);
+    } else {
+      CodeKey(params[0][0], mods, out);
+    }
   } else if (final == 'Z') {
     out = {TerminalKeyEvent::kCharacter, 0, 9, kModShift};
   } else if (const int vk = VkOfFinal(final)) {
-    out = {TerminalKeyEvent::kKeyDown, vk, 0, mods};
+    out = {down, vk, 0, mods};
   }
   return i + 1;
 }
@@ -165,7 +267,8 @@ size_t DecodeEscapeSequence(const unsigned char* buf, size_t n, TerminalKeyEvent
 }  // namespace
 
 size_t DecodeTerminalKey(const unsigned char* buf, size_t n, bool final,
-                         const std::vector<TerminalKeyString>& strings, TerminalKeyEvent& out) {
+                         const std::vector<TerminalKeyString>& strings, TerminalKeyEvent& out,
+                         bool all_keys) {
   out = {};
   if (n == 0) return 0;
   const unsigned char b = buf[0];
@@ -184,7 +287,7 @@ size_t DecodeTerminalKey(const unsigned char* buf, size_t n, bool final,
       return 1;
     }
     if (buf[1] == '[' || buf[1] == 'O') {
-      const size_t used = DecodeEscapeSequence(buf, n, out);
+      const size_t used = DecodeEscapeSequence(buf, n, all_keys, out);
       if (used == 0 && final) {
         out = {TerminalKeyEvent::kCharacter, 0, 27, 0};
         return 1;
@@ -193,7 +296,7 @@ size_t DecodeTerminalKey(const unsigned char* buf, size_t n, bool final,
     }
     // Esc then a key: that key with Alt.
     TerminalKeyEvent inner;
-    const size_t used = DecodeTerminalKey(buf + 1, n - 1, final, strings, inner);
+    const size_t used = DecodeTerminalKey(buf + 1, n - 1, final, strings, inner, all_keys);
     if (used == 0) return 0;
     if (inner.kind == TerminalKeyEvent::kCharacter && inner.ch < 128 && std::isalnum(inner.ch)) {
       out = {TerminalKeyEvent::kKeyDown, std::toupper(inner.ch), 0, kModAlt};
@@ -232,6 +335,41 @@ size_t DecodeTerminalKey(const unsigned char* buf, size_t n, bool final,
          static_cast<unsigned char>(len == 1 || cp.size() != 1 ? b : cp[0]), 0};
   if (len > 1 && cp.size() != 1) len = 1;
   return len;
+}
+
+KeyReportAnswer ReadKeyReportAnswer(const unsigned char* buf, size_t n) {
+  KeyReportAnswer answer;
+  bool flags_seen = false;
+  size_t i = 0;
+  while (i < n) {
+    if (answer.state != KeyReportAnswer::kUndecided || buf[i] != 27) {
+      answer.keys.push_back(buf[i++]);
+      continue;
+    }
+    // ESC [ ? then digits and ';' up to the final byte.
+    size_t j = i + 1;
+    const char* lead = "[?";
+    while (j < n && *lead && buf[j] == static_cast<unsigned char>(*lead)) ++j, ++lead;
+    if (*lead == 0) {
+      while (j < n && ((buf[j] >= '0' && buf[j] <= '9') || buf[j] == ';')) ++j;
+    }
+    if (j == n) {
+      // Cut short: the rest may still come; until then it is not a key.
+      answer.keys.insert(answer.keys.end(), buf + i, buf + n);
+      return answer;
+    }
+    if (*lead == 0 && (buf[j] == 'u' || buf[j] == 'c')) {
+      if (buf[j] == 'u') {
+        flags_seen = true;
+      } else {
+        answer.state = flags_seen ? KeyReportAnswer::kSupported : KeyReportAnswer::kUnsupported;
+      }
+      i = j + 1;
+      continue;
+    }
+    answer.keys.push_back(buf[i++]);
+  }
+  return answer;
 }
 
 }  // namespace platform

@@ -90,4 +90,111 @@ TEST(TerminalKeysTest, UnknownSequencesAreUsedUp) {
   EXPECT_EQ(e.kind, K::kNone);
 }
 
+// Keys as a terminal reports them once asked for every key with its event
+// type and shifted alternate (flags 15).
+TEST(TerminalKeysTest, DecodesReportedKeysWithReleases) {
+  const std::vector<TerminalKeyString> none;
+  const DecodeCase cases[] = {
+      {"f press", "\033[102u", K::kKeyDown, 'F', 'f', 0, 6},
+      {"f repeat", "\033[102;1:2u", K::kKeyDown, 'F', 'f', 0, 10},
+      {"f release", "\033[102;1:3u", K::kKeyUp, 'F', 0, 0, 10},
+      {"Shift+a with its shifted key", "\033[97:65;2u", K::kKeyDown, 'A', 'A', kModShift, 10},
+      {"Shift+a, no shifted key given", "\033[97;2u", K::kKeyDown, 'A', 'A', kModShift, 7},
+      {"Shift+a release", "\033[97:65;2:3u", K::kKeyUp, 'A', 0, kModShift, 12},
+      {"Shift+1 gives its shifted key", "\033[49:33;2u", K::kKeyDown, '1', '!', kModShift, 10},
+      {"Caps Lock makes capitals", "\033[97;65u", K::kKeyDown, 'A', 'A', 0, 8},
+      {"space press", "\033[32u", K::kKeyDown, kVkSpace, ' ', 0, 5},
+      {"space release", "\033[32;1:3u", K::kKeyUp, kVkSpace, 0, 0, 9},
+      {"digit", "\033[55u", K::kKeyDown, '7', '7', 0, 5},
+      {"punctuation has no key", "\033[44u", K::kKeyDown, 0, ',', 0, 5},
+      {"accented letter", "\033[231u", K::kKeyDown, 0, 0xE7, 0, 6},
+      {"text field", "\033[97;2;65u", K::kKeyDown, 'A', 'A', kModShift, 10},
+      {"Ctrl+c", "\033[99;5u", K::kKeyDown, 'C', 3, kModCtrl, 7},
+      {"Alt+q types nothing", "\033[113;3u", K::kKeyDown, 'Q', 0, kModAlt, 8},
+      {"Enter press", "\033[13u", K::kCharacter, 0, 13, 0, 5},
+      {"Ctrl+Enter press", "\033[13;5u", K::kCharacter, 0, 13, kModCtrl, 7},
+      {"Enter release", "\033[13;1:3u", K::kKeyUp, kVkReturn, 0, 0, 9},
+      {"Tab", "\033[9u", K::kCharacter, 0, 9, 0, 4},
+      {"Backspace", "\033[127u", K::kCharacter, 0, 8, 0, 6},
+      {"Esc", "\033[27u", K::kCharacter, 0, 27, 0, 5},
+      {"Esc release", "\033[27;1:3u", K::kKeyUp, kVkEscape, 0, 0, 9},
+      {"left shift press gives nothing", "\033[57441;2u", K::kNone, 0, 0, 0, 10},
+      {"left shift release", "\033[57441;1:3u", K::kKeyUp, 0, 0, 0, 12},
+      {"left control release", "\033[57442;5:3u", K::kKeyUp, 0, 0, kModCtrl, 12},
+      {"keypad 4", "\033[57403u", K::kKeyDown, '4', '4', 0, 8},
+      {"keypad Enter", "\033[57414u", K::kCharacter, 0, 13, 0, 8},
+      {"keypad Up", "\033[57419u", K::kKeyDown, kVkUp, 0, 0, 8},
+      {"Up press", "\033[1;1:1A", K::kKeyDown, kVkUp, 0, 0, 8},
+      {"Up repeat with Shift", "\033[1;2:2A", K::kKeyDown, kVkUp, 0, kModShift, 8},
+      {"Up release", "\033[1;1:3A", K::kKeyUp, kVkUp, 0, 0, 8},
+      {"F1 release", "\033[1;1:3P", K::kKeyUp, kVkF1, 0, 0, 8},
+      {"Ctrl+F5 press", "\033[15;5~", K::kKeyDown, kVkF1 + 4, 0, kModCtrl, 7},
+      {"Ctrl+Alt+F11 release", "\033[23;7:3~", K::kKeyUp, kVkF1 + 10, 0, kModCtrl | kModAlt, 9},
+      {"Delete release", "\033[3;1:3~", K::kKeyUp, kVkDelete, 0, 0, 8},
+      {"a query reply is no key", "\033[?15u", K::kNone, 0, 0, 0, 6},
+  };
+  for (const DecodeCase& c : cases) {
+    K e;
+    const auto* buf = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    EXPECT_EQ(DecodeTerminalKey(buf, c.bytes.size(), false, none, e, true), c.used) << c.name;
+    EXPECT_EQ(e.kind, c.kind) << c.name;
+    EXPECT_EQ(e.mods, c.mods) << c.name;
+    EXPECT_EQ(e.vk, c.vk) << c.name;
+    EXPECT_EQ(e.ch, c.ch) << c.name;
+  }
+  // Cut short, each waits for the rest.
+  for (const std::string cut : {"\033[97:6", "\033[97;2:", "\033[57441;1:3", "\033[1;1:3"}) {
+    K e;
+    EXPECT_EQ(DecodeTerminalKey(reinterpret_cast<const unsigned char*>(cut.data()), cut.size(),
+                                false, none, e, true),
+              0u)
+        << cut;
+  }
+}
+
+// Releases and sub-parameters decode the same whether or not every key is
+// reported; without that, a plain CSI u stays a character as before.
+TEST(TerminalKeysTest, ReleasesDecodeOutsideTheReportingMode) {
+  const std::vector<TerminalKeyString> none;
+  K e;
+  const std::string release = "\033[102;1:3u";
+  DecodeTerminalKey(reinterpret_cast<const unsigned char*>(release.data()), release.size(), false,
+                    none, e);
+  EXPECT_EQ(e.kind, K::kKeyUp);
+  EXPECT_EQ(e.vk, 'F');
+  const std::string plain = "\033[102u";
+  DecodeTerminalKey(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), false, none,
+                    e);
+  EXPECT_EQ(e.kind, K::kCharacter);
+  EXPECT_EQ(e.ch, 'f');
+}
+
+TEST(TerminalKeysTest, ReadsTheAnswerToTheKeyReportQuery) {
+  using A = KeyReportAnswer;
+  const struct {
+    const char* name;
+    std::string bytes;
+    A::State state;
+    std::string keys;
+  } cases[] = {
+      {"flags then attributes", "\033[?0u\033[?62;22c", A::kSupported, ""},
+      {"attributes only", "\033[?1;2c", A::kUnsupported, ""},
+      {"nothing yet", "", A::kUndecided, ""},
+      {"flags, attributes still to come", "\033[?0u", A::kUndecided, ""},
+      {"attributes cut short", "\033[?0u\033[?62;", A::kUndecided, "\033[?62;"},
+      {"keys before, between and after", "ab\033[?15uc\033[A\033[?64cxy", A::kSupported,
+       "abc\033[Axy"},
+      {"keys after a refusal", "\033[?6c\033[15~", A::kUnsupported, "\033[15~"},
+      {"a lone Esc typed", "\033", A::kUndecided, "\033"},
+      {"a key after the attributes looks like a reply", "\033[?6c\033[?1u", A::kUnsupported,
+       "\033[?1u"},
+  };
+  for (const auto& c : cases) {
+    const A a =
+        ReadKeyReportAnswer(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(a.state, c.state) << c.name;
+    EXPECT_EQ(std::string(a.keys.begin(), a.keys.end()), c.keys) << c.name;
+  }
+}
+
 }  // namespace
