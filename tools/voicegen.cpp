@@ -316,6 +316,45 @@ bool StartsWithStop(const std::string& espeak) {
   return !e.empty() && std::strchr("pbtdkg", e[0]) != nullptr;
 }
 
+// The vowels of a unit, and an r that closes a syllable, are levelled: past
+// its first 15 ms, where it moves from the consonant before it, a vowel is
+// held at its median loudness by a gain that follows its 20 ms envelope
+// (within 4.4 dB either way), so that wherever the unit ends, or is
+// shortened, it meets the next unit at the level it kept.
+void LevelVowels(std::vector<float>& s, const Rendering& r) {
+  constexpr int kHalf = 110, kOnset = 165;
+  const int n = static_cast<int>(s.size());
+  std::vector<double> sum(n + 1, 0.0);
+  for (int i = 0; i < n; ++i) sum[i + 1] = sum[i] + double(s[i]) * s[i];
+  auto envelope = [&](int i) {
+    int a = std::max(0, i - kHalf), b = std::min(n, i + kHalf);
+    return std::sqrt((sum[b] - sum[a]) / std::max(1, b - a));
+  };
+  for (size_t p = 0; p < r.phonemes.size(); ++p) {
+    const char first = r.phonemes[p].name[0];
+    const bool vowel = std::strchr("aeiouEO&", first) != nullptr;
+    if (!vowel && first != 'r') continue;
+    const int start = std::clamp(r.phonemes[p].sample / 2, 0, n);
+    const int a = std::min(start + (p && vowel ? kOnset : 0), n);
+    const int b =
+        std::clamp(p + 1 < r.phonemes.size() ? r.phonemes[p + 1].sample / 2 : r.end / 2, a, n);
+    if (b - a < 2 * kHalf) continue;
+    std::vector<double> levels;
+    for (int i = a; i < b; i += 11) levels.push_back(envelope(i));
+    std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+    const double target = levels[levels.size() / 2];
+    if (target < 300) continue;
+    std::vector<double> gain(b - a);
+    for (int i = a; i < b; ++i)
+      gain[i - a] = std::clamp(target / std::max(envelope(i), 1.0), 0.6, 1.66);
+    // Into the levelled stretch over 5 ms, so that no step is made.
+    for (int i = a; i < b; ++i) {
+      const double w = std::min(1.0, (i - a) / 55.0);
+      s[i] = static_cast<float>(s[i] * (1 - w + w * gain[i - a]));
+    }
+  }
+}
+
 std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
   const auto& ph = r.phonemes;
   int from = ph.front().sample, to = r.end;
@@ -337,8 +376,11 @@ std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
   double rms = VoicedRms(r.pcm);
   double gain = rms > 0 ? std::clamp(kTargetRms / rms, 0.3, 6.0) : 1.0;
   std::vector<float> all = Decimate(r.pcm, 0, static_cast<int>(r.pcm.size()));
+  LevelVowels(all, r);
   int begin = from / 2, end = std::min(to / 2, static_cast<int>(all.size()));
-  const bool stop = unit.cut != Cut::kAfterFirst && StartsWithStop(unit.espeak);
+  // A lone stop before r is rendered after a vowel-less start whose closure
+  // the library does make long; it needs none added.
+  const bool stop = unit.cut == Cut::kWhole && StartsWithStop(unit.espeak);
   if (!stop) begin = TrimmedStart(all, begin, end);
   end = TrimmedEnd(all, begin, end);
   if (!stop) begin = CrossingAfter(all, begin, std::min(begin + kCrossingSearch, end));

@@ -65,12 +65,27 @@ struct Disagreement {
   const char* why;
 };
 constexpr Disagreement kEspeakWrong[] = {
-    {"", ""},
+    {"palerma", "the stressed e is open, as in terno and verso; espeak-ng says it closed"},
 };
 
 bool IsBroadVowel(const std::string& s) {
   return s == "a" || s == "&" || s == "E" || s == "e" || s == "i" || s == "O" || s == "o" ||
          s == "u";
+}
+
+// The sound of `table` that `text` holds at `i`, the first that matches:
+// its broad form is added and `i` moves past it.
+template <size_t N>
+bool TakeSound(const Sound (&table)[N], const std::string& text, size_t& i, Broad& out) {
+  for (const Sound& s : table) {
+    const size_t n = std::strlen(s.ours);
+    if (text.compare(i, n, s.ours) == 0) {
+      out.push_back(s.broad);
+      i += n;
+      return true;
+    }
+  }
+  return false;
 }
 
 Broad OursBroad(const std::string& phonetic) {
@@ -80,26 +95,8 @@ Broad OursBroad(const std::string& phonetic) {
     if (c != '[' && c != ']' && c != '/' && c != ' ')
       units += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   for (size_t i = 0; i < units.size();) {
-    bool found = false;
-    for (const Sound& s : kOurVowels) {
-      size_t n = std::strlen(s.ours);
-      if (units.compare(i, n, s.ours) == 0) {
-        out.push_back(s.broad);
-        i += n;
-        found = true;
-        break;
-      }
-    }
-    if (found) continue;
-    for (const Sound& s : kOurConsonants) {
-      size_t n = std::strlen(s.ours);
-      if (units.compare(i, n, s.ours) == 0) {
-        out.push_back(s.broad);
-        i += n;
-        found = true;
-        break;
-      }
-    }
+    const bool found =
+        TakeSound(kOurVowels, units, i, out) || TakeSound(kOurConsonants, units, i, out);
     if (!found) out.push_back(std::string("?") + units[i++]);
   }
   return out;
@@ -141,16 +138,7 @@ Broad EspeakBroad(const std::string& utf8) {
     }
     if (found) continue;
     for (size_t i = 0; i < p.size();) {
-      bool vowel = false;
-      for (const Sound& s : kEspeakVowels) {
-        size_t n = std::strlen(s.ours);
-        if (p.compare(i, n, s.ours) == 0) {
-          out.push_back(s.broad);
-          i += n;
-          vowel = true;
-          break;
-        }
-      }
+      const bool vowel = TakeSound(kEspeakVowels, p, i, out);
       if (!vowel) out.push_back("?" + p.substr(i++, 1));
     }
   }
