@@ -7,33 +7,24 @@
 //          sound written (the write's time plus the length of its sound)
 //
 // Usage: audio_latency CAPTURE-FILE [ROUNDS]   (with SDL_AUDIODRIVER=disk)
-#include <dlfcn.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "audio/wav_player.h"
+#include "bench/disk_capture.h"
 #include "console/window.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using disk_capture::Now;
 
 constexpr uint32_t kRate = 11025;
 
-std::atomic<ino_t> capture_inode{0};
 std::atomic<int64_t> first_sound_ns{0};  // 0 until a write holds sound
 std::atomic<int64_t> last_sound_end_ns{0};
-
-int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-      .count();
-}
 
 void NoteWrite(const uint8_t* bytes, size_t count) {
   // The test sound is 8-bit and never 128, so silence is what SDL writes
@@ -81,17 +72,6 @@ void Report(const char* what, std::vector<double> ms, double goal) {
 
 }  // namespace
 
-// SDL's disk driver writes through stdio; the capture file is told apart by
-// its inode.
-extern "C" size_t fwrite(const void* data, size_t size, size_t count, FILE* file) {
-  using Real = size_t (*)(const void*, size_t, size_t, FILE*);
-  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fwrite"));
-  struct stat st;
-  if (capture_inode && fstat(fileno(file), &st) == 0 && st.st_ino == capture_inode)
-    NoteWrite(static_cast<const uint8_t*>(data), size * count);
-  return real(data, size, count, file);
-}
-
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s CAPTURE-FILE [ROUNDS]\n", argv[0]);
@@ -99,11 +79,7 @@ int main(int argc, char** argv) {
   }
   const char* capture = argv[1];
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 30;
-  setenv("SDL_DISKAUDIOFILE", capture, 1);
-  if (FILE* f = std::fopen(capture, "wb")) std::fclose(f);
-  struct stat st;
-  if (stat(capture, &st) != 0) return 1;
-  capture_inode = st.st_ino;
+  if (!disk_capture::Watch(capture, NoteWrite)) return 1;
 
   const std::vector<uint8_t> blip = Image(kRate / 10);
   const std::vector<uint8_t> long_sound = Image(kRate * 5);

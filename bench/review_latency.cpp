@@ -5,17 +5,14 @@
 //
 // Usage: review_latency CAPTURE-FILE [ROUNDS]   (with SDL_AUDIODRIVER=disk,
 // AUDIRA_DATADIR at the voice data, AUDIRA_SYSDIR at an empty folder)
-#include <dlfcn.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "bench/disk_capture.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "input/screen_review.h"
@@ -25,14 +22,18 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using disk_capture::Now;
 
-std::atomic<ino_t> capture_inode{0};
 std::atomic<int64_t> first_sound_ns{0};
 
-int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-      .count();
+// The first write that holds anything but silence is the word's start.
+void NoteWrite(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (bytes[i] != 128) {
+      int64_t expected = 0;
+      first_sound_ns.compare_exchange_strong(expected, Now());
+      return;
+    }
 }
 
 int g_rounds = 30;
@@ -56,22 +57,6 @@ void NextKey() {
 
 }  // namespace
 
-extern "C" size_t fwrite(const void* data, size_t size, size_t count, FILE* file) {
-  using Real = size_t (*)(const void*, size_t, size_t, FILE*);
-  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fwrite"));
-  struct stat st;
-  if (capture_inode && fstat(fileno(file), &st) == 0 && st.st_ino == capture_inode) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size * count; ++i)
-      if (bytes[i] != 128) {
-        int64_t expected = 0;
-        first_sound_ns.compare_exchange_strong(expected, Now());
-        break;
-      }
-  }
-  return real(data, size, count, file);
-}
-
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s CAPTURE-FILE [ROUNDS]\n", argv[0]);
@@ -79,11 +64,7 @@ int main(int argc, char** argv) {
   }
   const char* capture = argv[1];
   if (argc > 2) g_rounds = std::atoi(argv[2]);
-  setenv("SDL_DISKAUDIOFILE", capture, 1);
-  if (FILE* f = std::fopen(capture, "wb")) std::fclose(f);
-  struct stat st;
-  if (stat(capture, &st) != 0) return 1;
-  capture_inode = st.st_ino;
+  if (!disk_capture::Watch(capture, NoteWrite)) return 1;
 
   platform::EnsureSystemDirectory();
   SetVoiceChoice({VoiceChoice::kBuiltIn, 4});
