@@ -18,17 +18,7 @@ FIFO=$SIDE/audio.fifo
 SOUND=$SIDE/sound.raw
 cp "$HERE/../../exemplos/amostra.txt" "$WORK/amostra.txt"
 
-CAPTURE_PID=""
-stop_capture() { [ -n "$CAPTURE_PID" ] && kill "$CAPTURE_PID" 2>/dev/null; CAPTURE_PID=""; }
 trap 'stop_capture; cleanup' EXIT
-start_capture() {
-  rm -f "$SOUND" "$SOUND.times" "$FIFO"
-  python3 "$HERE/audio_capture.py" record "$FIFO" "$SOUND" &
-  CAPTURE_PID=$!
-  for _ in $(seq 50); do [ -p "$FIFO" ] && break; sleep 0.05; done
-  : >>"$SOUND"
-}
-size() { stat -c %s "$SOUND"; }
 # Waits until no sound has come for half a second, or the last half second
 # captured is silence: the voice leaves the sound device open after its last
 # block, and SDL's disk driver then goes on writing zeros.
@@ -51,12 +41,6 @@ PY
   done
   fail "the sound never stopped"
 }
-MARK=0
-heard_since_mark() {
-  wait_quiet
-  python3 "$HERE/audio_capture.py" audible "$SOUND" "$MARK" || fail "silent while saying: $1"
-  MARK=$(size)
-}
 
 # The shipped AUDIRA.INI with the MBROLA voice chosen and a PDF printer.
 write_ini() {
@@ -78,13 +62,6 @@ start_capture
 FOLIANTE_ENV="$LIBS SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$FIFO CUPS_SERVER=/nao/ha/cups"
 start_foliante "$WORK/amostra.txt"
 wait_trace '^engine start mbrola .* pronto$' 30
-step() {
-  local prompt=$1
-  shift
-  wait_screen "$prompt" 30
-  heard_since_mark "$prompt"
-  send_keys "$@"
-}
 step "Posso usar a configuração habitual ?" n
 step "Quantas cópias ?" Enter
 step "Página inicial a imprimir" Enter

@@ -30,27 +30,6 @@ write_ini() {
   sed -i "s|^\[FOLIANTE\]|[FOLIANTE]\nIMPRESSORA=Arquivo PDF|" "$SYSDIR/AUDIRA.INI"
 }
 
-size() { stat -c %s "$SOUND"; }
-# Waits until no sound has arrived for half a second.
-wait_quiet() {
-  local last now i
-  last=$(size)
-  for ((i = 0; i < 200; i++)); do
-    sleep 0.5
-    now=$(size)
-    [ "$now" = "$last" ] && return 0
-    last=$now
-  done
-  fail "the sound never stopped"
-}
-MARK=0
-# The sound since the last mark is not silent; moves the mark.
-heard_since_mark() {
-  wait_quiet
-  python3 "$HERE/audio_capture.py" audible "$SOUND" "$MARK" || fail "silent while saying: $1"
-  MARK=$(size)
-}
-
 # Every message of the trace is heard once: its recording or its text given
 # to the synthesiser, never both.
 check_each_message_heard() {
@@ -82,13 +61,6 @@ write_ini
 start_capture
 FOLIANTE_ENV="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$FIFO CUPS_SERVER=/nao/ha/cups"
 start_foliante "$WORK/texto.txt"
-step() {  # PROMPT KEYS...: the prompt is shown and heard, then the answer typed
-  local prompt=$1
-  shift
-  wait_screen "$prompt" 30
-  heard_since_mark "$prompt"
-  send_keys "$@"
-}
 step "Posso usar a configuração habitual ?" n
 step "Quantas cópias ?" Enter
 step "Página inicial a imprimir" Enter

@@ -68,6 +68,38 @@ start_capture() {
 }
 stop_capture() { [ -n "$CAPTURE_PID" ] && kill "$CAPTURE_PID" 2>/dev/null; CAPTURE_PID=""; }
 
+# What the capture holds: its size, a wait until no sound has arrived for
+# half a second (a test may give a stricter wait_quiet of its own), and a
+# mark: heard_since_mark fails unless the sound since the mark is audible,
+# then moves the mark.
+size() { stat -c %s "$SOUND"; }
+wait_quiet() {
+  local last now i
+  last=$(size)
+  for ((i = 0; i < 200; i++)); do
+    sleep 0.5
+    now=$(size)
+    [ "$now" = "$last" ] && return 0
+    last=$now
+  done
+  fail "the sound never stopped"
+}
+MARK=0
+heard_since_mark() {
+  wait_quiet
+  python3 "$(dirname "${BASH_SOURCE[0]}")/audio_capture.py" audible "$SOUND" "$MARK" \
+    || fail "silent while saying: $1"
+  MARK=$(size)
+}
+# A question of the dialogue: PROMPT shown and heard, then KEYS typed.
+step() {
+  local prompt=$1
+  shift
+  wait_screen "$prompt" 30
+  heard_since_mark "$prompt"
+  send_keys "$@"
+}
+
 screen_text() { tmux -L "$SOCKET" capture-pane -p 2>/dev/null | sed 's/ *$//'; }
 screen_escapes() { tmux -L "$SOCKET" capture-pane -p -e 2>/dev/null; }
 send_keys() { tmux -L "$SOCKET" send-keys "$@"; }
