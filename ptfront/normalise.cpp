@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "ptfront/number_words.h"
 #include "ptfront/text_lines.h"
 
 namespace ptfront {
@@ -24,35 +25,6 @@ std::array<std::string, N> Cp1252Table(const std::array<const char*, N>& utf8) {
   return out;
 }
 
-const std::array<std::string, 10>& Units() {
-  static const auto t = Cp1252Table<10>(
-      {"zero", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove"});
-  return t;
-}
-const std::array<std::string, 10>& Teens() {
-  static const auto t = Cp1252Table<10>({"dez", "onze", "doze", "treze", "quatorze", "quinze",
-                                         "dezesseis", "dezessete", "dezoito", "dezenove"});
-  return t;
-}
-const std::array<std::string, 10>& Tens() {
-  static const auto t = Cp1252Table<10>({"", "", "vinte", "trinta", "quarenta", "cinqüenta",
-                                         "sessenta", "setenta", "oitenta", "noventa"});
-  return t;
-}
-const std::array<std::string, 10>& Hundreds() {
-  static const auto t =
-      Cp1252Table<10>({"", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos",
-                       "seiscentos", "setecentos", "oitocentos", "novecentos"});
-  return t;
-}
-const std::array<std::string, 4>& ScaleOne() {
-  static const auto t = Cp1252Table<4>({"trilhão ", "bilhão ", "milhão ", "mil "});
-  return t;
-}
-const std::array<std::string, 4>& ScaleMany() {
-  static const auto t = Cp1252Table<4>({"trilhões ", "bilhões ", "milhões ", "mil "});
-  return t;
-}
 const std::array<std::string, 10>& OrdinalUnits() {
   static const auto t = Cp1252Table<10>({"", "primeiro", "segundo", "terceiro", "quarto", "quinto",
                                          "sexto", "sétimo", "oitavo", "nono"});
@@ -70,13 +42,6 @@ const std::array<std::string, 10>& OrdinalHundreds() {
                                          "septingentésimo", "octingentésimo", "nongentésimo"});
   return t;
 }
-const std::array<std::string, 13>& Months() {
-  static const auto t =
-      Cp1252Table<13>({"", "janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho",
-                       "agosto", "setembro", "outubro", "novembro", "dezembro"});
-  return t;
-}
-
 // Names of 32..126, then of 161..220 (index c - 161 + 95).
 const std::array<std::string, 155>& Names() {
   static const auto t = Cp1252Table<155>(
@@ -109,47 +74,21 @@ const std::array<std::string, 155>& Names() {
   return t;
 }
 
-// Words of one group of three digits.
-std::string GroupWords(int group) {
-  if (group == 0) return {};
-  if (group == 100) return "cem";
-  const int h = group / 100, t = group / 10 % 10, u = group % 10;
-  std::string out;
-  if (h != 0) {
-    out = Hundreds()[h];
-    if (t == 0 && u == 0) return out;
-    out += " e ";
-  }
-  if (t == 1) return out + Teens()[u];
-  if (t >= 2) {
-    out += Tens()[t];
-    if (u == 0) return out;
-    out += " e ";
-  }
-  if (u >= 1) out += Units()[u];
-  return out;
-}
-
 // Ordinal word in the gender asked for: the feminine ends in "a".
 std::string Gendered(const std::string& word, Gender gender) {
   if (gender == Gender::kMasculine || word.empty()) return word;
   return word.substr(0, word.size() - 1) + "a";
 }
 
-// Hours are feminine: "uma hora", "duas horas", "vinte e uma horas".
-std::string FeminineCardinal(uint64_t value) {
-  std::string words = CardinalWords(value);
-  const auto ends = [&](std::string_view tail) {
-    return words.size() >= tail.size() &&
-           words.compare(words.size() - tail.size(), tail.size(), tail) == 0 &&
-           (words.size() == tail.size() || words[words.size() - tail.size() - 1] == ' ');
-  };
-  if (ends("um")) {
-    words += "a";
-  } else if (ends("dois")) {
-    words.replace(words.size() - 4, 4, "duas");
-  }
-  return words;
+// The words of a number as this front end writes them: CP1252, accented.
+std::string SpokenNumber(uint64_t value, bool feminine = false) {
+  return platform::Utf8ToCp1252(
+      JoinNumberWords(CardinalSequence(value, feminine), &NumberWord::text));
+}
+
+// A word of the number table in CP1252.
+std::string Spoken(const NumberWord& word) {
+  return platform::Utf8ToCp1252(word.text);
 }
 
 bool BlankOrEnd(std::string_view text, size_t pos) {
@@ -182,8 +121,8 @@ bool ReadDate(std::string_view text, size_t& pos, std::string& words) {
       (p + n < text.size() && IsDigit(static_cast<unsigned char>(text[p + n]))))
     return false;
   if (day < 1 || day > 31 || month < 1 || month > 12) return false;
-  words = (day == 1 ? OrdinalUnits()[1] : CardinalWords(day)) + " de " + Months()[month] + " de " +
-          CardinalWords(year);
+  words = (day == 1 ? Spoken(kFirstWord) : CardinalWords(day)) + " de " +
+          Spoken(kMonthWords[month - 1]) + " de " + CardinalWords(year);
   pos = p + n;
   return true;
 }
@@ -205,13 +144,14 @@ bool ReadTime(std::string_view text, size_t& pos, std::string& words) {
   }
   if (p < text.size() && IsDigit(static_cast<unsigned char>(text[p]))) return false;
   if (hour > 23 || minute > 59 || second > 59) return false;
-  words = FeminineCardinal(hour) + (hour == 1 || hour == 0 ? " hora" : " horas");
+  // Hours are feminine: uma hora, duas horas, vinte e uma horas.
+  words = SpokenNumber(hour, true) + " " + Spoken(kHourWords[hour < 2 ? 0 : 1]);
   const auto add = [&](int value, const char* one, const char* many) {
     if (value == 0) return;
-    words += " e " + CardinalWords(value) + (value == 1 ? one : many);
+    words += " e " + CardinalWords(value) + " " + (value == 1 ? one : many);
   };
-  add(minute, " minuto", " minutos");
-  if (seconds) add(second, " segundo", " segundos");
+  add(minute, kMinuteWords[0].text, kMinuteWords[1].text);
+  if (seconds) add(second, "segundo", "segundos");
   pos = p;
   return true;
 }
@@ -257,35 +197,7 @@ std::string CharacterName(unsigned char c) {
 }
 
 std::string CardinalWords(uint64_t value) {
-  if (value == 0) return "zero";
-  value %= 1000000000000000ULL;
-  int groups[5];
-  for (int i = 4; i >= 0; --i) {
-    groups[i] = static_cast<int>(value % 1000);
-    value /= 1000;
-  }
-  int last = -1;
-  for (int i = 0; i < 5; ++i)
-    if (groups[i] != 0) last = i;
-  std::string out;
-  bool earlier = false;
-  for (int i = 0; i <= last; ++i) {
-    if (groups[i] == 0) continue;
-    std::string words = GroupWords(groups[i]);
-    if (i < 4) {
-      words += ' ';
-      words += groups[i] == 1 ? ScaleOne()[i] : ScaleMany()[i];
-    }
-    // A thousand after millions is "mil", never "um mil".
-    if (i == 3 && groups[i] == 1 && earlier) words = ScaleOne()[3];
-    // "e" before a last group below a hundred or of whole hundreds: "dois
-    // mil e vinte e seis", "mil e cem", but "mil cento e vinte".
-    if (i == last && earlier && (groups[i] < 100 || groups[i] % 100 == 0)) out += "e ";
-    out += words;
-    earlier = true;
-  }
-  if (out.rfind("um mil", 0) == 0 && out.rfind("um milh", 0) != 0) out.erase(0, 3);
-  return out;
+  return SpokenNumber(value);
 }
 
 std::string OrdinalWords(uint64_t value, Gender gender) {
@@ -335,7 +247,7 @@ std::string ReadNumberWords(std::string_view text, size_t& pos) {
         out += platform::Utf8ToCp1252(" traço");
       } else {
         out += ' ';
-        out += Units()[text[p] - '0'];
+        out += Spoken(kUnitWords[text[p] - '0']);
       }
     }
     pos = end;

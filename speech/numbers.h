@@ -5,9 +5,10 @@
 
 #include <string>
 
-// 0 to 10^15 - 1 in words ("mil e duzentos e trinta e quatro"); empty
-// outside that range. Words carry no accents except those of "milhão",
-// "bilhão" and "trilhão" and their plurals.
+// 0 to 10^15 - 1 in words ("mil duzentos e trinta e quatro"); empty
+// outside that range. The words are the names of their recordings, in
+// CP1252 without accents except those of "milhão", "bilhão" and "trilhão"
+// and their plurals.
 std::string NumberToWords(long long n);
 
 // Plays the words from their files in the letters directory; with

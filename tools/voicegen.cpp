@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "ptfront/number_words.h"
+
 namespace {
 
 constexpr int kNativeRate = 22050;
@@ -479,15 +481,13 @@ bool WriteSpoken(const std::string& path, const std::string& text, bool phonemes
   return WriteFile(path, WaveImage(ToBytes(Decimate(pcm, first, last), gain, 44)));
 }
 
-// A recorded word: its text, and the phonemes it is meant to sound as (in the
-// library's names, stress and link marks left out), checked against the
-// phoneme events of the rendering. A word the library's own reading gets
-// wrong is rendered from its phonemes instead.
+// A recorded message: its text, and the phonemes it is meant to sound as (in
+// the library's names, stress and link marks left out), checked against the
+// phoneme events of the rendering, as for the number words.
 struct Recording {
   const char* name;  // file name without ".wav"
-  const char* text;  // UTF-8, or phonemes when from_phonemes
+  const char* text;  // UTF-8
   const char* phonemes;
-  bool from_phonemes = false;
 };
 
 // Letter and character sounds, by CP1252 code.
@@ -631,82 +631,9 @@ constexpr const char* kPhoneticAlphabet[26] = {
     "siérra", "tango", "iuniforme", "víctor", "uísque",   "écsrei",   "iânqui", "zulu",
 };
 
-// Number, date and time words (file names are cut to 8 characters by the
-// reader) and the messages of the line editor and the speech service.
-constexpr Recording kWords[] = {
-    {"_zero", "zero", "zE*U"},
-    {"_um", "um", "u~N"},
-    {"_uma", "uma", "um&"},
-    {"_dois", "dois", "doIs"},
-    {"_duas", "duas", "du&s"},
-    {"_tres", "três", "tRes"},
-    {"_quatro", "quatro", "kwatRU"},
-    {"_cinco", "cinco", "siNkU"},
-    {"_seis", "seis", "seIs"},
-    {"_sete", "sete", "sEtSy"},
-    {"_oito", "oito", "oItU"},
-    {"_nove", "nove", "nOvy"},
-    {"_dez", "dez", "dEs"},
-    {"_onze", "onze", "oNzy"},
-    {"_doze", "doze", "dozy"},
-    {"_treze", "treze", "tRezy"},
-    {"_quatorz", "quatorze", "kwato*@-zy"},
-    {"_quinze", "quinze", "kiNzy"},
-    {"_dezesse", "dezesseis", "dezeseIs"},
-    {"_dezeset", "dezessete", "dezesEtSy"},
-    {"_dezoito", "dezoito", "dezoItU"},
-    {"_dezenov", "dezenove", "dezenOvy"},
-    {"_vinte", "vinte", "viNtSy"},
-    {"_trinta", "trinta", "tRiNt&"},
-    {"_quarent", "quarenta", "kwa*eINt&"},
-    {"_cinquen", "cinquenta", "siNkweINt&"},
-    {"_sessent", "sessenta", "seseINt&"},
-    {"_setenta", "setenta", "seteINt&"},
-    {"_oitenta", "oitenta", "oIteINt&"},
-    {"_noventa", "noventa", "noveINt&"},
-    {"_cem", "cem", "seIN"},
-    {"_cento", "cento", "seINtU"},
-    {"_duzento", "duzentos", "duzeINtUs"},
-    {"_trezent", "trezentos", "tRezeINtUs"},
-    {"_quatroc", "quatrocentos", "kwatRoseINtUs"},
-    {"_quinhen", "quinhentos", "kin^eINtUs"},
-    {"_seiscen", "seiscentos", "seIseINtUs"},
-    {"_setecen", "setecentos", "seteseINtUs"},
-    {"_oitocen", "oitocentos", "oItoseINtUs"},
-    {"_novecen", "novecentos", "noveseINtUs"},
-    {"_mil", "mil", "miU"},
-    {"_milhao", "milhão", "milj&U~"},
-    {"_milhoes", "milhões", "miljo~js"},
-    {"_bilhao", "bilhão", "bilj&U~"},
-    {"_bilhoes", "bilhões", "biljo~js"},
-    {"_trilhao", "trilhão", "tRilj&U~"},
-    {"_trilhoe", "trilhões", "tRiljo~js"},
-    {"_e", "i", "i", true},
-    {"_de", "de", "dZy"},
-    {"_primeir", "primeiro", "pRimeI*U"},
-    {"_hora", "hora", "O*&"},
-    {"_horas", "horas", "O*&s"},
-    {"_minuto", "minuto", "minutU"},
-    {"_minutos", "minutos", "minutUs"},
-    {"_Domingo", "domingo", "domiNgU"},
-    {"_Segunda", "segunda-feira", "segu~Nd&feI*&"},
-    {"_Terca", "terça-feira", "te*@-s&feI*&"},
-    {"_Quarta", "quarta-feira", "kwa*@-t&feI*&"},
-    {"_Quinta", "quinta-feira", "kiNt&feI*&"},
-    {"_Sexta", "sexta-feira", "sest&feI*&"},
-    {"_Sabado", "sábado", "sab&dU"},
-    {"_Janeiro", "janeiro", "Z&neI*U"},
-    {"_Feverei", "fevereiro", "feve*eI*U"},
-    {"_Marco", "março", "ma*@-sU"},
-    {"_Abril", "abril", "abRiU"},
-    {"_Maio", "maio", "maIU"},
-    {"_Junho", "junho", "Zu~n^U"},
-    {"_Julho", "julho", "ZuljU"},
-    {"_Agosto", "agosto", "agostU"},
-    {"_Setembr", "setembro", "seteImbRU"},
-    {"_Outubro", "outubro", "owtubRU"},
-    {"_Novembr", "novembro", "noveImbRU"},
-    {"_Dezembr", "dezembro", "dezeImbRU"},
+// The messages of the line editor and the speech service (the number, date
+// and time words come from the number-word table).
+constexpr Recording kMessages[] = {
     {"_MENOS", "menos", "menUs"},
     {"_DEL", "apagado", "apagadU"},
     {"_FALACI", "fala das teclas ligada", "fal&dastEkl&zligad&"},
@@ -743,14 +670,20 @@ bool WriteLetters(const std::string& dir, int& files) {
     spoken("_" + std::to_string(192 + i), kAccented[i]);
     spoken("_" + std::to_string(224 + i), i == 23 ? "dividido por" : kAccented[i]);
   }
-  for (const Recording& w : kWords) {
-    if (WriteSpoken(dir + "/" + w.name + ".wav", w.text, w.from_phonemes, w.phonemes)) {
+  auto recorded = [&](const std::string& name, const char* text, bool from_phonemes,
+                      const char* phonemes) {
+    if (WriteSpoken(dir + "/" + name + ".wav", text, from_phonemes, phonemes)) {
       ++files;
     } else {
-      std::fprintf(stderr, "voicegen: %s could not be rendered as meant\n", w.name);
+      std::fprintf(stderr, "voicegen: %s could not be rendered as meant\n", name.c_str());
       ok = false;
     }
-  }
+  };
+  ptfront::ForEachNumberWord([&](const ptfront::NumberWord& w) {
+    recorded(ptfront::RecordingName(w.name), w.from_phonemes ? w.phonemes : w.text, w.from_phonemes,
+             w.phonemes);
+  });
+  for (const Recording& m : kMessages) recorded(m.name, m.text, false, m.phonemes);
   return ok;
 }
 

@@ -15,6 +15,7 @@
 #include "diphone/translate.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "ptfront/number_words.h"
 #include "tools/syllables.h"
 
 namespace {
@@ -58,84 +59,12 @@ std::vector<uint8_t> ReadWave(const std::string& path) {
 }
 
 struct Recorded {
-  const char* file;
-  const char* words;  // what it says, for the length check; empty for tones
+  std::string file;
+  std::string words;  // what it says, for the length check; empty for tones
 };
 
-constexpr Recorded kRecorded[] = {
-    {"_zero", "zero"},
-    {"_um", "um"},
-    {"_uma", "uma"},
-    {"_dois", "dois"},
-    {"_duas", "duas"},
-    {"_tres", "três"},
-    {"_quatro", "quatro"},
-    {"_cinco", "cinco"},
-    {"_seis", "seis"},
-    {"_sete", "sete"},
-    {"_oito", "oito"},
-    {"_nove", "nove"},
-    {"_dez", "dez"},
-    {"_onze", "onze"},
-    {"_doze", "doze"},
-    {"_treze", "treze"},
-    {"_quatorz", "quatorze"},
-    {"_quinze", "quinze"},
-    {"_dezesse", "dezesseis"},
-    {"_dezeset", "dezessete"},
-    {"_dezoito", "dezoito"},
-    {"_dezenov", "dezenove"},
-    {"_vinte", "vinte"},
-    {"_trinta", "trinta"},
-    {"_quarent", "quarenta"},
-    {"_cinquen", "cinquenta"},
-    {"_sessent", "sessenta"},
-    {"_setenta", "setenta"},
-    {"_oitenta", "oitenta"},
-    {"_noventa", "noventa"},
-    {"_cem", "cem"},
-    {"_cento", "cento"},
-    {"_duzento", "duzentos"},
-    {"_trezent", "trezentos"},
-    {"_quatroc", "quatrocentos"},
-    {"_quinhen", "quinhentos"},
-    {"_seiscen", "seiscentos"},
-    {"_setecen", "setecentos"},
-    {"_oitocen", "oitocentos"},
-    {"_novecen", "novecentos"},
-    {"_mil", "mil"},
-    {"_milhao", "milhão"},
-    {"_milhoes", "milhões"},
-    {"_bilhao", "bilhão"},
-    {"_bilhoes", "bilhões"},
-    {"_trilhao", "trilhão"},
-    {"_trilhoe", "trilhões"},
-    {"_e", "e"},
-    {"_de", "de"},
-    {"_primeir", "primeiro"},
-    {"_hora", "hora"},
-    {"_horas", "horas"},
-    {"_minuto", "minuto"},
-    {"_minutos", "minutos"},
-    {"_Domingo", "domingo"},
-    {"_Segunda", "segunda feira"},
-    {"_Terca", "terça feira"},
-    {"_Quarta", "quarta feira"},
-    {"_Quinta", "quinta feira"},
-    {"_Sexta", "sexta feira"},
-    {"_Sabado", "sábado"},
-    {"_Janeiro", "janeiro"},
-    {"_Feverei", "fevereiro"},
-    {"_Marco", "março"},
-    {"_Abril", "abril"},
-    {"_Maio", "maio"},
-    {"_Junho", "junho"},
-    {"_Julho", "julho"},
-    {"_Agosto", "agosto"},
-    {"_Setembr", "setembro"},
-    {"_Outubro", "outubro"},
-    {"_Novembr", "novembro"},
-    {"_Dezembr", "dezembro"},
+// Besides the number, date and time words of the table.
+const Recorded kRecorded[] = {
     {"_MENOS", "menos"},
     {"_DEL", "apagado"},
     {"_FALACI", "fala das teclas ligada"},
@@ -163,12 +92,16 @@ constexpr Recorded kRecorded[] = {
 
 TEST(VoiceData, EveryRecordingIsSoundOfPlausibleLength) {
   if (!HaveData()) GTEST_SKIP() << "voice data not generated in " << kData;
-  for (const Recorded& r : kRecorded) {
+  std::vector<Recorded> all(std::begin(kRecorded), std::end(kRecorded));
+  ptfront::ForEachNumberWord([&all](const ptfront::NumberWord& w) {
+    all.push_back({ptfront::RecordingName(w.name), w.text});
+  });
+  for (const Recorded& r : all) {
     std::vector<uint8_t> s = ReadWave(kData + "/letras/" + r.file + ".wav");
     ASSERT_FALSE(s.empty()) << r.file << " is not an 11025 Hz 8-bit mono WAVE file";
     EXPECT_GT(SoundShare(s), 0.6) << r.file << " is mostly silence";
     double ms = s.size() * 1000.0 / 11025;
-    if (*r.words == 0) {
+    if (r.words.empty()) {
       EXPECT_NEAR(ms, 160, 1) << r.file;
       continue;
     }

@@ -40,6 +40,8 @@ TEST(NumberToWords, ReadsTheTables) {
       {2500000,
        "dois milh\xF5"
        "es e quinhentos mil "},
+      // A thousand after millions is "mil", as at the start.
+      {1001000, "um milh\xE3o e mil "},
       {1000000000, "um bilh\xE3o "},
       {1000000000000, "um trilh\xE3o "},
       {999999999999999,

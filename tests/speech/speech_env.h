@@ -19,6 +19,7 @@
 #include "platform/dirs.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "ptfront/number_words.h"
 
 namespace speech_test {
 
@@ -95,19 +96,10 @@ inline void WriteWav(const std::string& path, uint32_t samples) {
 // Every character sound and the recorded words of numbers, dates and times.
 inline void FillLettersDirectory() {
   for (int c = 0; c < 256; ++c) WriteWav(LettersDir() + "/_" + std::to_string(c) + ".wav", 200);
-  static const char* const kWords[] = {
-      "_zero",    "_um",      "_uma",     "_dois",    "_duas",    "_tres",    "_quatro",
-      "_cinco",   "_seis",    "_sete",    "_oito",    "_nove",    "_dez",     "_onze",
-      "_doze",    "_treze",   "_quatorz", "_quinze",  "_dezesse", "_dezeset", "_dezoito",
-      "_dezenov", "_vinte",   "_trinta",  "_quarent", "_cinquen", "_sessent", "_setenta",
-      "_oitenta", "_noventa", "_cem",     "_cento",   "_duzento", "_trezent", "_quatroc",
-      "_quinhen", "_seiscen", "_setecen", "_oitocen", "_novecen", "_mil",     "_milhao",
-      "_milhoes", "_bilhao",  "_bilhoes", "_trilhao", "_trilhoe", "_e",       "_de",
-      "_primeir", "_hora",    "_horas",   "_minuto",  "_minutos", "_MENOS",   "_Domingo",
-      "_Segunda", "_Terca",   "_Quarta",  "_Quinta",  "_Sexta",   "_Sabado",  "_Janeiro",
-      "_Feverei", "_Marco",   "_Abril",   "_Maio",    "_Junho",   "_Julho",   "_Agosto",
-      "_Setembr", "_Outubro", "_Novembr", "_Dezembr"};
-  for (const char* word : kWords) WriteWav(LettersDir() + "/" + word + ".wav", 200);
+  ptfront::ForEachNumberWord([](const ptfront::NumberWord& w) {
+    WriteWav(LettersDir() + "/" + ptfront::RecordingName(w.name) + ".wav", 200);
+  });
+  WriteWav(LettersDir() + "/_MENOS.wav", 200);
 }
 
 // One key of the system directory's AUDIRA.INI.
