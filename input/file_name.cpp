@@ -7,7 +7,8 @@
 //
 // Names come from Linux in UTF-8 and are shown, spoken and returned in
 // CP1252 like every other text of the program; a name with characters that
-// CP1252 lacks is listed with "?" in their place.
+// CP1252 lacks, or with control characters, is listed with "?" in their
+// place.
 #include "input/file_name.h"
 
 #include <algorithm>
@@ -322,8 +323,14 @@ KeyRead RunChooser(Chooser& c) {
   }
 }
 
+// A Linux name may hold control characters, which the console would carry
+// out (a line end, a carriage return, a backspace, the bell) instead of
+// showing; they become "?" like the characters CP1252 lacks.
 std::string ToCp1252Name(const std::string& raw) {
-  return platform::IsUtf8Text(raw) ? platform::Utf8ToCp1252(raw) : raw;
+  std::string name = platform::IsUtf8Text(raw) ? platform::Utf8ToCp1252(raw) : raw;
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; }, '?');
+  return name;
 }
 
 std::vector<FileEntry> ListFiles(const std::string& pattern) {

@@ -346,6 +346,33 @@ TEST_F(FileNameTest, NamesInUtf8WithAccents) {
   EXPECT_EQ(Spoken(trace).at(0), "a\xC3\xA7\xC3\xA3o.txt");
 }
 
+// A Linux name may hold control characters; drawn as they are, a line end
+// or a carriage return would write outside the list, where the screen is not
+// restored, and a backspace would wipe part of the row. They show as "?"
+// while the name still opens the file.
+TEST_F(FileNameTest, ControlCharactersInNamesStayInTheirRow) {
+  for (const char* name : {"linha\nnova.txt", "volta\rao.txt", "apaga\bum.txt", "toca\a.txt"})
+    std::ofstream(dir_ / name) << "x";
+  const std::string name =
+      Read(Script("*") + Script(kEnter) + Script(Probe([this] {
+             const char* rows[] = {
+                 " apaga?um.txt", " carta.txt", " linha?nova.txt", " Receita.txt", " relatorio.txt",
+                 " resumo",       " toca?.txt", " volta?ao.txt",   " zebra.txt",   " zumbi.txt"};
+             for (int i = 0; i < 10; ++i) {
+               const int row = 3 + i;
+               EXPECT_EQ(RowTrimmed(row).substr(kListColumn - 1), rows[i]) << "row " << row;
+               EXPECT_EQ(Row(row).substr(0, kListColumn - 1),
+                         before_chars_[static_cast<size_t>(row - 1)].substr(0, kListColumn - 1))
+                   << "left of the list, row " << row;
+             }
+           })) +
+           Script(kDown) + Script(kDown) + Script(kEnter));
+  EXPECT_EQ(name, "linha?nova.txt");
+  EXPECT_EQ(FileNameOnDisk(name), "linha\nnova.txt");
+  ExpectScreenRestored();
+  EXPECT_EQ(RowTrimmed(3).substr(kListColumn - 1), "linha?nova.txt");
+}
+
 TEST_F(FileNameTest, ALongListScrollsAndStaysOnTheScreen) {
   for (int i = 0; i < 10000; ++i) {
     char name[32];
