@@ -68,12 +68,19 @@ void OpenTarget(std::string_view text) {
     if (program.empty()) program = kDesktopOpener;
   } else {
     const std::string path = !target.empty() && target[0] == '/' ? utf8 : dir + "/" + utf8;
-    if (platform::IsExecutableFile(path)) {
+    const size_t dot = target.find('.');
+    const std::string ext =
+        UpperText(dot == std::string::npos ? target.substr(0, 3) : target.substr(dot + 1, 3));
+    // Programs are the suite's EXE and COM files and, as Linux names them,
+    // executable files without an extension. A document is opened, never
+    // run, even with the execute bit that disks shared with Windows give
+    // every file.
+    const size_t slash = target.rfind('/');
+    const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+    const bool bare_name = target.find('.', name_at) == std::string::npos;
+    if (ext == "EXE" || ext == "COM" || (bare_name && platform::IsExecutableFile(path))) {
       program = path;
     } else {
-      const size_t dot = target.find('.');
-      const std::string ext =
-          UpperText(dot == std::string::npos ? target.substr(0, 3) : target.substr(dot + 1, 3));
       program = platform::Cp1252ToUtf8(ReadSuiteSetting("AUDIRA", "PROG." + ext));
       if (program.empty()) program = kDesktopOpener;
       arguments.push_back(utf8);

@@ -159,8 +159,8 @@ TEST_F(Opening, EachKindOfTextGoesToItsProgram) {
       {"www.exemplo.com.br", &browser_, "www.exemplo.com.br"},
       {"https://exemplo.com.br/a?b=1&c=2", &browser_, "https://exemplo.com.br/a?b=1&c=2"},
       {"http://exemplo.com.br", &browser_, "http://exemplo.com.br"},
-      // Capitals are no address: a file of extension "EXE"... of no program.
-      {"WWW.EXEMPLO.COM", &opener_, "WWW.EXEMPLO.COM"},
+      // Capitals are no address: a file of extension "GOO", of no program.
+      {"WWW.GOOGLE.COM", &opener_, "WWW.GOOGLE.COM"},
       {"carta.txt", &editor_, "carta.txt"},
       {"Carta.Txt", &editor_, "Carta.Txt"},
       {"foto.jpg", &opener_, "foto.jpg"},
@@ -197,6 +197,37 @@ TEST_F(Opening, AnExecutableFileIsStartedItself) {
   std::filesystem::remove(program + ".out");
   OpenTarget(program);
   EXPECT_EQ(Recorded(program), work_ + "\n");
+}
+
+TEST_F(Opening, ADocumentIsOpenedEvenWithTheExecuteBit) {
+  // As a disk shared with Windows shows every file: executable. Were the
+  // document run, it would fail to start and the editor would never see it.
+  std::ofstream(work_ + "/carta.txt") << "Prezado senhor,\n";
+  chmod((work_ + "/carta.txt").c_str(), 0755);
+  OpenTarget("carta.txt");
+  EXPECT_EQ(Recorded(editor_), work_ + "\n[carta.txt]\n");
+  // A script with an extension is a document too: its program opens it.
+  const std::string script = Recorder("copia.sh");
+  OpenTarget(script);
+  EXPECT_EQ(Recorded(opener_), work_ + "\n[" + script + "]\n");
+  EXPECT_FALSE(std::filesystem::exists(script + ".out"));
+}
+
+TEST_F(Opening, AnExeOrComTextIsStartedAsAProgram) {
+  // Not executable here: it cannot start, and says so, rather than being
+  // handed to a program of its extension.
+  std::ofstream(work_ + "/jogo.exe") << "MZ";
+  speech_test::SetKey("AUDIRA", "PROG.EXE", editor_);
+  for (const char* text : {"jogo.exe", "WWW.EXEMPLO.COM"}) {
+    speech_test::ClearTrace();
+    OpenTarget(text);
+    bool said = false;
+    for (const std::string& line : speech_test::TraceLines())
+      said = said || line == std::string("speak Não foi possível abrir ") + text;
+    EXPECT_TRUE(said) << text;
+  }
+  speech_test::SetKey("AUDIRA", "PROG.EXE", "");
+  EXPECT_FALSE(std::filesystem::exists(editor_ + ".out"));
 }
 
 TEST_F(Opening, AProgramThatCannotStartIsSaid) {
