@@ -22,18 +22,25 @@ constexpr long long kLimit = 1000000000000000LL;  // 10^15
 constexpr size_t kHeader = 44;
 constexpr size_t kGatherCapacity = 30000;
 
-// The image being gathered: header and at most kGatherCapacity samples.
+// The image being gathered: header and at most kGatherCapacity samples,
+// and the files they came from.
 struct Gathering {
   std::vector<uint8_t> image = std::vector<uint8_t>(kHeader);
+  std::vector<std::string> files;
 
   size_t samples() const { return image.size() - kHeader; }
 
   void Play() {
     if (samples() == 0) return;
+    // The player refuses the image while a key waits: its words are then
+    // not heard, and the trace does not list them.
+    if (!KeyAvailable())
+      for (const std::string& file : files) platform::Trace("play", file);
     MakeWavHeader(image.data(), static_cast<uint32_t>(samples()), 11025, 1, 8);
     PlayImageAndWait(image.data());
     while (SpeechBusy()) WaitMessage();
     image.resize(kHeader);
+    files.clear();
   }
 };
 
@@ -87,9 +94,9 @@ void SpeakNumberWords(const std::string& words, bool feminine) {
     const std::string name = NumberWordFileName(list[i], feminine && i + 1 == list.size());
     const std::string path = platform::ExistingFileAnyCase(SynthLettersDirectory() + name + ".wav");
     if (path.empty() || !ReadWordSamples(path, samples)) continue;
-    platform::Trace("play", path);
     if (gathering.samples() + samples.size() > kGatherCapacity) gathering.Play();
     gathering.image.insert(gathering.image.end(), samples.begin(), samples.end());
+    gathering.files.push_back(path);
   }
   gathering.Play();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/window.h"
 #include "speech/settings.h"
 #include "speech_env.h"
 
@@ -146,6 +147,18 @@ TEST_F(SpokenNumbers, SayDatesWithTheWholeYear) {
     SpeakDate(c.day, c.month, c.year);
     EXPECT_EQ(Joined(Heard()), c.heard) << c.day << "/" << c.month << "/" << c.year;
   }
+}
+
+TEST_F(SpokenNumbers, AWaitingKeyLeavesNothingHeard) {
+  // The player refuses every piece while the key waits; the trace says
+  // nothing was played, and the key is still there for the dialogue.
+  ConsoleCharacter('x', 0);
+  SpeakTime(9, 5);
+  SpeakDate(2, 3, 2005);
+  SpeakNumberWords(NumberToWords(123456), false);
+  EXPECT_EQ(Joined(Heard()), "");
+  ASSERT_TRUE(KeyAvailable());
+  EXPECT_EQ(WaitKey(), 'x');
 }
 
 TEST_F(SpokenNumbers, MissingWordFilesAreSilent) {
