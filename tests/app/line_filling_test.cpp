@@ -101,6 +101,19 @@ TEST_F(LineFillingTest, SyllableDivision) {
       {"Tamanho", {"Ta-"}},
       {"TAMANHO", {"TA-", "TAMAN-"}},
       {"cora\xE7\xE3o", {"co-", "cora-"}},
+      // Doubled consonants part between the two; accented vowels end and
+      // follow a syllable like plain ones.
+      {"carro", {"car-"}},
+      {"guerra", {"guer-"}},
+      {"p\xE1ssaro", {"p\xE1s-", "p\xE1ssa-"}},
+      {"impress\xE3o", {"impres-"}},
+      {"a\xE7\xE3o", {"a-"}},
+      {"transporte", {"trans-", "transpor-"}},
+      {"obst\xE1"
+       "culo",
+       {"obs-", "obst\xE1-",
+        "obst\xE1"
+        "cu-"}},
       {"kiwi", {}},
   };
   for (const Case& c : cases) {

@@ -88,6 +88,9 @@ TEST_F(TextReaderTest, TokensAndLineEnds) {
       {"<in\nab", true, "C(IN) W(ab) E"},
       {"x<fn", true, "W(x) C(FN) E"},
       {"x<", true, "W(x) C() E"},
+      // The character after "<" belongs to the command whatever it is, a
+      // line end too: the command then runs to the end of the next line.
+      {"a<\nb c\nd", true, "W(a) C(\nB C) W(d) E"},
       {"<>a>", true, "C(>A) E"},
   };
   for (const Case& c : cases) {
