@@ -222,6 +222,17 @@ constexpr Word kWords[] = {
     {"argüir", "[a/r/ gw/I/r]"},
     {"bilíngüe", "[ b/i/ l/I~/ gw/i]"},
     {"qüinqüênio", "[ kw/i~/ kw/E^/ n/i/ u]"},
+    {"seqüela", "[ s/e^/ kw/E/ l/a^]"},
+    {"sequela", "[ s/e^/ kw/E/ l/a^]"},
+    {"qüota", "[ kw/O/ t/a^]"},
+    // tch is one sound, with no i heard after its t; the stress of àquele
+    // and the like is that of aquele, not on the à.
+    {"tchau", "[ tch/A/w]"},
+    {"tcheco", "[ tch/E/ k/u]"},
+    {"àquela", "[a/ k/E/ l/a^]"},
+    {"àquele", "[a/ k/E^/ l/i]"},
+    {"àqueles", "[a/ k/E^/ l/i/s]"},
+    {"àquilo", "[a/ k/I/ l/u]"},
 };
 
 TEST(ShippedRules, GiveTheIntendedPhoneticStrings) {
