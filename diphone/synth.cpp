@@ -204,8 +204,16 @@ bool CopyDiphone(const std::string& name, StressMode mode, double f) {
   return true;
 }
 
+// The suite's files were named on a system that ignores case: "_65.WAV"
+// is the unit "_65", and DIFONES=ptbr names PTBR.IND. The exact name when
+// no file has it in any case, so that the failure names what was asked for.
+std::string FileAnyCase(const std::string& path) {
+  std::string found = platform::ExistingFileAnyCase(path);
+  return found.empty() ? path : found;
+}
+
 bool CopyRecordedUnit(const std::string& name) {
-  std::FILE* f = std::fopen((g_letters_dir + name + ".wav").c_str(), "rb");
+  std::FILE* f = std::fopen(FileAnyCase(g_letters_dir + name + ".wav").c_str(), "rb");
   if (!f) return false;
   WavFile reader = WavFileAt(f);
   WavFormat format;
@@ -375,9 +383,11 @@ std::string NextPhoneticToken(std::string_view text, size_t& pos, StressMode& st
 // The database of `base` in memory, read now unless it was read before and
 // has not changed; null when either file cannot be read.
 const Database* LoadDatabase(const std::string& base) {
+  const std::string index_path = FileAnyCase(base + ".IND");
+  const std::string data_path = FileAnyCase(base + ".DIF");
   platform::FileStamp index_stamp, data_stamp;
-  if (!platform::StampOfFile(base + ".IND", index_stamp) ||
-      !platform::StampOfFile(base + ".DIF", data_stamp))
+  if (!platform::StampOfFile(index_path, index_stamp) ||
+      !platform::StampOfFile(data_path, data_stamp))
     return nullptr;
   Database* d = nullptr;
   for (const auto& known : g_databases) {
@@ -385,8 +395,7 @@ const Database* LoadDatabase(const std::string& base) {
   }
   if (d && d->index_stamp == index_stamp && d->data_stamp == data_stamp) return d;
   std::string index, data;
-  if (!platform::ReadWholeFile(base + ".IND", index) ||
-      !platform::ReadWholeFile(base + ".DIF", data))
+  if (!platform::ReadWholeFile(index_path, index) || !platform::ReadWholeFile(data_path, data))
     return nullptr;
   if (!d) {
     g_databases.push_back(std::make_unique<Database>());
@@ -453,9 +462,10 @@ int SynthStart() {
   if (g_settings.DatabaseName.empty()) return missing({}, 1);
   g_database = LoadDatabase(g_diphone_dir + g_settings.DatabaseName);
   if (!g_database) return missing(g_diphone_dir + g_settings.DatabaseName + ".IND", 1);
-  if (!LoadRules(g_diphone_dir + "regras.rgr")) return missing(g_diphone_dir + "regras.rgr", 2);
-  if (!LoadExceptions(g_diphone_dir + "portug.exc"))
-    return missing(g_diphone_dir + "portug.exc", 2);
+  const std::string rules = FileAnyCase(g_diphone_dir + "regras.rgr");
+  if (!LoadRules(rules)) return missing(rules, 2);
+  const std::string exceptions = FileAnyCase(g_diphone_dir + "portug.exc");
+  if (!LoadExceptions(exceptions)) return missing(exceptions, 2);
   g_buffer.assign(kBufferSize, 0);
   g_write = kHeaderSize;
   return 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -311,6 +312,27 @@ TEST_F(SynthTest, RecordedUnitsComeFromTheLettersDirectory) {
   Expect("[ /_B]", {});            // not a RIFF file: left out
   Expect("[ /_C]", {});            // no samples
   Expect("[ /_\x01]", {Noise()});  // "_1" is missing and short
+}
+
+// Names written on a system that ignores case: the database, the rules, the
+// exceptions and the recorded units are found in whatever case they have.
+TEST_F(SynthTest, FilesAreFoundWhateverTheCaseOfTheirNames) {
+  for (const char* name : {"TESTE.IND", "TESTE.DIF", "regras.rgr", "portug.exc"}) {
+    std::string lower = name, upper = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string renamed = std::string(name) == lower ? upper : lower;
+    ASSERT_EQ(std::rename((diphones_ + "/" + name).c_str(), (diphones_ + "/" + renamed).c_str()),
+              0);
+  }
+  Write(letters_ + "/_65.WAV", std::string("RIFF") + std::string(4, '\0') + "WAVEfmt " +
+                                   std::string{16, 0, 0, 0} + std::string(16, '\1') + "data" +
+                                   std::string{3, 0, 0, 0} + "\x30\x31\x32");
+  Start();
+  Expect("[ kA]", {U("$KA", 900)});
+  g_played.clear();
+  SpeakPhonetic("[ /_A]");
+  EXPECT_EQ(All(), (std::vector<uint8_t>{0x30, 0x31, 0x32}));
 }
 
 // The samples are copied from memory: once started, the files can go.
