@@ -233,6 +233,21 @@ constexpr Word kWords[] = {
     {"àquele", "[a/ k/E^/ l/i]"},
     {"àqueles", "[a/ k/E^/ l/i/s]"},
     {"àquilo", "[a/ k/I/ l/u]"},
+    // Open and closed e and o that no rule can see: the open plural of a
+    // closed singular, the strong verbs' open e, and common words.
+    {"novos", "[ n/O/ v/u/s]"},
+    {"olhos", "[O/ lh/u/s]"},
+    {"fizesse", "[ f/i/ z/E/ s/i]"},
+    {"tiveram", "[ tch/i/ v/E/ r/a~w]"},
+    {"era", "[E/ r/a^]"},
+    {"eram", "[E/ r/a~w]"},
+    {"foram", "[ f/O^/ r/a~w]"},
+    {"força", "[ f/O^/r/ s/a^]"},
+    {"fosse", "[ f/O^/ s/i]"},
+    {"trouxe", "[ t/r/O^/w/ s/i]"},
+    {"verde", "[ v/E^/r/ dj/i]"},
+    {"loja", "[ l/O/ j/a^]"},
+    {"senhora", "[ s/e^/ nh/O/ r/a^]"},
 };
 
 TEST(ShippedRules, GiveTheIntendedPhoneticStrings) {
