@@ -13,6 +13,7 @@
 #include "engine_env.h"
 #include "engines/dispatcher.h"
 #include "engines/engine_text.h"
+#include "platform/sound.h"
 
 namespace {
 
@@ -169,6 +170,36 @@ TEST_F(EspeakEngine, TheSoundReachesTheDeviceThroughThePlayer) {
   // About three seconds of speech at 22050 samples a second.
   EXPECT_GT(played.size(), 22050u);
   EXPECT_GT(LoudSamples(played), 5000u);
+}
+
+TEST_F(EspeakEngine, ItsSoundKeepsItsOwnRateAndDepthWhateverThePlayerSpeedSettings) {
+  // The engine's sound is its own, as an engine speaking to the sound device
+  // would make it; the player's speed options serve the built-in voice.
+  struct Case {
+    bool boost, cut;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(std::to_string(c.boost) + " " + std::to_string(c.cut));
+    ASSERT_TRUE(EngineStart(PortugueseVoice(), 0, 0, kSapi4, ""));
+    SetRateBoost(c.boost);
+    SetPeriodCut(c.cut);
+    EngineSpeak("Bom dia, este texto sai pelo dispositivo de som.");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!platform::SoundIsOpen() && std::chrono::steady_clock::now() < end) PauseMs(5);
+    uint32_t rate = 0;
+    int bits = 0, channels = 0;
+    EXPECT_TRUE(platform::SoundDeviceFormat(rate, bits, channels));
+    EXPECT_EQ(rate, 22050u);
+    EXPECT_EQ(bits, 16);
+    EXPECT_EQ(channels, 1);
+    ASSERT_TRUE(WaitQuiet());
+    // And the settings are the player's again for the sounds that follow.
+    EXPECT_EQ(RateBoost(), c.boost);
+    EXPECT_EQ(PeriodCut(), c.cut);
+    SetRateBoost(false);
+    SetPeriodCut(false);
+    EngineStop();
+  }
 }
 
 TEST_F(EspeakEngine, TextIsDoneBeforeItsLastSoundIs) {
