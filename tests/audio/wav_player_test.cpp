@@ -252,6 +252,45 @@ TEST_F(WavPlayerTest, SoundOfAnotherFormatWaitsForTheFirstToEnd) {
   ExpectPlayed(audiotest::ReadFile(second_capture), second, 0);
 }
 
+// A device held by another program for the first `busy_opens` tries.
+int g_busy_opens = 0;
+int g_opens = 0;
+uint32_t BusyAtFirst(const void* spec, const char** error) {
+  if (++g_opens <= g_busy_opens) {
+    *error = "Device or resource busy";
+    return 0;
+  }
+  return platform::SystemSoundDeviceOperations().open_device(spec, error);
+}
+
+TEST_F(WavPlayerTest, ABusyDeviceIsTriedAgainAHundredTimesInAll) {
+  const Bytes samples = Ramp8(600);
+  const std::string path = WriteWav(MakeWav(WavSpec{}, samples));
+  platform::SetSoundDeviceOperations({BusyAtFirst});
+  struct Case {
+    int busy_opens, result, opens;
+  };
+  const Case cases[] = {
+      {3, 0, 4},
+      {1000, platform::kSoundAllocated, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.busy_opens);
+    const std::string capture = dir / ("busy" + std::to_string(c.busy_opens) + ".raw");
+    audiotest::CaptureInto(capture);
+    g_busy_opens = c.busy_opens;
+    g_opens = 0;
+    EXPECT_EQ(PlayWavFile(path), c.result);
+    EXPECT_EQ(g_opens, c.opens);
+    EXPECT_FALSE(platform::SoundIsOpen());
+    if (c.result == 0)
+      ExpectPlayed(audiotest::ReadFile(capture), WithSilentLast(samples), 128);
+    else
+      EXPECT_FALSE(std::filesystem::exists(capture));
+  }
+  platform::SetSoundDeviceOperations(platform::SystemSoundDeviceOperations());
+}
+
 struct BadFileCase {
   const char* name;
   Bytes bytes;
