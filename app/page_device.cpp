@@ -343,8 +343,11 @@ void Emit(std::string_view piece) {
     PageMetrics.X = PageMetrics.LeftX;
     PageMetrics.Y = PageMetrics.TopY;
   } else {
-    if (g_device.printing && g_device.open &&
-        piece.find_first_not_of(' ') != std::string_view::npos) {
+    // Blanks put nothing on the page (a margin alone begins no sheet) unless
+    // they are underlined.
+    const bool visible = piece.find_first_not_of(' ') != std::string_view::npos ||
+                         (g_device.style & kStyleUnderline);
+    if (g_device.printing && g_device.open && visible) {
       BeginPageIfNeeded();
       g_device.drawn = true;
       platform::PrintText(PageMetrics.X, PageMetrics.Y + PageMetrics.BaselineShift, piece);

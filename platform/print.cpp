@@ -928,12 +928,19 @@ void PrintText(int x, int y, std::string_view text) {
   PrintStartPage();
   if (!g_doc.page.page) return;
   const long baseline = PageY(y + font.metrics.ascent);
-  MarkUsed(font.pdf, text);
-  UseStroke(font);
   UseFill(g_doc.colour);
-  BeginText();
   int pen = x;
-  if (font.uniform) {
+  // Blanks alone leave their room; underlined, the rule below them is all
+  // there is to see.
+  const bool blanks_only = text.find_first_not_of(' ') == std::string_view::npos;
+  if (!blanks_only) {
+    MarkUsed(font.pdf, text);
+    UseStroke(font);
+    BeginText();
+  }
+  if (blanks_only) {
+    for (const char c : text) pen += font.advance[static_cast<unsigned char>(c)];
+  } else if (font.uniform) {
     UseFont(font, font.hscale);
     TextAt(font, PageX(x), baseline);
     PutString(text);

@@ -696,6 +696,50 @@ TEST_F(PageDevice, StylesAreVisibleOnThePage) {
   EXPECT_LT(ink_sup.bottom_row - ink_sup.top_row, ink_base.bottom_row - ink_base.top_row);
 }
 
+// A run of underlined blanks is a line to fill in: its rule is drawn. Plain
+// blanks leave only their room, and a page of them alone is no sheet.
+TEST_F(PageDevice, UnderlinedBlanksShowTheirRule) {
+  ASSERT_TRUE(PrinterStart(document_));
+  Emit("     ");
+  EXPECT_FALSE(PrinterHasPrinted());
+  Emit("Nome:");
+  SelectStyle(kStyleUnderline);
+  Emit("          ");
+  SelectStyle(0);
+  Emit("fim   sem");
+  Emit("\f");
+  Emit("\r\n");
+  SelectStyle(kStyleUnderline | 0x0400);
+  Emit("        ");
+  ASSERT_TRUE(PrinterEnd());
+
+  const std::string pdf = dir_ + "/carta.pdf";
+  EXPECT_EQ(printing::PdfPages(pdf), 2);
+  const auto words = printing::PdfWords(pdf);
+  const printing::Word* nome = printing::FindWord(words, "Nome:");
+  const printing::Word* fim = printing::FindWord(words, "fim");
+  const printing::Word* sem = printing::FindWord(words, "sem");
+  ASSERT_TRUE(nome && fim && sem);
+  const int dpi = 300;
+  const double scale = dpi / 72.0;
+  const printing::Image image = printing::Render(pdf, dpi);
+  ASSERT_GT(image.width, 0);
+  // The gaps between the words, a little inside them.
+  const printing::Word underlined{nome->x_max + 2, nome->y_min, fim->x_min - 2, nome->y_max, ""};
+  const printing::Word plain{fim->x_max + 2, fim->y_min, sem->x_min - 2, fim->y_max, ""};
+  EXPECT_GE(InkOf(image, underlined, scale).full_rows, 1);
+  EXPECT_EQ(InkOf(image, plain, scale).dark, 0);
+  // On the second page, a red rule of 8 columns and nothing else.
+  const printing::Image second = printing::Render(pdf, dpi, 2);
+  ASSERT_GT(second.width, 0);
+  const printing::Word row{kMarginPt, kMarginPt, kMarginPt + 8 * 60 * kPtPerDot,
+                           kMarginPt + 2 * 113 * kPtPerDot, ""};
+  const Ink rule = InkOf(second, row, scale);
+  EXPECT_GE(rule.full_rows, 1);
+  EXPECT_GT(rule.red, 0);
+  EXPECT_EQ(printing::Run("pdftotext -f 2 -l 2 " + Quote(pdf) + " - | tr -d ' \\n\\f'"), "");
+}
+
 // The colour of a word's ink: the mean of the pixels that are at least 80 %
 // as far from white as the farthest one, so that anti-aliased edges do not
 // count.
