@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/footnotes.h"
 #include "app/formatter_state.h"
@@ -21,7 +23,9 @@ StyleValue g_run_style = 0;
 // The run stopped at the end of the page range with its last page printed
 // and not yet ejected.
 bool g_sheet_pending = false;
-int g_held_empty_lines = 0;
+// Lines with nothing to see that would begin a page, in runs of equal
+// lines: how many blanks each holds, and how many of them there are.
+std::vector<std::pair<size_t, long long>> g_held_lines;
 bool g_range_ended = false;
 
 // Blank counts from the settings, kept within what a line can hold.
@@ -78,23 +82,33 @@ void PageTop() {
 
 bool EndOfPageTest();
 
-// One line on its page: the line being filled, or an empty one.
-void PutLine(bool the_line) {
+// One line on its page: `line` in the styles of `styles`, or plain when
+// there are none.
+void PutLine(std::string_view line, const StyleValue* styles) {
   PageCheck();
   g_run_style = 0;
   SelectStyle(0);
-  const std::string_view line = the_line ? LineText() : std::string_view();
   if (!line.empty()) {
     EmitText(g_margin);
-    EmitRuns(line, LineStyles(), 0);
+    if (styles) {
+      EmitRuns(line, styles, 0);
+    } else {
+      EmitText(line);
+    }
   }
   Emit("\r\n");
-  if (the_line) ClearLine();
   ++g_lines_on_page;
   // A page that this line filled is ended by the next line's check, not
   // here: a text that ends at the bottom of a page leaves no page behind
   // with only its top lines and header on it.
   EndOfPageTest();
+}
+
+// Blanks alone, none of them underlined, show nothing on paper.
+bool ShowsNothing(std::string_view line, const StyleValue* styles) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] != ' ' || (styles[i] & kStyleUnderline)) return false;
+  return true;
 }
 
 // The footnotes that are due, then the page-full test: a full page makes
@@ -120,7 +134,7 @@ void ResetPages() {
   g_lines_on_page = 0;
   g_margin = Blanks(PrintSettings.FirstColumn - 1);
   g_run_style = 0;
-  g_held_empty_lines = 0;
+  g_held_lines.clear();
   g_range_ended = false;
 }
 
@@ -166,16 +180,25 @@ void EmitRuns(std::string_view text, const StyleValue* styles, StyleValue run_st
 }
 
 void PrintLine() {
-  // Empty lines that would begin a page wait for a line with text: at the
-  // end of the text they begin no page of their own.
-  const bool blank = LineText().find_first_not_of(' ') == std::string_view::npos;
-  if (blank && g_lines_on_page == 0) {
-    ++g_held_empty_lines;
+  // Lines with nothing to see that would begin a page wait for a line that
+  // shows something: at the end of the text they begin no page of their own.
+  const std::string_view line = LineText();
+  if (g_lines_on_page == 0 && ShowsNothing(line, LineStyles())) {
+    if (!g_held_lines.empty() && g_held_lines.back().first == line.size()) {
+      ++g_held_lines.back().second;
+    } else {
+      g_held_lines.emplace_back(line.size(), 1);
+    }
     ClearLine();
     return;
   }
-  for (; g_held_empty_lines > 0; --g_held_empty_lines) PutLine(false);
-  PutLine(true);
+  for (const auto& [blanks, count] : g_held_lines) {
+    const std::string held(blanks, ' ');
+    for (long long i = 0; i < count; ++i) PutLine(held, nullptr);
+  }
+  g_held_lines.clear();
+  PutLine(LineText(), LineStyles());
+  ClearLine();
 }
 
 void PageCheck() {

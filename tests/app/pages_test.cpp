@@ -82,6 +82,33 @@ TEST_F(PagesTest, EmptyLinesBeginNoPageAtTheEnd) {
   }
 }
 
+// A line that waited at the top of a page is put out as it was: the margin
+// and its blanks reach the rough copy. A line of underlined blanks shows on
+// paper and waits for nothing.
+TEST_F(PagesTest, LinesThatWaitedKeepTheirBlanks) {
+  struct Case {
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"   \nTexto\n", "     \r\n  Texto\r\n\r\n"},
+      {"\n \n  \n  \nx\n", "   \r\n    \r\n    \r\n  x\r\n\r\n"},
+      {"<is>    <fs>\n", "      \r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    PrintSettings = PrintSettingsRecord{};
+    PrintSettings.FirstColumn = 3;
+    PrintSettings.LastColumn = 40;
+    PrintSettings.FirstLine = 1;
+    PageOf(20);
+    Fresh();
+    ASSERT_TRUE(Format(c.text));
+    EXPECT_EQ(Printed(), c.printed) << c.text;
+  }
+  bool underlined = false;
+  for (const auto& p : TextPieces()) underlined |= p.text == "    " && p.style == kStyleUnderline;
+  EXPECT_TRUE(underlined);
+}
+
 TEST_F(PagesTest, HeaderCentresTheTitleLeftOfTheNumber) {
   PrintSettings.FirstColumn = 9;
   PrintSettings.LastColumn = 78;
