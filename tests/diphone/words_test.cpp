@@ -248,6 +248,9 @@ constexpr Word kWords[] = {
     {"verde", "[ v/E^/r/ dj/i]"},
     {"loja", "[ l/O/ j/a^]"},
     {"senhora", "[ s/e^/ nh/O/ r/a^]"},
+    // s before c cedilla, written sss once prepared, is one s.
+    {"nasça", "[ n/A/ s/a^]"},
+    {"desça", "[ d/E^/ s/a^]"},
 };
 
 TEST(ShippedRules, GiveTheIntendedPhoneticStrings) {
