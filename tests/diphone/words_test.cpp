@@ -213,7 +213,7 @@ constexpr Word kWords[] = {
     {"parque", "[ p/A/r/ k/i]"},
     {"clique", "[ k/l/I/ k/i]"},
     {"toque", "[ t/O/ k/i]"},
-    {"segue", "[ s/E^/ g/i]"},
+    {"segue", "[ s/E/ g/i]"},
     {"verso", "[ v/E/r/ s/u]"},
     {"reto", "[ rr/E/ t/u]"},
     {"secreto", "[ s/e^/ k/r/E/ t/u]"},
@@ -248,6 +248,8 @@ constexpr Word kWords[] = {
     {"verde", "[ v/E^/r/ dj/i]"},
     {"loja", "[ l/O/ j/a^]"},
     {"senhora", "[ s/e^/ nh/O/ r/a^]"},
+    {"erro", "[E^/ rr/u]"},
+    {"erros", "[E^/ rr/u/s]"},
     // s before c cedilla, written sss once prepared, is one s.
     {"nasça", "[ n/A/ s/a^]"},
     {"desça", "[ d/E^/ s/a^]"},
