@@ -250,6 +250,12 @@ constexpr Word kWords[] = {
     {"senhora", "[ s/e^/ nh/O/ r/a^]"},
     {"erro", "[E^/ rr/u]"},
     {"erros", "[E^/ rr/u/s]"},
+    {"pode", "[ p/O/ dj/i]"},
+    {"modo", "[ m/O/ d/u]"},
+    {"qualquer", "[ kw/a/w/ k/E/r]"},
+    {"começa", "[ k/o^/ m/E/ s/a^]"},
+    // ck of borrowed words is one k.
+    {"click", "[ k/l/i/ k]"},
     // s before c cedilla, written sss once prepared, is one s.
     {"nasça", "[ n/A/ s/a^]"},
     {"desça", "[ d/E^/ s/a^]"},
