@@ -58,6 +58,8 @@ class EspeakEngine : public testing::Test {
     EngineSilence();
     EngineStop();
     StopPlayback();
+    SetRateBoost(false);
+    SetPeriodCut(false);
   }
   // The texts the adapter handed to espeak-ng, in order.
   static std::vector<std::string> Sent() {
@@ -196,8 +198,6 @@ TEST_F(EspeakEngine, ItsSoundKeepsItsOwnRateAndDepthWhateverThePlayerSpeedSettin
     // And the settings are the player's again for the sounds that follow.
     EXPECT_EQ(RateBoost(), c.boost);
     EXPECT_EQ(PeriodCut(), c.cut);
-    SetRateBoost(false);
-    SetPeriodCut(false);
     EngineStop();
   }
 }
