@@ -393,7 +393,6 @@ void ConsoleKeyDown(int vk, unsigned mods) {
   if (g_check_break && vk == platform::kVkCancel && (mods & kModCtrl)) AbortProgram();
   const bool ctrl = mods & kModCtrl;
   g_last_mods = mods;
-  if (BrailleMode() != 0 && !ctrl && BrailleKeyDown(vk)) return;
   if (mods & kModAlt) {
     // Ctrl+Alt+F11 is the next Braille mode, Ctrl+Alt+F12 switches it off.
     if (ctrl && vk == platform::kVkF12 - 1) {
@@ -415,6 +414,8 @@ void ConsoleKeyDown(int vk, unsigned mods) {
       return;
     }
   }
+  // Alt+F and the other dot keys keep their Alt codes while Braille is on.
+  if (BrailleMode() != 0 && !ctrl && BrailleKeyDown(vk)) return;
   if (g_count > kQueueSize - 2) return;
   for (const ExtendedKey& k : kExtendedKeys) {
     if (k.vk != vk) continue;

@@ -2,8 +2,10 @@
 // handlers as a backend would.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
+#include "console/braille.h"
 #include "console/window.h"
 #include "platform/console_backend.h"
 
@@ -54,6 +56,30 @@ TEST(KeyQueueTest, ExtendedKeyTable) {
     ConsoleKeyDown(c.vk, c.mods);
     EXPECT_EQ(Drain(), c.bytes) << c.name;
   }
+}
+
+// With Braille entry on, F D S J K L are dots only without Alt: Alt+F is
+// still Alt+F, and its release makes no chord.
+TEST(KeyQueueTest, AltLettersKeepTheirCodesWhileBrailleIsOn) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ConsoleOpen();
+  ASSERT_TRUE(SetBrailleMode(1));
+  const KeyCase cases[] = {
+      {"Alt+F", 'F', kModAlt, {0, 33}},
+      {"Alt+J", 'J', kModAlt, {0, 36}},
+      {"Alt+L", 'L', kModAlt, {0, 38}},
+      {"Alt+Q, no dot", 'Q', kModAlt, {0, 16}},
+  };
+  for (const KeyCase& c : cases) {
+    ConsoleKeyDown(c.vk, c.mods);
+    ConsoleKeyUp(c.vk, c.mods);
+    EXPECT_EQ(Drain(), c.bytes) << c.name;
+  }
+  // F alone is still dot 1.
+  ConsoleKeyDown('F', 0);
+  ConsoleKeyUp('F', 0);
+  EXPECT_EQ(Drain(), (std::vector<int>{'a'}));
+  SetBrailleMode(0);
 }
 
 TEST(KeyQueueTest, CharactersAndTheirCtrlForms) {
