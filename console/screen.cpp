@@ -143,6 +143,9 @@ void ConsoleWrite(const char* bytes, size_t count) {
         g_x = 0;
         NewRow(l, r);
       }
+      // After a carriage return the text lands left of where the write
+      // began: the stretch to repaint starts there too.
+      l = std::min(l, g_x);
       g_chars[Cell(g_window.left + g_x, g_window.top + g_y)] = b;
       g_attrs[Cell(g_window.left + g_x, g_window.top + g_y)] = g_attribute;
       ++g_x;

@@ -12,6 +12,9 @@
 //                   sound device's buffer-done notice while the probe sleeps
 //                   in WaitMessage; writes "acordou DEVICE HEADER" when the
 //                   notice reaches its handler
+//   --escreve TEXT  writes TEXT (UTF-8 on the command line, control bytes
+//                   as they are) to the console in one write, before
+//                   "pronto"; each --escreve is a write of its own
 //   --eventos       skips the queue and writes what the window backend
 //                   reports: "desce VK MODS", "sobe VK MODS", "car BYTE MODS"
 //
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/display_settings.h"
 #include "console/screen.h"
@@ -95,6 +99,7 @@ int RunEvents() {
 
 int main(int argc, char** argv) {
   std::string hold, copy_text;
+  std::vector<std::string> writes;
   bool events = false, wake = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -108,6 +113,8 @@ int main(int argc, char** argv) {
       hold = argv[++i];
     } else if (arg == "--copia" && i + 1 < argc) {
       copy_text = platform::Utf8ToCp1252(argv[++i]);
+    } else if (arg == "--escreve" && i + 1 < argc) {
+      writes.push_back(platform::Utf8ToCp1252(argv[++i]));
     } else if (arg == "--acorda") {
       wake = true;
     } else if (arg == "--eventos") {
@@ -134,6 +141,7 @@ int main(int argc, char** argv) {
     }
     Line("solto " + std::to_string(KeyQueueCount()));
   }
+  for (const std::string& text : writes) Show(text);
   Line("pronto");
   if (wake) {
     SetWaveDoneHandler(WaveDone);
