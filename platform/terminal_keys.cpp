@@ -316,6 +316,13 @@ size_t DecodeTerminalKey(const unsigned char* buf, size_t n, bool final,
     out = {TerminalKeyEvent::kCharacter, 0, 8, kModCtrl};
     return 1;
   }
+  // What terminals send for Ctrl+Space (and Ctrl+@): the space that key
+  // types in the window. A byte 0 in the queue would begin a two-byte code
+  // and swallow the next key.
+  if (b == 0) {
+    out = {TerminalKeyEvent::kCharacter, 0, ' ', kModCtrl};
+    return 1;
+  }
   if (b == 10) {  // what terminals send for Ctrl+Enter (and Ctrl+J)
     out = {TerminalKeyEvent::kCharacter, 0, 13, kModCtrl};
     return 1;

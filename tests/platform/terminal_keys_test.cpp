@@ -45,6 +45,8 @@ TEST(TerminalKeysTest, DecodesTheCommonForms) {
       {"Enter", "\r", K::kCharacter, 0, 13, 0, 1},
       {"Ctrl+Enter as LF", "\n", K::kCharacter, 0, 13, kModCtrl, 1},
       {"Ctrl+C is a character", "\003", K::kCharacter, 0, 3, 0, 1},
+      {"Ctrl+Space as NUL", std::string(1, '\0'), K::kCharacter, 0, ' ', kModCtrl, 1},
+      {"Alt+Ctrl+Space", std::string("\033\0", 2), K::kCharacter, 0, ' ', kModCtrl, 2},
       {"UTF-8 letter", "ç", K::kCharacter, 0, 0xE7, 0, 2},
       {"euro sign", "€", K::kCharacter, 0, 0x80, 0, 3},
       {"outside CP1252", "ж", K::kCharacter, 0, '?', 0, 2},
