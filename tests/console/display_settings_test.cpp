@@ -108,6 +108,18 @@ TEST_F(DisplaySettingsTest, Colours) {
       {"CORFUNDO=\nCORLETRA=14\n", 14, true},
       {"CORFUNDO=2\nCORLETRA=0\n", 32, true},
       {"CORLETRA=abc\n", 0, true},
+      // Only the low 8 bits of (background x 16) OR foreground count, for
+      // any number the file holds; numbers beyond an int are held at its
+      // bounds.
+      {"CORFUNDO=16\n", 15, true},
+      {"CORFUNDO=17\nCORLETRA=2\n", 18, true},
+      {"CORFUNDO=-1\n", 255, true},
+      {"CORFUNDO=2147483647\n", 255, true},
+      {"CORFUNDO=99999999999\n", 255, true},
+      {"CORFUNDO=-2147483648\n", 15, true},
+      {"CORFUNDO=-99999999999\nCORLETRA=1\n", 1, true},
+      {"CORLETRA=300\n", 44, true},
+      {"CORLETRA=-1\n", 255, true},
       {"CORESFIXAS=Sim\n", 15, false},
       {"CORESFIXAS=s\n", 15, false},
       {"CORESFIXAS=N\n", 15, true},
