@@ -15,5 +15,7 @@ void ShowMessageBox(const std::string& cp1252) {
   const platform::ConsoleBackend* backend = ConsoleBackendInUse();
   if (!backend || backend == platform::NullBackend()) return;
   if (backend == platform::WindowBackend() && platform::ShowWindowMessageBox(cp1252)) return;
-  WaitKey();
+  // The key that closes the box is taken whole: a two-byte key left half
+  // in the queue would reach the dialogue as a character.
+  if (WaitKey() == 0) WaitKey();
 }

@@ -15,6 +15,8 @@
 //   --escreve TEXT  writes TEXT (UTF-8 on the command line, control bytes
 //                   as they are) to the console in one write, before
 //                   "pronto"; each --escreve is a write of its own
+//   --caixa TEXT    shows TEXT in a message box after "pronto", then goes
+//                   on taking keys
 //   --eventos       skips the queue and writes what the window backend
 //                   reports: "desce VK MODS", "sobe VK MODS", "car BYTE MODS"
 //
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "console/display_settings.h"
+#include "console/message_box.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "platform/console_backend.h"
@@ -98,7 +101,7 @@ int RunEvents() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string hold, copy_text;
+  std::string hold, copy_text, box_text;
   std::vector<std::string> writes;
   bool events = false, wake = false;
   for (int i = 1; i < argc; ++i) {
@@ -115,6 +118,8 @@ int main(int argc, char** argv) {
       copy_text = platform::Utf8ToCp1252(argv[++i]);
     } else if (arg == "--escreve" && i + 1 < argc) {
       writes.push_back(platform::Utf8ToCp1252(argv[++i]));
+    } else if (arg == "--caixa" && i + 1 < argc) {
+      box_text = platform::Utf8ToCp1252(argv[++i]);
     } else if (arg == "--acorda") {
       wake = true;
     } else if (arg == "--eventos") {
@@ -143,6 +148,10 @@ int main(int argc, char** argv) {
   }
   for (const std::string& text : writes) Show(text);
   Line("pronto");
+  if (!box_text.empty()) {
+    ShowMessageBox(box_text);
+    Line("caixa fechada");
+  }
   if (wake) {
     SetWaveDoneHandler(WaveDone);
     std::thread poster([] {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The screen model as a terminal shows it: text written in separate writes
 # with carriage returns, backspaces and ignored control bytes, the wrap
-# after column 80, scrolling past row 25, and Ctrl+Space typing a space.
+# after column 80, scrolling past row 25, Ctrl+Space typing a space, and a
+# message box closed by a two-byte key.
 # Usage: terminal_screen_test.sh KEYPROBE
 FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
@@ -52,4 +53,24 @@ for ((i = 0; i < 50; i++)); do
 done
 [ "$(grep -x '[0-9]*' "$OUT" | tr '\n' ' ')" = "32 9 " ] ||
   fail "Ctrl+Space then Tab queued: $(grep -x '[0-9]*' "$OUT" | tr '\n' ' ')"
+tmux -L "$SOCKET" kill-server
+
+# The box's line waits for a key; F1 closes it whole, and the next key is
+# the first the probe takes.
+probe --caixa "Erro no arquivo de prosódia"
+wait_screen "Erro no arquivo de prosódia" 5
+send_keys F1
+for ((i = 0; i < 50; i++)); do
+  grep -qx 'caixa fechada' "$OUT" && break
+  sleep 0.1
+done
+grep -qx 'caixa fechada' "$OUT" || fail "F1 did not close the message box"
+send_keys a
+for ((i = 0; i < 50; i++)); do
+  grep -qx '[0-9]*' "$OUT" && break
+  sleep 0.1
+done
+sleep 0.3
+[ "$(grep -x '[0-9]*' "$OUT" | tr '\n' ' ')" = "97 " ] ||
+  fail "after the box the probe took: $(grep -x '[0-9]*' "$OUT" | tr '\n' ' ')"
 echo "terminal screen: all passed"
