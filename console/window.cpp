@@ -252,7 +252,7 @@ void ConsoleOpen() {
   ScreenCreatePlanes(TextAttribute());
   g_created = true;
   PaintCells(0, ScreenColumns, 0, ScreenRows);
-  if (const int mode = LoadDisplaySettings().BrailleMode; mode != 0) ChangeBrailleMode(mode);
+  if (const int mode = DisplaySettings().BrailleMode; mode != 0) ChangeBrailleMode(mode);
 }
 
 void PumpMessages() {
