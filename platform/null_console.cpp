@@ -1,6 +1,9 @@
-// The console with no display: draws nothing and waits only for wake-ups.
-// Stands on an eventfd, so waiting costs no CPU.
+// The console with no display: draws nothing and waits only for wake-ups
+// and for the signals that end a program. Stands on an eventfd and a pipe
+// for signals, so waiting costs no CPU.
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -9,11 +12,40 @@
 namespace platform {
 namespace {
 
+ConsoleEvents g_events;
 int g_wake_fd = -1;
+int g_signal_pipe[2] = {-1, -1};
 
-bool Open(const ConsoleEvents&, const std::string&) {
+void OnSignal(int sig) {
+  const unsigned char b = static_cast<unsigned char>(sig);
+  [[maybe_unused]] ssize_t r = write(g_signal_pipe[1], &b, 1);
+}
+
+// Nothing can type here, so a signal is the only way to end a wait: it ends
+// the program as on a terminal (a hang-up as the close box, the others as
+// Ctrl+Break). The handlers also keep the sound library's own from taking
+// these signals and dropping them.
+bool Open(const ConsoleEvents& events, const std::string&) {
+  g_events = events;
   if (g_wake_fd < 0) g_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (g_signal_pipe[0] < 0 && pipe2(g_signal_pipe, O_NONBLOCK | O_CLOEXEC) == 0) {
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  }
   return true;
+}
+
+void HandleSignals() {
+  unsigned char sig;
+  while (g_signal_pipe[0] >= 0 && read(g_signal_pipe[0], &sig, 1) == 1) {
+    if (sig == SIGHUP) {
+      if (g_events.close) g_events.close();
+    } else if (g_events.cancel) {
+      g_events.cancel();
+    }
+  }
 }
 void Close() {}
 void DrawRun(int, int, const unsigned char*, int, int, int) {}
@@ -26,11 +58,12 @@ void SetTitle(const std::string&) {}
 
 void Pump(bool block) {
   if (g_wake_fd < 0) return;
-  pollfd p{g_wake_fd, POLLIN, 0};
-  if (poll(&p, 1, block ? -1 : 0) > 0) {
+  pollfd p[2] = {{g_wake_fd, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+  if (poll(p, 2, block ? -1 : 0) > 0 && (p[0].revents & POLLIN)) {
     uint64_t n;
     [[maybe_unused]] ssize_t r = read(g_wake_fd, &n, sizeof n);
   }
+  HandleSignals();
 }
 
 void Wake() {

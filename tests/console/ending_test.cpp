@@ -1,0 +1,59 @@
+// The ways out of the program with no display: the signals that end a
+// program reach the console's wait and end it in order, even once the
+// sound library has started.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+
+#include "console/window.h"
+#include "platform/sound.h"
+
+namespace {
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  int exit_code;
+};
+
+// A hang-up is the close box; the others are Ctrl+Break.
+constexpr SignalCase kCases[] = {
+    {"SIGTERM", SIGTERM, 255},
+    {"SIGINT", SIGINT, 255},
+    {"SIGQUIT", SIGQUIT, 255},
+    {"SIGHUP", SIGHUP, 1},
+};
+
+TEST(EndingTest, SignalsEndTheWaitInOrder) {
+  for (const SignalCase& c : kCases) {
+    EXPECT_EXIT(
+        {
+          ConsoleOpen();
+          raise(c.signal);
+          KeyAvailable();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(c.exit_code), "")
+        << c.name;
+  }
+}
+
+TEST(EndingTest, SignalsStillEndTheProgramOnceTheSoundHasStarted) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const SignalCase& c : kCases) {
+    EXPECT_EXIT(
+        {
+          // The program sounds before its console opens.
+          platform::SystemBeep();
+          ConsoleOpen();
+          raise(c.signal);
+          KeyAvailable();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(c.exit_code), "")
+        << c.name;
+  }
+}
+
+}  // namespace
