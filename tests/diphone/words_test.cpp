@@ -252,6 +252,10 @@ constexpr Word kWords[] = {
     {"erros", "[E^/ rr/u/s]"},
     {"pode", "[ p/O/ dj/i]"},
     {"modo", "[ m/O/ d/u]"},
+    {"move", "[ m/O/ v/i]"},
+    {"regras", "[ rr/E/ g/r/a^/s]"},
+    {"dezessete", "[ d/e^/ z/e^/ s/E/ tch/i]"},
+    {"quatorze", "[ kw/a/ t/O^/r/ z/i]"},
     {"qualquer", "[ kw/a/w/ k/E/r]"},
     {"começa", "[ k/o^/ m/E/ s/a^]"},
     // ck of borrowed words is one k.
