@@ -263,6 +263,9 @@ constexpr Word kWords[] = {
     // s before c cedilla, written sss once prepared, is one s.
     {"nasça", "[ n/A/ s/a^]"},
     {"desça", "[ d/E^/ s/a^]"},
+    // The s of trans- before a vowel is a z.
+    {"trânsito", "[ t/r/A~/ z/i/ t/u]"},
+    {"transação", "[ t/r/a~/ z/a/ s/A~w]"},
 };
 
 TEST(ShippedRules, GiveTheIntendedPhoneticStrings) {
