@@ -298,6 +298,13 @@ size_t DecodeTerminalKey(const unsigned char* buf, size_t n, bool final,
     TerminalKeyEvent inner;
     const size_t used = DecodeTerminalKey(buf + 1, n - 1, final, strings, inner, all_keys);
     if (used == 0) return 0;
+    // Esc pressed twice while the terminal was not being read arrives as
+    // two Esc bytes together: each is a key. (Alt+Esc never reaches a
+    // program; an Alt key sent as Esc Esc and a sequence is still Alt.)
+    if (inner.kind == TerminalKeyEvent::kCharacter && inner.ch == 27 && used == 1) {
+      out = {TerminalKeyEvent::kCharacter, 0, 27, 0};
+      return 1;
+    }
     if (inner.kind == TerminalKeyEvent::kCharacter && inner.ch < 128 && std::isalnum(inner.ch)) {
       out = {TerminalKeyEvent::kKeyDown, std::toupper(inner.ch), 0, kModAlt};
     } else if (inner.kind == TerminalKeyEvent::kKeyDown) {

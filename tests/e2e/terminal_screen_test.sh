@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The screen model as a terminal shows it: text written in separate writes
 # with carriage returns, backspaces and ignored control bytes, the wrap
-# after column 80, scrolling past row 25, Ctrl+Space typing a space, and a
-# message box closed by a two-byte key.
+# after column 80, scrolling past row 25, Ctrl+Space typing a space, two
+# Esc keys sent together, and a message box closed by a two-byte key.
 # Usage: terminal_screen_test.sh KEYPROBE
 FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
@@ -45,14 +45,17 @@ expect_row 1 L07 "scrolled up"
 expect_row 24 L30 "the last line above the cursor's row"
 expect_row 25 "" "the row scrolled in is blank"
 grep -q '^beep' "$TRACE" || fail "the bell byte did not sound"
-# Ctrl+Space types a space, not the 0 that begins a two-byte key.
+# Ctrl+Space types a space, not the 0 that begins a two-byte key; two Esc
+# keys that reach the terminal together are two keys.
 send_keys C-Space Tab
+send_keys Escape Escape
 for ((i = 0; i < 50; i++)); do
-  [ "$(grep -cx '[0-9]*' "$OUT")" -ge 2 ] && break
+  [ "$(grep -cx '[0-9]*' "$OUT")" -ge 4 ] && break
   sleep 0.1
 done
-[ "$(grep -x '[0-9]*' "$OUT" | tr '\n' ' ')" = "32 9 " ] ||
-  fail "Ctrl+Space then Tab queued: $(grep -x '[0-9]*' "$OUT" | tr '\n' ' ')"
+sleep 0.3
+[ "$(grep -x '[0-9]*' "$OUT" | tr '\n' ' ')" = "32 9 27 27 " ] ||
+  fail "Ctrl+Space, Tab, Esc, Esc queued: $(grep -x '[0-9]*' "$OUT" | tr '\n' ' ')"
 tmux -L "$SOCKET" kill-server
 
 # The box's line waits for a key; F1 closes it whole, and the next key is

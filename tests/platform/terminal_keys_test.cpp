@@ -77,6 +77,20 @@ TEST(TerminalKeysTest, EscWaitsForTheRestUnlessFinal) {
   EXPECT_EQ(DecodeTerminalKey(partial, 4, false, none, e), 0u);
   EXPECT_EQ(DecodeTerminalKey(partial, 4, true, none, e), 1u);
   EXPECT_EQ(e.ch, 27);
+  // Two Esc bytes together are two Esc keys, one at a time; Esc Esc and a
+  // sequence is that key with Alt.
+  const unsigned char twice[] = {27, 27};
+  EXPECT_EQ(DecodeTerminalKey(twice, 2, false, none, e), 0u);
+  EXPECT_EQ(DecodeTerminalKey(twice, 2, true, none, e), 1u);
+  EXPECT_EQ(e.kind, K::kCharacter);
+  EXPECT_EQ(e.ch, 27);
+  EXPECT_EQ(DecodeTerminalKey(twice + 1, 1, true, none, e), 1u);
+  EXPECT_EQ(e.ch, 27);
+  const unsigned char alt_up[] = {27, 27, '[', 'A'};
+  EXPECT_EQ(DecodeTerminalKey(alt_up, 4, false, none, e), 4u);
+  EXPECT_EQ(e.kind, K::kKeyDown);
+  EXPECT_EQ(e.vk, kVkUp);
+  EXPECT_EQ(e.mods, kModAlt);
   // A cut UTF-8 sequence waits too.
   const unsigned char cut[] = {0xC3};
   EXPECT_EQ(DecodeTerminalKey(cut, 1, false, none, e), 0u);
