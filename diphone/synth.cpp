@@ -460,8 +460,13 @@ int SynthStart() {
   if (!platform::IsDirectory(diphones)) return missing(diphones, 1);
   g_diphone_dir = WithSlash(diphones);
   if (g_settings.DatabaseName.empty()) return missing({}, 1);
-  g_database = LoadDatabase(g_diphone_dir + g_settings.DatabaseName);
-  if (!g_database) return missing(g_diphone_dir + g_settings.DatabaseName + ".IND", 1);
+  const std::string base = g_diphone_dir + g_settings.DatabaseName;
+  g_database = LoadDatabase(base);
+  if (!g_database) {
+    // Name the file that is really lacking, the samples when the index is there.
+    const std::string index = FileAnyCase(base + ".IND");
+    return missing(platform::IsRegularFile(index) ? FileAnyCase(base + ".DIF") : index, 1);
+  }
   const std::string rules = FileAnyCase(g_diphone_dir + "regras.rgr");
   if (!LoadRules(rules)) return missing(rules, 2);
   const std::string exceptions = FileAnyCase(g_diphone_dir + "portug.exc");

@@ -165,6 +165,7 @@ class SynthTest : public ::testing::Test {
 };
 
 TEST_F(SynthTest, StartReportsWhatIsMissing) {
+  // Each file is removed in turn; the start names the first one it lacks.
   struct Case {
     const char* remove;
     int code;
@@ -181,6 +182,7 @@ TEST_F(SynthTest, StartReportsWhatIsMissing) {
     std::string cmd = "rm -rf '" + root_ + c.remove + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);
     EXPECT_EQ(SynthStart(), c.code) << c.remove;
+    EXPECT_EQ(SynthMissing(), root_ + c.remove);
     SynthStop();
   }
   SpeakPhonetic("[ka]");
