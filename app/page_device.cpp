@@ -229,13 +229,14 @@ int EmHeight(StyleValue s) {
 
 }  // namespace
 
-bool PrinterStart(const std::string& document_name) {
+bool PrinterStart(const std::string& document_name, const std::string& text_on_disk) {
   // A second start without an end drops the first document unsent.
   if (g_device.open) PrinterAbandon();
   Announce("IMPREIMP", 1);
   const std::string destination = ChooseDestination();
   platform::PrintError error;
-  if (!platform::PrintOpen(destination, document_name, g_device.null_printer, error)) {
+  if (!platform::PrintOpen(destination, document_name, text_on_disk, g_device.null_printer,
+                           error)) {
     SayOpenFailure(error, destination);
     return false;
   }

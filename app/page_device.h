@@ -40,8 +40,10 @@ extern PageMetricsRecord PageMetrics;
 // Opens the default printer (IMPRESSORA of FOLIANTE, else CUPS's default,
 // else "Arquivo PDF"), starts the one document of the run and its first
 // page, and creates the rough copy. False after a spoken reason when the
-// printer or the document cannot be opened.
-bool PrinterStart(const std::string& document_name);
+// printer or the document cannot be opened. `text_on_disk`, the text's path
+// as its bytes stand on disk, puts a PDF file in the text's folder even when
+// that folder's name is not UTF-8.
+bool PrinterStart(const std::string& document_name, const std::string& text_on_disk = {});
 // The only output: "\r", "\n", "\r\n", "\f" or a run of text in the current
 // style (at most 255 characters).
 void Emit(std::string_view piece);

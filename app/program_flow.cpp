@@ -21,6 +21,8 @@
 namespace {
 
 std::string g_file_to_print;
+// The same file's path as its bytes stand on disk.
+std::string g_path_on_disk;
 // The name a text read from a pipe goes by: the job's name and, for the PDF
 // destination, the PDF file's ("entrada.pdf" in the current folder).
 constexpr char kStandardInputName[] = "entrada";
@@ -100,6 +102,7 @@ bool SettleFile(const std::string& argument) {
     SayWhyNotOpened();
     return false;
   }
+  g_path_on_disk = path;
   return true;
 }
 
@@ -130,7 +133,9 @@ void RunProgram(const std::string& argument) {
   }
   // A pipe has no name to give the job or the PDF file, nor a folder of its
   // own to put the PDF in ("/dev/stdin" names a folder of devices).
-  if (!PrinterStart(InputIsStream() ? kStandardInputName : g_file_to_print)) GiveUp();
+  if (!(InputIsStream() ? PrinterStart(kStandardInputName)
+                        : PrinterStart(g_file_to_print, g_path_on_disk)))
+    GiveUp();
   Announce("IMINIFRM", 1);
   bool cancelled = false;
   for (int copy = 1; copy <= PrintSettings.Copies && !cancelled; ++copy) {

@@ -333,16 +333,19 @@ bool MakePdfFile(const std::string& directory) {
 
 // The PDF lands beside the printed text under the text's name with ".pdf",
 // or in the home directory when that folder takes no new file.
-bool OpenPdfFile(const std::string& document_name) {
+bool OpenPdfFile(const std::string& document_name, const std::string& text_on_disk) {
   const std::string path = Cp1252ToUtf8(document_name);
-  const size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  // A folder whose name is not UTF-8 is found only by its own bytes.
+  const std::string& where = text_on_disk.empty() ? path : text_on_disk;
+  const size_t folder_end = where.rfind('/');
+  std::string dir = folder_end == std::string::npos ? "." : where.substr(0, folder_end);
   if (dir.empty()) dir = "/";
   // The name is said at the end: a full one tells where to look.
   if (char* real = realpath(dir.c_str(), nullptr)) {
     dir = real;
     std::free(real);
   }
+  const size_t slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
@@ -790,8 +793,8 @@ bool MeasureFont(const PrintFontRequest& request, FontMetrics& metrics) {
   return face && ComputeMetrics(face->ft, request.em_height, metrics);
 }
 
-bool PrintOpen(const std::string& destination, const std::string& document_name, bool null_output,
-               PrintError& error) {
+bool PrintOpen(const std::string& destination, const std::string& document_name,
+               const std::string& text_on_disk, bool null_output, PrintError& error) {
   if (g_doc.open) ReleaseDocument();
   error = PrintError::kNone;
   g_doc.title = Utf8Prefix(document_name, kJobNameChars, kIppNameOctets);
@@ -823,7 +826,7 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
   if (null_output) return true;
 
   g_doc.to_pdf_file = pdf;
-  if (!(pdf ? OpenPdfFile(document_name) : OpenJobFile())) {
+  if (!(pdf ? OpenPdfFile(document_name, text_on_disk) : OpenJobFile())) {
     error = PrintError::kCannotCreate;
     ReleaseDocument();
     return false;

@@ -60,11 +60,12 @@ enum class PrintError {
 
 // Opens the one document of the run on `destination`. `document_name` is
 // the printed file's name (CP1252): the job's name, and for kPdfDestination
-// the place of the PDF file. With `null_output` the document draws nothing
-// and is sent nowhere (the geometry and the fonts are as for the PDF
+// the PDF file's name and, unless `text_on_disk` gives the text's path as
+// its bytes stand on disk, its folder. With `null_output` the document draws
+// nothing and is sent nowhere (the geometry and the fonts are as for the PDF
 // destination); tests of the layout use it. The first page is not started.
-bool PrintOpen(const std::string& destination, const std::string& document_name, bool null_output,
-               PrintError& error);
+bool PrintOpen(const std::string& destination, const std::string& document_name,
+               const std::string& text_on_disk, bool null_output, PrintError& error);
 
 // Vertical dots per inch, also the scale of every coordinate: user units of
 // the document are device dots, the origin at the top left of the printable

@@ -336,6 +336,22 @@ TEST_F(PageDevice, PdfNeverReplacesAFile) {
   EXPECT_EQ(printing::ListDir(dir_).size(), 5u);  // carta.txt, 3 PDFs, rough copy
 }
 
+TEST_F(PageDevice, PdfLandsInAFolderWhoseNameIsNotUtf8) {
+  // "caf\xE9" on disk is Latin-1, not UTF-8: the name the program shows and
+  // says is the CP1252 "café", which as UTF-8 names another folder.
+  const std::string folder = dir_ + "/caf\xE9";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string text = folder + "/nota.txt";
+  std::ofstream(text) << "texto\n";
+  ASSERT_TRUE(PrinterStart(text, text));
+  Line("novo");
+  ASSERT_TRUE(PrinterEnd());
+  EXPECT_EQ(printing::PdfPages(folder + "/nota.pdf"), 1);
+  EXPECT_FALSE(Exists(dir_ + "/caf\xC3\xA9"));
+  EXPECT_FALSE(Exists(root_ + "/home/nota.pdf"));
+  printing::RemoveTree(folder);
+}
+
 TEST_F(PageDevice, PdfGoesHomeWhenTheFolderTakesNoFile) {
   // Not even root may create files in /proc.
   ASSERT_TRUE(PrinterStart("/proc/carta-sem-pasta.txt"));

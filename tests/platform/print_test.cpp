@@ -68,7 +68,8 @@ TEST(PrintText, ProportionalGlyphsSitOnWholeDots) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string document = std::string(dir) + "/prop.txt";
   platform::PrintError error;
-  ASSERT_TRUE(platform::PrintOpen(std::string(platform::kPdfDestination), document, false, error));
+  ASSERT_TRUE(
+      platform::PrintOpen(std::string(platform::kPdfDestination), document, "", false, error));
   const int font = platform::PrintCreateFont({"DejaVu Sans", 100});
   ASSERT_GE(font, 0);
   platform::PrintSelectFont(font);
