@@ -192,13 +192,15 @@ int ExceptionCount() {
 
 std::string ApplyWordExceptions(std::string_view word) {
   std::string suffix;
-  while (true) {
+  // Once only S and M letters were left there is no word to look up (an
+  // entry with an empty key must not stand for them).
+  while (!word.empty()) {
     if (const Exception* e = FindException(word)) return e->replacement + suffix;
-    if (word.empty() || (word.back() != 'S' && word.back() != 'M'))
-      return std::string(word) + suffix;
+    if (word.back() != 'S' && word.back() != 'M') break;
     suffix.insert(suffix.begin(), word.back());
     word.remove_suffix(1);
   }
+  return std::string(word) + suffix;
 }
 
 int FindStress(std::string_view upper) {

@@ -69,6 +69,11 @@ TEST_F(RulesTest, ExceptionsKeepFinalSAndM) {
   EXPECT_EQ(ptfront::ApplyWordExceptions("SMS"), "SMS");
   // A line without "=" is no entry (it would make its word vanish).
   EXPECT_EQ(ptfront::ExceptionCount(), 1);
+  // The search ends when only S and M letters were left: an entry with an
+  // empty key replaces no word.
+  ASSERT_TRUE(Load("(A)=a\n", "=X\nCASA=KAZA\n"));
+  EXPECT_EQ(ptfront::ApplyWordExceptions("SMS"), "SMS");
+  EXPECT_EQ(ptfront::ApplyWordExceptions("CASAS"), "KAZAS");
 }
 
 TEST_F(RulesTest, ExceptionsAreUpperCasedAndStopAtTheBar) {
