@@ -138,6 +138,9 @@ bool BrailleKeyUp(int vk, unsigned mods) {
   } else {
     Reset();
     ch = c == kSpaceBit ? ' ' : static_cast<uint8_t>(kCells[c - kSpaceBit] & 31);
+    // Dots 1 2 4 6 with the space bar give byte 0, which the queue reads as
+    // the start of a two-byte key: it would swallow the next key typed.
+    if (ch == 0) ch = kNoCharacter;
   }
   if (ch != kNoCharacter) QueueKeyBytes(&ch, 1);
   return true;

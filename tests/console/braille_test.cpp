@@ -87,6 +87,10 @@ TEST_F(BrailleTest, ChordsQueueTheirCells) {
       {"space bar alone", 1, "+_-_", " "},
       {"space bar with F is byte 1", 1, "+_f-f_", "\x01"},
       {"space bar with L is a control character", 1, "+_fdsjk-fdsjk_", "\x11"},
+      {"space bar chords for Backspace, Tab, Enter and Esc", 1,
+       "+_fdk-_fdk+_dj-_dj+_fsj-_fsj+_jl-_jl", "\x08\x09\x0D\x1B"},
+      // Byte 0 would make the next key the second byte of a two-byte code.
+      {"space bar with the dots of \xE0 queues no byte 0", 1, "+_fdjl-fdjl_+f-f", "a"},
       {"a letter of no dot types nothing", 1, "+a-a", ""},
       {"a letter of no dot inside a chord changes nothing", 1, "+fa-af", "a"},
       {"mode 1 ignores the signs", 1, "+sjkl-sjkl+f-f", "#a"},
@@ -164,7 +168,9 @@ std::vector<std::pair<int, int>> TonesOf(const std::vector<audiotest::FifoCaptur
 }
 
 TEST_F(BrailleTest, CtrlAltF11StepsThroughTheModesWithTheirTones) {
-  const size_t mark = ToneCapture().Count();
+  // Pieces waits for what the device still held: the off tone of a case
+  // before must not count here.
+  const size_t mark = ToneCapture().Pieces().size();
   const int expected_modes[] = {1, 2, 1};
   for (int mode : expected_modes) {
     ConsoleKeyDown(platform::kVkF12 - 1, kModCtrl | kModAlt);
@@ -184,7 +190,7 @@ TEST_F(BrailleTest, CtrlAltF11StepsThroughTheModesWithTheirTones) {
 }
 
 TEST_F(BrailleTest, SwitchingOffWhenOffIsSilent) {
-  const size_t mark = ToneCapture().Count();
+  const size_t mark = ToneCapture().Pieces().size();
   ConsoleKeyDown(platform::kVkF12, kModCtrl | kModAlt);
   EXPECT_TRUE(ToneCapture().Pieces(mark).empty());
   EXPECT_TRUE(SetBrailleMode(3));
