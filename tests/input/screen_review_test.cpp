@@ -49,6 +49,15 @@ class ScreenReviewTest : public ::testing::Test {
     MoveCursor(1, 9);
     const std::string full(ScreenColumns, 'x');
     ConsoleWrite(full.data(), full.size());
+    // Row 10: three fields told apart by colour alone.
+    MoveCursor(1, 10);
+    const uint8_t plain = TextAttribute();
+    for (const auto& [text, attribute] :
+         {std::pair<std::string, uint8_t>{"AZUL", 0x1E}, {" cinza ", plain}, {"VERM", 0x4F}}) {
+      SetTextAttribute(attribute);
+      ConsoleWrite(text.data(), text.size());
+    }
+    SetTextAttribute(plain);
   }
   void TearDown() override {
     EXPECT_EQ(KeysLeft(), 0u) << "the review ended before the script did";
@@ -145,6 +154,21 @@ TEST_F(ScreenReviewTest, KeysSayWhatTheTableSays) {
       {"a key of no use is the error signal", 1, 1, Script("7"), "beep|click|beep"},
       {"the field of Ctrl+F1 stops at the separator", 1, 2, Script(Vk(platform::kVkF1, kModCtrl)),
        "speak Nome|click"},
+      {"TC reads the field of one colour", 2, 10, Script("TC").Add(kSayPosition),
+       "speak AZUL|click|speak 10 2"},
+      {"FC reads the field from the position", 3, 10, Script("fc"), "speak UL|click"},
+      {"tab goes past the end of a field of one colour", 2, 10,
+       Script(kTab).Add(kSayPosition).Add(kTab).Add(kSayPosition),
+       "click|speak 10 6|click|speak 10 13"},
+      {"IT ends on the position's line at column 1", 6, 2, Script("IT").Add(kSayPosition),
+       "speak FOLIANTE|speak -|char -|speak impressao|speak formatada|click|speak Nome|speak :|"
+       "char :|click|speak 2 1"},
+      {"FT ends at the line end of the last line", 1, 10, Script("FT").Add(kSayPosition),
+       "speak AZUL|speak cinza|speak VERM|click|click|click|click|click|click|click|click|click|"
+       "click|click|click|click|click|click|click|speak 25 1"},
+      {"Ctrl+Page Down goes to the last letter and reads its line", 1, 1,
+       Script(Vk(platform::kVkNext, kModCtrl)).Add(kSayPosition),
+       "speak AZUL|speak cinza|speak VERM|click|speak 10 15"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Joined(Review(c.keys, c.column, c.row)), c.heard) << c.name;
