@@ -95,6 +95,29 @@ bool BlankOrEnd(std::string_view text, size_t pos) {
   return pos >= text.size() || static_cast<unsigned char>(text[pos]) <= ' ';
 }
 
+// Whether a dot before `pos` ends a word or a sentence rather than joins two
+// parts of a name ("arquivo.txt"): a blank, the end of the text or a line, or
+// a closing mark follows it ("etc.)", "fim.\"", "Sr.,").
+bool DotEndsAt(std::string_view text, size_t pos) {
+  if (BlankOrEnd(text, pos)) return true;
+  switch (static_cast<unsigned char>(text[pos])) {
+    case ')':
+    case ',':
+    case ';':
+    case ':':
+    case '!':
+    case '?':
+    case '"':
+    case '\'':
+    case 0x92:  // right single quotation mark
+    case 0x94:  // right double quotation mark
+    case 0xBB:  // right-pointing double angle quotation mark
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Digits at pos (at most `max`), their value; 0 digits when none.
 size_t DigitRun(std::string_view text, size_t pos, size_t max, int& value) {
   size_t n = 0;
@@ -310,11 +333,15 @@ std::string ReadWord(std::string_view text, size_t& pos) {
     if (pos < text.size() && text[pos] == '-') ++pos;
   }
   const std::string_view word = text.substr(start, pos - start);
-  if (!consonants || (pos < text.size() && text[pos] == '.')) return std::string(word);
-  // A known abbreviation written without its dot ("km") is read as its
-  // expansion; any other group of consonants is spelled.
+  if (!consonants) return std::string(word);
+  // A dot inside a name ("www.site") keeps the group as written; a dot that
+  // ends the sentence ("o CPF.") does not stop the spelling.
+  const bool dot = pos < text.size() && text[pos] == '.';
+  if (dot && !DotEndsAt(text, pos + 1)) return std::string(word);
+  // A known abbreviation is left for the caller to expand with its dot, and
+  // read as its expansion without one ("km"); any other group is spelled.
   std::string expansion = FindAbbreviation(word);
-  if (!expansion.empty()) return expansion;
+  if (!expansion.empty()) return dot ? std::string(word) : expansion;
   std::string names;
   for (char c : word) names += CharacterName(static_cast<unsigned char>(c));
   return names;
@@ -342,6 +369,8 @@ std::string Normalise(std::string_view input) {
       out += "menos ";
       ++pos;
     } else if (IsDigit(c)) {
+      // A number right behind a word is a word of its own ("A4", "MP3").
+      if (!out.empty() && IsLetter(static_cast<unsigned char>(out.back()))) out += ' ';
       std::string words;
       if (ReadDate(text, pos, words) || ReadTime(text, pos, words)) {
         out += words + " ";
@@ -356,7 +385,7 @@ std::string Normalise(std::string_view input) {
       }
     } else if (IsLetter(c)) {
       const std::string word = ReadWord(text, pos);
-      if (pos >= text.size() || text[pos] != '.' || !BlankOrEnd(text, pos + 1)) {
+      if (pos >= text.size() || text[pos] != '.' || !DotEndsAt(text, pos + 1)) {
         out += word;
         continue;
       }
@@ -371,7 +400,7 @@ std::string Normalise(std::string_view input) {
     } else if (text.substr(pos, 3) == "...") {
       out += "... ";
       pos += 3;
-    } else if (c == '.' && !BlankOrEnd(text, pos + 1)) {
+    } else if (c == '.' && !DotEndsAt(text, pos + 1)) {
       out += " ponto ";
       ++pos;
     } else if (c == ' ' || c == '!' || c == '(' || c == ')' || c == ',' || c == '.' || c == ':' ||
@@ -379,6 +408,8 @@ std::string Normalise(std::string_view input) {
       out += static_cast<char>(c);
       ++pos;
     } else if (c == '\t' || c == '\n' || c == '\r') {
+      // Says nothing, but the words on either side stay apart.
+      if (!out.empty() && out.back() != ' ') out += ' ';
       ++pos;
     } else {
       out += " " + CharacterName(c) + " ";

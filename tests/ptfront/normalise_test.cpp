@@ -51,8 +51,6 @@ TEST_F(NormaliseTest, TextsComeOutAsWordsWithTheirBlanks) {
       {"Fim...", "Fim... "},
       {"Ele é o Sr.", "Ele é o senhor."},
       {"sr. x", "senhor xis"},
-      {"fim.\nOutro", "fim.Outro"},
-      {"a\tb", "abê"},
       {"2 + 2 = 4", "dois   mais  dois   igual  quatro "},
       {"50% de 1.000.000", "cinquenta  porcento  de um milhão  "},
       {"R$ 5", "érre cifrão  cinco "},
@@ -60,6 +58,36 @@ TEST_F(NormaliseTest, TextsComeOutAsWordsWithTheirBlanks) {
       {"2ª", "segunda "},
       {"os 2os. e as 3as.", "os segundos  e as terceiras "},
       {"á", "A agudo"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(U(ptfront::Normalise(W(c.in))), c.out) << "in: " << c.in;
+}
+
+// Words must not run into one another where the text has no blank: a line
+// end or a tab between two words, a number right behind letters.
+TEST_F(NormaliseTest, WordsStayApart) {
+  const Case cases[] = {
+      {"fim.\nOutro", "fim. Outro"},
+      {"fim\r\nOutro", "fim Outro"},
+      {"a\tb", "a bê"},
+      {"linha\n", "linha "},
+      {"A4", "A quatro "},
+      {"MP3 e CD", "êmepê três  e  sê dê"},
+      {"14h30", "quatorze agá trinta "},
+      {"10km", "dez cáême"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(U(ptfront::Normalise(W(c.in))), c.out) << "in: " << c.in;
+}
+
+// A dot that ends a sentence or comes before a closing mark is punctuation:
+// abbreviations before it are expanded, consonant groups spelled, and it is
+// never read as "ponto"; a dot inside a name still is.
+TEST_F(NormaliseTest, DotsThatEndASentence) {
+  const Case cases[] = {
+      {"O CPF.", "O  sêpêéfe."}, {"Comprei um PC. Depois", "Comprei um pê sê. Depois"},
+      {"(o Sr.)", "(o senhor)"}, {"Sr., bom dia", "senhor, bom dia"},
+      {"o fim.)", "o fim.)"},    {"disse \"fim.\"", "disse  aspas fim. aspas "},
+      {"Sim.; e", "Sim.; e"},    {"www.site.br", "www ponto site ponto bêérre"},
+      {"v.2", "v ponto dois "},
   };
   for (const Case& c : cases) EXPECT_EQ(U(ptfront::Normalise(W(c.in))), c.out) << "in: " << c.in;
 }
