@@ -36,8 +36,10 @@ void SayConsoleNotice(const std::string& cp1252) {
 
 void StartUp() {
   const std::string messages = ReadSuiteSetting("FOLIANTE", "DIRFOLIANTE");
-  SpeechStart(0, messages);
+  // Before the speech service starts: the outside voice's data files may
+  // put up a message box while it starts, and the box is said.
   SetConsoleNoticeHandler(SayConsoleNotice);
+  SpeechStart(0, messages);
   ClearScreen();
   SetConsoleTitle("FOLIANTE");
   PauseMs(200);

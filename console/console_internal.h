@@ -19,6 +19,10 @@ bool ConsoleTriesWindow();
 // nothing, so the caret and the terminal's cursor are put right before a wait.
 void PresentCursor();
 
+// Hands a text to the notice handler at once, when there is one: a message
+// box is heard as well as shown.
+void TellNotice(const std::string& cp1252);
+
 // Asks the backend for key-up events while the Braille entry needs them;
 // false when it cannot give them.
 bool ConsoleSetKeyReleases(bool on);

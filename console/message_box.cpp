@@ -14,6 +14,8 @@ void ShowMessageBox(const std::string& cp1252) {
   StdOutLineEnd();
   const platform::ConsoleBackend* backend = ConsoleBackendInUse();
   if (!backend || backend == platform::NullBackend()) return;
+  // The user may not see the box at all.
+  TellNotice(cp1252);
   if (backend == platform::WindowBackend() && platform::ShowWindowMessageBox(cp1252)) return;
   // The key that closes the box is taken whole: a two-byte key left half
   // in the queue would reach the dialogue as a character.

@@ -327,6 +327,10 @@ void SetConsoleTitle(const std::string& cp1252) {
   g_backend->set_title(cp1252);
 }
 
+void TellNotice(const std::string& cp1252) {
+  if (g_notice_handler) g_notice_handler(cp1252);
+}
+
 void SetConsoleNoticeHandler(ConsoleNoticeHandler handler) {
   g_notice_handler = handler;
 }

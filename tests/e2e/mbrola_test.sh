@@ -155,7 +155,7 @@ fallback "banco de difones recusado: nenhum"
 restart
 
 # A prosody file without its word keys: its message box is a line on the
-# console that waits for a key.
+# console that is said and waits for a key.
 mkdir -p "$SIDE/voz"
 cp "$DATA"/mbrola/portug.* "$SIDE/voz/"
 sed -i 's/^\[CHAVES\]$/[OUTRAS]/' "$SIDE/voz/portug.pro"
@@ -163,7 +163,10 @@ write_ini
 sed -i "s|^DIR=.*|DIR=$SIDE/voz|" "$SYSDIR/AUDIRA.INI"
 start_foliante "$WORK/amostra.txt"
 wait_screen "Prosódia: palavras chaves ausentes" 30
-grep -q '^synth ' "$TRACE" && fail "spoke before the box was answered"
+wait_trace '^speak Prosódia: palavras chaves ausentes$' 30
+sleep 1
+grep '^speak ' "$TRACE" | grep -vqx 'speak Prosódia: palavras chaves ausentes' &&
+  fail "said something else before the box was answered"
 send_keys Enter
 fallback "Erro no arquivo de prosódia"
 restart
