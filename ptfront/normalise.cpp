@@ -289,7 +289,7 @@ std::string ReadNumberWords(std::string_view text, size_t& pos) {
       ++pos;
       ++taken;
     } else if (text.size() > pos && text[pos] == '.' && digit_at(pos + 1) && digit_at(pos + 2) &&
-               digit_at(pos + 3) && !digit_at(pos + 4) && taken + 3 <= 15) {
+               digit_at(pos + 3) && !digit_at(pos + 4)) {
       ++pos;
     } else {
       break;

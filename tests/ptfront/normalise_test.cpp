@@ -189,12 +189,19 @@ TEST(ReadNumberWords, SeventeenDigitsAreFifteenThenTwo) {
 
 TEST(ReadNumberWords, ThousandsDotNeedsExactlyThreeDigits) {
   const std::pair<const char*, size_t> cases[] = {
-      {"1.000", 5}, {"1.0000", 1}, {"1.00", 1}, {"12.345.678", 10}, {"1.", 1}};
+      {"1.000", 5},
+      {"1.0000", 1},
+      {"1.00", 1},
+      {"12.345.678", 10},
+      {"1.", 1},
+      // The fifteen digits are counted across the dots, even inside a group.
+      {"1.000.000.000.000.000", 20}};
   for (const auto& [text, end] : cases) {
     size_t pos = 0;
     ptfront::ReadNumberWords(text, pos);
     EXPECT_EQ(pos, end) << text;
   }
+  EXPECT_EQ(U(ptfront::Normalise("1.000.000.000.000.000")), "cem trilhões  zero ");
 }
 
 TEST(CharacterName, TablesAndTheLowerCaseShift) {
