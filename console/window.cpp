@@ -247,6 +247,12 @@ void ConsoleOpen() {
       chosen = platform::NullBackend();
       chosen->open(kEvents, title);
     }
+    // Only the tests ask for no display; a user with neither a window nor
+    // a terminal could never answer a question, and would wait for ever.
+    if (chosen == platform::NullBackend() && RequestedConsole() != ConsoleRequest::kNone) {
+      std::fprintf(stderr, "foliante: não há janela nem terminal de onde ler as teclas.\n");
+      std::exit(1);
+    }
   }
   g_backend = chosen;
   ScreenCreatePlanes(TextAttribute());

@@ -1,8 +1,10 @@
 // The ways out of the program with no display: the signals that end a
 // program reach the console's wait and end it in order, even once the
 // sound library has started.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -54,6 +56,35 @@ TEST(EndingTest, SignalsStillEndTheProgramOnceTheSoundHasStarted) {
         ::testing::ExitedWithCode(c.exit_code), "")
         << c.name;
   }
+}
+
+// With neither a display nor a terminal nobody could answer a question: the
+// program says so and ends instead of waiting for ever. Only an explicit
+// request (the tests') gets the console with no display.
+TEST(EndingTest, NoWindowAndNoTerminalEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        unsetenv("AUDIRA_CONSOLE");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        // No controlling terminal, and standard input and output are no
+        // terminal either.
+        setsid();
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        ConsoleOpen();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "não há janela nem terminal");
+  EXPECT_EXIT(
+      {
+        setsid();
+        ConsoleOpen();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
