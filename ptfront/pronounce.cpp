@@ -257,7 +257,10 @@ int FindStress(std::string_view upper) {
           r = i, s = S10;
         else if (c == 's')
           s = S0;
-        else if (c == 'm')
+        // A final -ns is the plural of -m (homem, homens; jovens, itens):
+        // stressed as -m is, or every such plural would take the stress on
+        // its last syllable.
+        else if (c == 'm' || (c == 'n' && i < n))
           s = S40;
         else
           s = S30;

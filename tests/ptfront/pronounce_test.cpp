@@ -49,12 +49,16 @@ class RulesTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
+// The last row: a final -ns is stressed as -m is (homens as homem, jardins
+// as jardim); a bare final -n as any other consonant.
 TEST(FindStress, TheStateMachineOnItsCases) {
   const std::pair<const char*, int> cases[] = {
-      {"casa", 2},  {"casas", 2}, {"falar", 4},  {"pegue", 2},   {"rua", 2},    {"muito", 2},
-      {"aqui", 4},  {"café", 4},  {"meu", 2},    {"peru", 4},    {"jardim", 5}, {"falam", 2},
-      {"homem", 2}, {"ontem", 1}, {"fluido", 3}, {"quase", 3},   {"qual", 3},   {"xyz", 2},
-      {"bcd", 0},   {"CASA", 2},  {"ÁRVORE", 1}, {"lâmpada", 2}, {"guerra", 3}, {"", 0},
+      {"casa", 2},   {"casas", 2},    {"falar", 4},   {"pegue", 2},   {"rua", 2},     {"muito", 2},
+      {"aqui", 4},   {"café", 4},     {"meu", 2},     {"peru", 4},    {"jardim", 5},  {"falam", 2},
+      {"homem", 2},  {"ontem", 1},    {"fluido", 3},  {"quase", 3},   {"qual", 3},    {"xyz", 2},
+      {"bcd", 0},    {"CASA", 2},     {"ÁRVORE", 1},  {"lâmpada", 2}, {"guerra", 3},  {"", 0},
+      {"homens", 2}, {"jovens", 2},   {"itens", 1},   {"bens", 2},    {"jardins", 5}, {"alguns", 4},
+      {"sons", 2},   {"parabéns", 6}, {"abdomen", 6},
   };
   for (const auto& [word, stress] : cases) EXPECT_EQ(ptfront::FindStress(W(word)), stress) << word;
 }
