@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/text.h"
 #include "ptfront/text_lines.h"
@@ -100,7 +101,37 @@ long long DigitPitch(const Timing& t, size_t index, double pitch_factor) {
   return percent == 0 ? 0 : Whole(double(percent) * pitch_factor * g_hertz) / 100;
 }
 
+// Targets of the code from `first` on, at the given places of one phoneme;
+// a target that repeats the one before it adds nothing.
+std::string Targets(const Timing& t, double pitch_factor, size_t first,
+                    std::initializer_list<int> positions) {
+  std::string out;
+  long long previous = 0;
+  size_t index = first;
+  for (int position : positions) {
+    const long long frequency = DigitPitch(t, index++, pitch_factor);
+    if (frequency == 0 || frequency == previous) continue;
+    if (!out.empty()) out += ' ';
+    out += std::to_string(position) + " " + std::to_string(frequency);
+    previous = frequency;
+  }
+  return out;
+}
+
 std::string PitchPoint(Timing& t, double pitch_factor, bool end_of_word) {
+  // A word without a stressed phoneme (é, não, and every word of one or two
+  // letters) ends on its last targets: a question or a statement ending in
+  // one rises or falls too.
+  if (t.pitch_state <= 1 && end_of_word) {
+    const long long first = DigitPitch(t, 0, pitch_factor);
+    const bool level =
+        DigitPitch(t, 1, pitch_factor) == first && DigitPitch(t, 2, pitch_factor) == first;
+    if (!level && t.pitch_state == 0) {
+      t.pitch_state = 1;
+      return Targets(t, pitch_factor, 0, {20, 60, 100});
+    }
+    if (!level) return Targets(t, pitch_factor, 1, {30, 100});
+  }
   int index = -1, position = 50;
   switch (t.pitch_state) {
     case 0:

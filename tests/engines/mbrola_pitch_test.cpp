@@ -88,11 +88,42 @@ TEST(MbrolaPitch, QuestionRisesStatementFalls) {
     const auto [s_end, s_whole] = EndAndWhole(statement, 8);
     ASSERT_GT(q_whole, 0) << sentence;
     ASSERT_GT(s_whole, 0) << sentence;
-    EXPECT_GT(q_end, q_whole * 1.15) << sentence << ": question " << q_end << " Hz at its end, "
-                                     << q_whole << " Hz over all";
-    EXPECT_LT(s_end, s_whole * 0.85) << sentence << ": statement " << s_end << " Hz at its end, "
-                                     << s_whole << " Hz over all";
+    EXPECT_GT(q_end, q_whole * 1.15)
+        << sentence << ": question " << q_end << " Hz at its end, " << q_whole << " Hz over all";
+    EXPECT_LT(s_end, s_whole * 0.85)
+        << sentence << ": statement " << s_end << " Hz at its end, " << s_whole << " Hz over all";
     EXPECT_GT(q_end, s_end * 1.4) << sentence;
+  }
+  fs::remove_all(dir);
+}
+
+// A last word without a stressed phoneme (é, não) carries the rise and the
+// fall all the same. These sentences are too short for the median of the
+// whole to stand for their start, so the end is compared with the start.
+TEST(MbrolaPitch, AnUnstressedLastWordRisesOrFalls) {
+  if (!fs::exists(MBROLA_DATABASE)) GTEST_SKIP() << "no br4 database in this build";
+  ASSERT_NE(dlopen(MBROLA_LIBRARY, RTLD_NOW), nullptr) << dlerror();
+  const fs::path dir = fs::temp_directory_path() / ("tom_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  constexpr size_t kFrames = 5;
+  const auto start_and_end = [](const std::vector<double>& track) {
+    std::vector<double> voiced;
+    for (double f : track)
+      if (f > 0) voiced.push_back(f);
+    if (voiced.size() < kFrames * 2) return std::pair<double, double>{0, 0};
+    return std::pair{Median({voiced.begin(), voiced.begin() + kFrames}),
+                     Median({voiced.end() - kFrames, voiced.end()})};
+  };
+  for (const char* sentence : {"Quem \xE9", "Voc\xEA vem ou n\xE3o"}) {
+    const auto [q_start, q_end] =
+        start_and_end(PitchTrack(Speak(std::string(sentence) + "?", dir / "q.wav")));
+    const auto [s_start, s_end] =
+        start_and_end(PitchTrack(Speak(std::string(sentence) + ".", dir / "s.wav")));
+    ASSERT_GT(q_start, 0) << sentence;
+    ASSERT_GT(s_start, 0) << sentence;
+    EXPECT_GT(q_end, q_start * 1.1) << sentence << ": question " << q_start << " to " << q_end;
+    EXPECT_LT(s_end, s_start * 0.9) << sentence << ": statement " << s_start << " to " << s_end;
+    EXPECT_GT(q_end, s_end * 1.25) << sentence;
   }
   fs::remove_all(dir);
 }
