@@ -27,34 +27,23 @@ constexpr SignalCase kCases[] = {
     {"SIGHUP", SIGHUP, 1},
 };
 
+// Once with the console alone and once after the sound has started, as the
+// program does: the sound library must not take the signals for itself.
 TEST(EndingTest, SignalsEndTheWaitInOrder) {
-  for (const SignalCase& c : kCases) {
-    EXPECT_EXIT(
-        {
-          ConsoleOpen();
-          raise(c.signal);
-          KeyAvailable();
-          std::exit(0);
-        },
-        ::testing::ExitedWithCode(c.exit_code), "")
-        << c.name;
-  }
-}
-
-TEST(EndingTest, SignalsStillEndTheProgramOnceTheSoundHasStarted) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  for (const SignalCase& c : kCases) {
-    EXPECT_EXIT(
-        {
-          // The program sounds before its console opens.
-          platform::SystemBeep();
-          ConsoleOpen();
-          raise(c.signal);
-          KeyAvailable();
-          std::exit(0);
-        },
-        ::testing::ExitedWithCode(c.exit_code), "")
-        << c.name;
+  for (const bool sound_first : {false, true}) {
+    for (const SignalCase& c : kCases) {
+      EXPECT_EXIT(
+          {
+            if (sound_first) platform::SystemBeep();
+            ConsoleOpen();
+            raise(c.signal);
+            KeyAvailable();
+            std::exit(0);
+          },
+          ::testing::ExitedWithCode(c.exit_code), "")
+          << c.name << (sound_first ? " after a beep" : "");
+    }
   }
 }
 
