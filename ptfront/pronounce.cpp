@@ -206,6 +206,24 @@ std::string ApplyWordExceptions(std::string_view word) {
 int FindStress(std::string_view upper) {
   const std::string word = platform::Cp1252LowerText(upper);
   const int n = static_cast<int>(word.size());
+  // An acute or circumflex accent wins over a tilde after it: órgão, bênção,
+  // ímã are stressed where the accent stands, the tilde only makes a vowel
+  // nasal.
+  for (int i = n; i >= 1; --i) {
+    switch (static_cast<unsigned char>(word[i - 1])) {
+      case 0xE1:
+      case 0xE2:
+      case 0xE9:
+      case 0xEA:
+      case 0xED:
+      case 0xF3:
+      case 0xF4:
+      case 0xFA:
+        return i;
+      default:
+        break;
+    }
+  }
   bool plain = false;
   for (int i = n; i >= 1; --i) {
     const unsigned char c = static_cast<unsigned char>(word[i - 1]);
