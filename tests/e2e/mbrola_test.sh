@@ -62,14 +62,7 @@ start_capture
 FOLIANTE_ENV="$LIBS SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$FIFO CUPS_SERVER=/nao/ha/cups"
 start_foliante "$WORK/amostra.txt"
 wait_trace '^engine start mbrola .* pronto$' 30
-step "Posso usar a configuração habitual ?" n
-step "Quantas cópias ?" Enter
-step "Página inicial a imprimir" Enter
-step "Página final" Enter
-step "Número a imprimir na página inicial" Enter
-step "Deseja trocar impressora padrão do AUDIRA ?" n
-step "Deseja configurar padrões físicos de impressão ?" n
-step "Posso imprimir agora ?" s
+heard_dialogue
 wait_screen "Fim de trabalho" 60
 [ "$(wait_exit 60)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
 heard_since_mark "Fim de trabalho"

@@ -100,6 +100,20 @@ step() {
   send_keys "$@"
 }
 
+# A print job's whole dialogue with its usual answers, every question shown
+# and heard: "n" to the usual settings, the suggestions, "n" to the printer
+# and to the physical settings, "s" to print.
+heard_dialogue() {
+  step "Posso usar a configuração habitual ?" n
+  step "Quantas cópias ?" Enter
+  step "Página inicial a imprimir" Enter
+  step "Página final" Enter
+  step "Número a imprimir na página inicial" Enter
+  step "Deseja trocar impressora padrão do AUDIRA ?" n
+  step "Deseja configurar padrões físicos de impressão ?" n
+  step "Posso imprimir agora ?" s
+}
+
 screen_text() { tmux -L "$SOCKET" capture-pane -p 2>/dev/null | sed 's/ *$//'; }
 screen_escapes() { tmux -L "$SOCKET" capture-pane -p -e 2>/dev/null; }
 send_keys() { tmux -L "$SOCKET" send-keys "$@"; }
