@@ -58,3 +58,23 @@ bool RateBoost();
 void SetRateBoost(bool on);
 bool PeriodCut();
 void SetPeriodCut(bool on);
+
+// Holds RateBoost and PeriodCut off while it lives and puts them back after:
+// an outside voice's sound keeps its own rate and depth, as it would from an
+// engine that plays it itself; the options are for the built-in voice.
+class OwnRatePlayback {
+ public:
+  OwnRatePlayback() : rate_boost_(RateBoost()), period_cut_(PeriodCut()) {
+    SetRateBoost(false);
+    SetPeriodCut(false);
+  }
+  ~OwnRatePlayback() {
+    SetRateBoost(rate_boost_);
+    SetPeriodCut(period_cut_);
+  }
+  OwnRatePlayback(const OwnRatePlayback&) = delete;
+  OwnRatePlayback& operator=(const OwnRatePlayback&) = delete;
+
+ private:
+  bool rate_boost_, period_cut_;
+};

@@ -146,12 +146,7 @@ void Abandon() {
 void Feed() {
   if (g_feeding || !g_started) return;
   g_feeding = true;
-  // The engine's sound keeps its own rate and depth, as it would from an
-  // engine that plays it itself: the player's speed options are for the
-  // built-in voice's sounds.
-  const bool rate_boost = RateBoost(), period_cut = PeriodCut();
-  SetRateBoost(false);
-  SetPeriodCut(false);
+  const OwnRatePlayback own_rate;
   while (SoundWaiting() > 0) {
     // Our sound in the player was cut (a key, SilenceSpeech): the rest of
     // the text goes with it, as with the built-in voice.
@@ -180,8 +175,6 @@ void Feed() {
     g_cuts_seen = PlaybackCuts();
     if (g_sound_from == g_sound.size()) DropSound();
   }
-  SetRateBoost(rate_boost);
-  SetPeriodCut(period_cut);
   g_feeding = false;
 }
 

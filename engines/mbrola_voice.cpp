@@ -213,9 +213,7 @@ bool VoiceSpeak(const std::string& text) {
   if (!g_mbrola.library) return false;
   const std::vector<std::string> lines =
       ptfront::TextToPhonemeLines(text, g_duration_factor, g_pitch_factor);
-  const bool rate_boost = RateBoost(), period_cut = PeriodCut();
-  SetRateBoost(false);
-  SetPeriodCut(false);
+  const OwnRatePlayback own_rate;
   g_mbrola.reset();
   g_filled = 0;
   bool result = true;
@@ -252,8 +250,6 @@ bool VoiceSpeak(const std::string& text) {
     }
     PlayImage();
   }
-  SetRateBoost(rate_boost);
-  SetPeriodCut(period_cut);
   return result;
 }
 
