@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "app/page_device.h"
 #include "app/print_settings.h"
 #include "platform/profile.h"
@@ -21,7 +23,8 @@ class DefaultPrinter : public ::testing::Test {
     setenv("AUDIRA_SYSDIR", (root_ + "/sys").c_str(), 1);
     setenv("HOME", (root_ + "/home").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::system(("mkdir -p " + root_ + "/sys " + root_ + "/home").c_str());
+    std::filesystem::create_directories(root_ + "/sys");
+    std::filesystem::create_directories(root_ + "/home");
     cups_ = new printing::PrivateCups;
     started_ = cups_->Start({"laser", "tinta", "tres"});
   }

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "app/page_device.h"
 #include "app/print_settings.h"
 #include "platform/print.h"
@@ -26,7 +28,8 @@ class CupsPrinting : public printing::PrintingTest {
     setenv("AUDIRA_SYSDIR", (root_ + "/sys").c_str(), 1);
     setenv("HOME", (root_ + "/home").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::system(("mkdir -p " + root_ + "/sys " + root_ + "/home").c_str());
+    std::filesystem::create_directories(root_ + "/sys");
+    std::filesystem::create_directories(root_ + "/home");
     cups_ = new printing::PrivateCups;
     started_ = cups_->Start({"laser", "tinta=Letter,300dpi", "tres"});
   }

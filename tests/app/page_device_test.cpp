@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 #include "app/print_settings.h"
 #include "platform/profile.h"
@@ -38,7 +39,8 @@ class PageDevice : public printing::PrintingTest {
     setenv("CUPS_SERVER", (root_ + "/no-cupsd.sock").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("CUPS_SERVERROOT", (root_ + "/client").c_str(), 1);
-    std::system(("mkdir -p " + root_ + "/sys " + root_ + "/home " + root_ + "/client").c_str());
+    for (const char* sub : {"/sys", "/home", "/client"})
+      std::filesystem::create_directories(root_ + sub);
   }
 
   void SetUp() override {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,7 +57,8 @@ inline std::string MakeTempDir(const char* tag) {
 }
 
 inline void RemoveTree(const std::string& dir) {
-  if (dir.rfind("/tmp/foliante-", 0) == 0) std::system(("rm -rf " + Quote(dir)).c_str());
+  std::error_code ignored;
+  if (dir.rfind("/tmp/foliante-", 0) == 0) std::filesystem::remove_all(dir, ignored);
 }
 
 // The directory's entries, hidden ones included.
@@ -178,7 +180,8 @@ class PrivateCups {
   }
   void Stop() {
     if (dir_.empty()) return;
-    std::system((Script() + " stop " + Quote(dir_)).c_str());
+    if (std::system((Script() + " stop " + Quote(dir_)).c_str()) != 0)
+      std::fprintf(stderr, "cupsd.sh stop %s failed\n", dir_.c_str());
     RemoveTree(dir_);
   }
   bool WaitJobs() { return std::system((Script() + " wait-jobs " + Quote(dir_)).c_str()) == 0; }

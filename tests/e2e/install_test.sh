@@ -15,21 +15,35 @@ DESTDIR=$root cmake --install "$BUILD" --prefix "$prefix" >"$SIDE/install.log" 2
   || fail "cmake --install: $(cat "$SIDE/install.log")"
 installed=$root$prefix
 for f in bin/foliante bin/foliante-falar share/audira/audira.ini.padrao share/audira/som/difones/PTBR.IND \
-  share/audira/som/difones/regras.rgr share/man/man1/foliante.1 \
+  share/audira/som/difones/regras.rgr share/man/man1/foliante.1.gz \
+  share/man/man1/foliante-falar.1.gz share/man/man1/foliante-mbrola.1.gz \
+  share/doc/foliante/copyright share/doc/foliante/changelog.gz \
   share/applications/foliante.desktop bin/foliante-mbrola share/mbrola/br4/br4 \
   share/audira/mbrola/portug.nrl; do
   [ -e "$installed/$f" ] || fail "not installed: $f"
 done
 
-# The manual page and the desktop entry, as their tools read them.
-warnings=$(groff -k -man -Tutf8 -ww "$installed/share/man/man1/foliante.1" 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "groff warnings: $warnings"
-warnings=$(MANWIDTH=80 man -l "$installed/share/man/man1/foliante.1" 2>&1 >"$SIDE/man.txt")
-[ -z "$warnings" ] || fail "man warnings: $warnings"
-for section in NOME SINOPSE DESCRIÇÃO OPÇÕES AMBIENTE ARQUIVOS "COMANDOS DE FORMATAÇÃO" \
-  "CÓDIGOS DE SAÍDA" EXEMPLOS; do
-  grep -qx "$section" "$SIDE/man.txt" || fail "manual page lacks $section"
-done
+# Nothing of the build's own bookkeeping among the installed data.
+leftovers=$(find "$installed/share/audira" -name CMakeFiles -o -name '*.cmake')
+[ -z "$leftovers" ] || fail "build files installed: $leftovers"
+
+# The manual pages and the desktop entry, as their tools read them.
+manual() {  # PAGE SECTION...: the page reads without warnings and has each section
+  local page=$installed/share/man/man1/$1.1.gz warnings
+  shift
+  warnings=$(zcat "$page" | groff -k -man -Tutf8 -ww 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "groff warnings in $page: $warnings"
+  warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >"$SIDE/man.txt")
+  [ -z "$warnings" ] || fail "man warnings in $page: $warnings"
+  for section in NOME SINOPSE DESCRIÇÃO "CÓDIGOS DE SAÍDA" EXEMPLOS "VEJA TAMBÉM" "$@"; do
+    grep -qx "$section" "$SIDE/man.txt" || fail "$page lacks $section"
+  done
+}
+manual foliante-falar OPÇÕES AMBIENTE
+manual foliante-mbrola OPÇÕES ARQUIVOS
+manual foliante OPÇÕES AMBIENTE ARQUIVOS "COMANDOS DE FORMATAÇÃO"
+# The data path the manual gives is where the package puts the data.
+grep -q "/usr/share/audira" "$SIDE/man.txt" || fail "the manual does not give /usr/share/audira"
 desktop-file-validate "$installed/share/applications/foliante.desktop" \
   || fail "desktop entry does not validate"
 
@@ -85,4 +99,18 @@ dpkg -x "$deb" "$WORK/deb"
 [ -f "$WORK/deb/usr/share/audira/som/difones/PTBR.DIF" ] || fail "the package lacks the voice"
 [ -f "$WORK/deb/usr/share/mbrola/br4/br4" ] || fail "the package lacks the diphone database"
 [ -n "$(find "$WORK/deb/usr/lib" -name libmbrola.so)" ] || fail "the package lacks libmbrola.so"
+soname=$(objdump -p "$WORK/deb/usr/lib/libmbrola.so" | awk '$1 == "SONAME" { print $2 }')
+[ "$soname" = libmbrola.so.1 ] || fail "libmbrola's SONAME is '$soname', not libmbrola.so.1"
+[ -L "$WORK/deb/usr/lib/libmbrola.so.1" ] || fail "the package lacks the libmbrola.so.1 link"
+dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './triggers' || fail "no ldconfig trigger"
+[ -z "$(find "$WORK/deb" -name CMakeFiles -o -name '*.cmake')" ] || fail "build files in the package"
+for f in copyright changelog.gz; do
+  [ -f "$WORK/deb/usr/share/doc/foliante/$f" ] || fail "the package lacks /usr/share/doc/foliante/$f"
+done
+
+# lintian reads the package as Debian's archive would: no errors (its
+# warnings that are so by design are overridden in the package, with why).
+lintian --tag-display-limit 0 "$deb" >"$SIDE/lintian.txt" 2>&1
+grep -q '^E: ' "$SIDE/lintian.txt" && fail "lintian errors: $(grep '^E: ' "$SIDE/lintian.txt")"
+grep -q '^W: ' "$SIDE/lintian.txt" && fail "lintian warnings: $(grep '^W: ' "$SIDE/lintian.txt")"
 echo "install: all passed"

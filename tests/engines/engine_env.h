@@ -43,7 +43,8 @@ inline std::string DaemonScript() {
 inline const bool kEnvironmentSet = [] {
   Root();
   std::atexit([] {
-    std::system((DaemonScript() + " stop " + DaemonDir() + " >/dev/null 2>&1").c_str());
+    if (std::system((DaemonScript() + " stop " + DaemonDir() + " >/dev/null 2>&1").c_str()) != 0)
+      std::fprintf(stderr, "speechd.sh stop failed\n");
     std::error_code ignored;
     std::filesystem::remove_all(Root(), ignored);
   });
@@ -63,7 +64,8 @@ inline std::vector<std::string> TraceLines() {
 }
 
 inline void ClearTrace() {
-  truncate(TracePath().c_str(), 0);
+  std::error_code no_trace_yet;
+  std::filesystem::resize_file(TracePath(), 0, no_trace_yet);
 }
 
 // The trace lines that begin with `prefix`.
@@ -107,8 +109,11 @@ inline bool StartDaemon() {
   return true;
 }
 
+// The script fails when the daemon is already gone, which some tests cause
+// on purpose: its status says nothing here.
 inline void StopDaemon(const char* how = "stop") {
-  std::system((DaemonScript() + " " + how + " " + DaemonDir() + " >/dev/null 2>&1").c_str());
+  [[maybe_unused]] const int status =
+      std::system((DaemonScript() + " " + how + " " + DaemonDir() + " >/dev/null 2>&1").c_str());
 }
 
 }  // namespace engine_test
