@@ -4,10 +4,12 @@
 
 #include <chrono>
 
+#include "app/braille_pages.h"
 #include "app/footnotes.h"
 #include "app/formatter_state.h"
 #include "app/line_filling.h"
 #include "app/messages.h"
+#include "app/page_device.h"
 #include "app/pages.h"
 #include "app/print_settings.h"
 #include "app/text_reader.h"
@@ -60,6 +62,7 @@ bool EscPressed() {
 }  // namespace
 
 bool FormatRun() {
+  if (PrinterIsBraille()) return BrailleFormatRun();
   EjectPreviousCopySheet();
   ResetRun();
   SetPrintingOn(true);

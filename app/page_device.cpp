@@ -15,6 +15,7 @@
 #include "app/print_settings.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "platform/braille_job.h"
 #include "platform/dirs.h"
 #include "platform/print.h"
 #include "platform/profile.h"
@@ -72,6 +73,9 @@ struct Device {
   bool page_begun = false;
   bool drawn = false;
   int pages = 0;  // pages ended
+  // Braille pages go as Braille ASCII to a BRF file or an embosser's queue.
+  bool braille = false;
+  bool braille_lines = false;  // the current Braille page holds a line
   std::function<void(const EmitRecord&)> observer;
 };
 
@@ -158,18 +162,19 @@ void EndPage() {
 }
 
 // The user hears where the document went (an incomplete one said so), how
-// many pages it has and where the rough copy is.
-void SayWhatWasDone(const platform::PrintOutcome& outcome, bool complete) {
-  if (!outcome.pdf_path.empty() && !complete) {
-    Say(kSayPdfPartSaved, platform::Utf8ToCp1252(outcome.pdf_path));
-  } else if (!outcome.pdf_path.empty()) {
+// many pages it has and where the rough copy is. `file_path` (UTF-8) is the
+// file written, empty for a job sent to a queue.
+void SayWhatWasDone(const std::string& file_path, bool complete, const char* pages_key) {
+  if (!file_path.empty() && !complete) {
+    Say(kSayPdfPartSaved, platform::Utf8ToCp1252(file_path));
+  } else if (!file_path.empty()) {
     Announce("IMGRAPDF", 0);
-    WriteLineAndSpeak(platform::Utf8ToCp1252(outcome.pdf_path));
+    WriteLineAndSpeak(platform::Utf8ToCp1252(file_path));
   } else {
     Announce("IMENVIMP", 0);
     WriteLineAndSpeak(g_device.destination);
   }
-  Announce("IMTOTPAG", 0);
+  Announce(pages_key, 0);
   WriteAndSpeakNumber(g_device.pages);
   StdOutLineEnd();
   if (!g_device.rough_failed) {
@@ -198,12 +203,102 @@ FILE* OpenRoughCopy() {
   return f;
 }
 
-std::string ChooseDestination() {
-  std::string name =
-      platform::GetProfileString("AUDIRA.INI", "FOLIANTE", "IMPRESSORA", "", kDeviceCapacity);
-  if (name.empty()) name = platform::DefaultPrintDestination();
-  if (name.empty()) name = std::string(platform::kPdfDestination);
-  return name;
+void SayOpenFailure(platform::PrintError error, const std::string& destination);
+
+// The rough copy of the run, opened at PrinterStart whatever the
+// destination; its failure is said and printing goes on without it.
+void StartRoughCopy() {
+  g_device.rough_path = RoughCopyPath();
+  g_device.rough = OpenRoughCopy();
+  if (!g_device.rough && !g_device.rough_failed) SayRoughCopyFailed();
+  // A program stopped at once (Ctrl+Break) still leaves all it printed.
+  static bool flush_at_exit = false;
+  if (!flush_at_exit) flush_at_exit = std::atexit(FlushRoughCopyAtExit) == 0;
+}
+
+// The Braille document: no fonts, no geometry of the paper; the Braille
+// pages are laid out in cells by their own formatting run.
+bool BrailleStart(const std::string& destination, const std::string& document_name,
+                  const std::string& text_on_disk) {
+  platform::PrintError error = platform::PrintError::kNone;
+  if (!g_device.null_printer &&
+      !platform::BrailleJobOpen(destination, document_name, text_on_disk, error)) {
+    SayOpenFailure(error, destination);
+    return false;
+  }
+  g_device.open = true;
+  g_device.braille = true;
+  g_device.braille_lines = false;
+  g_device.destination = destination;
+  g_device.pages = 0;
+  g_device.drawn = false;
+  g_device.rough_failed = false;
+  PageMetrics = PageMetricsRecord{};
+  StartRoughCopy();
+  platform::Trace("printer-start", destination);
+  g_device.printing = true;
+  return true;
+}
+
+void BrailleWrite(std::string_view bytes) {
+  if (!g_device.null_printer) platform::BrailleJobWrite(bytes);
+}
+
+void BrailleEmit(std::string_view piece) {
+  if (!g_device.printing) return;
+  if (piece == "\f") {
+    // A form feed stands between pages: none before the first line of a
+    // page, so no page of the document is ever empty.
+    if (!g_device.braille_lines) return;
+    BrailleWrite("\f");
+    ++g_device.pages;
+    g_device.braille_lines = false;
+    platform::Trace("page", std::to_string(g_device.pages + 1));
+    return;
+  }
+  if (piece == "\r\n" || piece == "\n") {
+    BrailleWrite("\r\n");
+    g_device.braille_lines = true;
+    return;
+  }
+  if (piece == "\r") return;
+  if (piece.find_first_not_of(' ') != std::string_view::npos) g_device.drawn = true;
+  BrailleWrite(piece);
+}
+
+bool BrailleEnd(bool complete) {
+  CloseRoughCopy();
+  if (g_device.braille_lines) ++g_device.pages;
+  platform::BrailleJobOutcome outcome;
+  if (!g_device.null_printer) outcome = platform::BrailleJobClose();
+  g_device.open = false;
+  g_device.printing = false;
+  g_device.braille = false;
+  switch (outcome.error) {
+    case platform::PrintError::kNone:
+      platform::Trace("job-end", outcome.file_path.empty()
+                                     ? g_device.destination
+                                     : platform::Utf8ToCp1252(outcome.file_path));
+      platform::Trace("job-pages", std::to_string(g_device.pages));
+      SayWhatWasDone(outcome.file_path, complete, "IMTOTPBR");
+      return true;
+    case platform::PrintError::kJobRefused:
+      platform::Trace("job-refused", platform::Utf8ToCp1252(outcome.detail));
+      Say(kSayRefused);
+      if (!outcome.detail.empty()) {
+        StdOutWrite(platform::Utf8ToCp1252(outcome.detail));
+        StdOutLineEnd();
+      }
+      return false;
+    case platform::PrintError::kServiceLost:
+      platform::Trace("job-refused", "service lost");
+      Say(kSayServiceLost, g_device.destination);
+      return false;
+    default:
+      platform::Trace("job-refused", "write failed");
+      Announce("IMERRCRI", 1);
+      return false;
+  }
 }
 
 void SayOpenFailure(platform::PrintError error, const std::string& destination) {
@@ -229,11 +324,39 @@ int EmHeight(StyleValue s) {
 
 }  // namespace
 
+std::string ChosenDestination() {
+  std::string name =
+      platform::GetProfileString("AUDIRA.INI", "FOLIANTE", "IMPRESSORA", "", kDeviceCapacity);
+  if (name.empty()) name = platform::DefaultPrintDestination();
+  if (name.empty()) name = std::string(platform::kPdfDestination);
+  return name;
+}
+
+bool IsBrailleDestination(const std::string& destination) {
+  if (destination == platform::kBrailleFileDestination) return true;
+  if (destination == platform::kPdfDestination) return false;
+  const std::string marked = platform::GetProfileString("AUDIRA.INI", "IMPRBRAILLE", "IMPRESSORAS",
+                                                        "", kDeviceCapacity * 8);
+  for (size_t start = 0; start <= marked.size();) {
+    const size_t comma = std::min(marked.find(',', start), marked.size());
+    if (platform::TrimBlanks(std::string_view(marked).substr(start, comma - start)) == destination)
+      return true;
+    start = comma + 1;
+  }
+  return platform::IsEmbosserQueue(destination);
+}
+
+bool PrinterIsBraille() {
+  return g_device.open && g_device.braille;
+}
+
 bool PrinterStart(const std::string& document_name, const std::string& text_on_disk) {
   // A second start without an end drops the first document unsent.
   if (g_device.open) PrinterAbandon();
   Announce("IMPREIMP", 1);
-  const std::string destination = ChooseDestination();
+  const std::string destination = ChosenDestination();
+  if (IsBrailleDestination(destination))
+    return BrailleStart(destination, document_name, text_on_disk);
   platform::PrintError error;
   if (!platform::PrintOpen(destination, document_name, text_on_disk, g_device.null_printer,
                            error)) {
@@ -285,12 +408,7 @@ bool PrinterStart(const std::string& document_name, const std::string& text_on_d
   }
   RecomputeBottomY();
 
-  g_device.rough_path = RoughCopyPath();
-  g_device.rough = OpenRoughCopy();
-  if (!g_device.rough && !g_device.rough_failed) SayRoughCopyFailed();
-  // A program stopped at once (Ctrl+Break) still leaves all it printed.
-  static bool flush_at_exit = false;
-  if (!flush_at_exit) flush_at_exit = std::atexit(FlushRoughCopyAtExit) == 0;
+  StartRoughCopy();
   platform::Trace("printer-start", destination);
   g_device.printing = true;
   return true;
@@ -330,6 +448,10 @@ void Emit(std::string_view piece) {
         EmitRecord{piece, g_device.style, PageMetrics.X, PageMetrics.Y, g_device.printing});
   }
   if (g_device.printing) WriteRoughCopy(piece);
+  if (g_device.braille) {
+    BrailleEmit(piece);
+    return;
+  }
   if (piece == "\r") {
     PageMetrics.X = PageMetrics.LeftX;
   } else if (piece == "\n" || piece == "\r\n") {
@@ -359,6 +481,7 @@ void Emit(std::string_view piece) {
 
 bool PrinterEnd(bool complete) {
   if (!g_device.open) return false;
+  if (g_device.braille) return BrailleEnd(complete);
   // Complete before the document is handed over, which may take long or
   // fail, and before anything is said about the job.
   CloseRoughCopy();
@@ -378,7 +501,7 @@ bool PrinterEnd(bool complete) {
                                      ? g_device.destination
                                      : platform::Utf8ToCp1252(outcome.pdf_path));
       platform::Trace("job-pages", std::to_string(g_device.pages));
-      SayWhatWasDone(outcome, complete);
+      SayWhatWasDone(outcome.pdf_path, complete, "IMTOTPAG");
       return true;
     case platform::PrintError::kJobRefused:
       platform::Trace("job-refused", platform::Utf8ToCp1252(outcome.detail));
@@ -405,7 +528,12 @@ bool PrinterHasPrinted() {
 
 void PrinterAbandon() {
   if (!g_device.open) return;
-  platform::PrintAbort();
+  if (g_device.braille) {
+    if (!g_device.null_printer) platform::BrailleJobAbort();
+    g_device.braille = false;
+  } else {
+    platform::PrintAbort();
+  }
   for (int& font : g_device.fonts) font = -1;
   g_device.open = false;
   g_device.printing = false;

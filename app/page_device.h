@@ -44,6 +44,16 @@ extern PageMetricsRecord PageMetrics;
 // as its bytes stand on disk, puts a PDF file in the text's folder even when
 // that folder's name is not UTF-8.
 bool PrinterStart(const std::string& document_name, const std::string& text_on_disk = {});
+
+// The destination PrinterStart opens.
+std::string ChosenDestination();
+// Whether `destination` takes Braille pages: "Arquivo Braille", a CUPS
+// queue whose driver is an embosser's, or a queue named in IMPRESSORAS of
+// IMPRBRAILLE (names separated by commas).
+bool IsBrailleDestination(const std::string& destination);
+// Whether the open document is Braille: its text pieces are then lines of
+// Braille ASCII, "\r\n" ends a line and "\f" a page that holds one.
+bool PrinterIsBraille();
 // The only output: "\r", "\n", "\r\n", "\f" or a run of text in the current
 // style (at most 255 characters).
 void Emit(std::string_view piece);

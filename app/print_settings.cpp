@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/braille_settings.h"
 #include "app/default_printer.h"
 #include "app/messages.h"
+#include "app/page_device.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/window.h"
@@ -187,8 +189,30 @@ void LoadPrintSettings() {
   }
 }
 
+namespace {
+
+// For an embosser or a BRF file the page is counted in cells and Braille
+// lines; fonts, columns and justification have no meaning there.
+void AskBrailleSettings() {
+  PrintSettingsRecord& s = PrintSettings;
+  const BrailleSettingsRecord defaults;
+  AskNumber("IMCELBRL", defaults.Cells, kBrailleCellsRange, BrailleSettings.Cells);
+  AskNumber("IMLINBRL", defaults.Lines, kBrailleLinesRange, BrailleSettings.Lines);
+  AskYesNo("IMAUTFOR", s.AutoFormat);
+  AskYesNo("IMSEPSIL", s.Hyphenate);
+  Announce("IMGUARDA", 0);
+  if (ReadAnswerKey() == 'S' && !(SavePhysicalSettings() && SaveBrailleSettings()))
+    Announce("IMERRCRI", 1);
+}
+
+}  // namespace
+
 void AskPhysicalSettings() {
   PrintSettingsRecord& s = PrintSettings;
+  if (IsBrailleDestination(ChosenDestination())) {
+    AskBrailleSettings();
+    return;
+  }
   // A size of 0 or less goes back to the default, as a spacing outside 1..3
   // becomes single spacing; any other size is held in its range.
   Announce("IMTAMFON", 0);
@@ -220,6 +244,7 @@ void AskPhysicalSettings() {
 
 bool AskPrintSettings() {
   LoadPrintSettings();
+  LoadBrailleSettings();
   SetBackColour(4);
   Announce("IMHABITU", 0);
   SetBackColour(0);

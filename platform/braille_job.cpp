@@ -1,0 +1,258 @@
+// The Braille document waits in a file without a name (in the text's folder
+// for a BRF file, in the temporary folder for a job) and is named or sent
+// only when complete, so that a program stopped midway leaves nothing
+// behind that looks finished.
+#include "platform/braille_job.h"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/dirs.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kStemOctets = 200;
+constexpr size_t kJobNameChars = 200;
+constexpr size_t kBufferSize = 64 * 1024;
+
+struct Job {
+  bool open = false;
+  bool to_file = false;
+  bool failed = false;
+  int fd = -1;
+  bool unnamed = false;   // O_TMPFILE: no name until published
+  std::string temp_path;  // otherwise a hidden temporary
+  std::string stem;       // UTF-8 folder and name without ".brf"
+  std::string queue;      // UTF-8 CUPS queue
+  std::string title;      // UTF-8 job name
+  std::string buffer;
+};
+
+Job g_job;
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool WriteAll(const char* data, size_t length) {
+  while (length > 0 && !g_job.failed) {
+    const ssize_t n = write(g_job.fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      g_job.failed = true;
+      break;
+    }
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+  return !g_job.failed;
+}
+
+bool Flush() {
+  const bool ok = WriteAll(g_job.buffer.data(), g_job.buffer.size());
+  g_job.buffer.clear();
+  return ok;
+}
+
+bool MakeTemp(const std::string& directory) {
+  std::string templ = directory + "/.foliante-XXXXXX";
+  std::vector<char> name(templ.begin(), templ.end());
+  name.push_back('\0');
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  g_job.fd = fd;
+  g_job.temp_path = name.data();
+  return true;
+}
+
+// An unnamed file where the file system has them, else a hidden temporary
+// with the permissions a new file gets.
+bool MakeFileIn(const std::string& directory) {
+  const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0 && access("/proc/self/fd", F_OK) == 0) {
+    g_job.fd = fd;
+    g_job.unnamed = true;
+    return true;
+  }
+  if (fd >= 0) close(fd);
+  if (!MakeTemp(directory)) return false;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(g_job.fd, 0666 & ~mask);
+  return true;
+}
+
+// The first `chars` characters of CP1252 `text` as UTF-8 of at most
+// `octets` bytes, cut between characters.
+std::string Utf8Prefix(std::string_view cp1252, size_t chars, size_t octets) {
+  std::string out;
+  for (size_t i = 0; i < cp1252.size() && i < chars; ++i) {
+    const std::string c = Cp1252ToUtf8(cp1252.substr(i, 1));
+    if (out.size() + c.size() > octets) break;
+    out += c;
+  }
+  return out;
+}
+
+// Beside the printed text under the text's name, or at home when that
+// folder takes no new file.
+bool OpenBrfFile(const std::string& document_name, const std::string& text_on_disk) {
+  const std::string path = Cp1252ToUtf8(document_name);
+  const std::string& where = text_on_disk.empty() ? path : text_on_disk;
+  const size_t folder_end = where.rfind('/');
+  std::string dir = folder_end == std::string::npos ? "." : where.substr(0, folder_end);
+  if (dir.empty()) dir = "/";
+  if (char* real = realpath(dir.c_str(), nullptr)) {
+    dir = real;
+    std::free(real);
+  }
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  if (name.empty()) name = "documento";
+  const std::string stem = Utf8Prefix(Utf8ToCp1252(name), SIZE_MAX, kStemOctets);
+  if (MakeFileIn(dir)) {
+    g_job.stem = dir + "/" + stem;
+    return true;
+  }
+  const std::string home = HomeDirectory();
+  if (!MakeFileIn(home)) return false;
+  g_job.stem = home + "/" + stem;
+  return true;
+}
+
+// link() never replaces a file: the first free name wins.
+bool Publish(std::string& published) {
+  const std::string source =
+      g_job.unnamed ? "/proc/self/fd/" + std::to_string(g_job.fd) : g_job.temp_path;
+  for (int n = 0; n < 10000; ++n) {
+    std::string candidate = g_job.stem + (n ? "-" + std::to_string(n) : "") + ".brf";
+    if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      published = candidate;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// One raw job: the scheduler hands the bytes to the embosser's device
+// without a filter.
+PrintError SendRawJob(std::string& detail) {
+  cups_option_t* options = nullptr;
+  int count = cupsAddOption("raw", "true", 0, &options);
+  count = cupsAddOption("document-format", CUPS_FORMAT_RAW, count, &options);
+  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, g_job.queue.c_str(), g_job.temp_path.c_str(),
+                                 g_job.title.c_str(), count, options);
+  cupsFreeOptions(count, options);
+  if (job > 0) return PrintError::kNone;
+  detail = cupsLastErrorString() ? cupsLastErrorString() : "";
+  const ipp_status_t status = cupsLastError();
+  return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL
+             ? PrintError::kServiceLost
+             : PrintError::kJobRefused;
+}
+
+void Release() {
+  if (g_job.fd >= 0) close(g_job.fd);
+  if (!g_job.temp_path.empty()) unlink(g_job.temp_path.c_str());
+  g_job = Job{};
+}
+
+}  // namespace
+
+bool IsEmbosserQueue(const std::string& destination) {
+  if (destination.empty() || destination == kBrailleFileDestination ||
+      destination == kPdfDestination)
+    return false;
+  const std::string name = Cp1252ToUtf8(destination);
+  const size_t slash = name.find('/');
+  const std::string queue = name.substr(0, slash);
+  const std::string instance = slash == std::string::npos ? "" : name.substr(slash + 1);
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(),
+                                       instance.empty() ? nullptr : instance.c_str());
+  if (!dest) return false;
+  const char* model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+  const std::string lower = Lower(model ? model : "");
+  cupsFreeDests(1, dest);
+  return lower.find("braille") != std::string::npos || lower.find("embosser") != std::string::npos;
+}
+
+bool BrailleJobOpen(const std::string& destination, const std::string& document_name,
+                    const std::string& text_on_disk, PrintError& error) {
+  if (g_job.open) Release();
+  error = PrintError::kNone;
+  g_job.to_file = destination == kBrailleFileDestination;
+  if (!g_job.to_file) {
+    const std::string name = Cp1252ToUtf8(destination);
+    g_job.queue = name.substr(0, name.find('/'));
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, g_job.queue.c_str(), nullptr);
+    if (!dest) {
+      error = PrintError::kNoDestination;
+      Release();
+      return false;
+    }
+    const char* accepting =
+        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const bool refuses = accepting && std::strcmp(accepting, "false") == 0;
+    cupsFreeDests(1, dest);
+    if (refuses) {
+      error = PrintError::kNotAccepting;
+      Release();
+      return false;
+    }
+    g_job.title = Utf8Prefix(document_name, kJobNameChars, 255);
+    const char* tmp = std::getenv("TMPDIR");
+    if (!MakeTemp(tmp && *tmp ? tmp : "/tmp")) {
+      error = PrintError::kCannotCreate;
+      Release();
+      return false;
+    }
+  } else if (!OpenBrfFile(document_name, text_on_disk)) {
+    error = PrintError::kCannotCreate;
+    Release();
+    return false;
+  }
+  g_job.buffer.reserve(kBufferSize);
+  g_job.open = true;
+  return true;
+}
+
+bool BrailleJobWrite(std::string_view bytes) {
+  if (!g_job.open || g_job.failed) return false;
+  g_job.buffer.append(bytes);
+  return g_job.buffer.size() < kBufferSize || Flush();
+}
+
+BrailleJobOutcome BrailleJobClose() {
+  BrailleJobOutcome outcome;
+  if (!g_job.open) return outcome;
+  // A full disk may show only when the data is forced out.
+  if (!Flush() || fsync(g_job.fd) != 0) {
+    outcome.error = PrintError::kWriteFailed;
+  } else if (g_job.to_file) {
+    if (!Publish(outcome.file_path)) outcome.error = PrintError::kWriteFailed;
+  } else {
+    outcome.error = SendRawJob(outcome.detail);
+  }
+  Release();
+  return outcome;
+}
+
+void BrailleJobAbort() {
+  Release();
+}
+
+}  // namespace platform
