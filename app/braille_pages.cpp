@@ -49,6 +49,9 @@ int g_page_count = 0;
 int g_lines_on_page = 0;  // 0: the next line begins a new page
 bool g_range_ended = false;
 std::deque<std::string> g_notes;  // footnote lines waiting, as cells
+// Blank lines wait for a line that shows something: none ends the text or
+// begins a page.
+int g_held_blanks = 0;
 
 int Cells() {
   return BrailleSettings.Cells;
@@ -157,10 +160,7 @@ bool ShowsNothing(std::string_view cells) {
   return cells.find_first_not_of('\0') == std::string_view::npos;
 }
 
-void BodyLine(const std::string& cells) {
-  if (g_range_ended) return;
-  // A blank line is not the first line of a page.
-  if (g_lines_on_page == 0 && ShowsNothing(cells)) return;
+void PutBodyLine(const std::string& cells) {
   while (g_lines_on_page == 0 || NotesDue()) {
     if (g_range_ended) return;
     if (g_lines_on_page == 0) PageTop();
@@ -169,6 +169,23 @@ void BodyLine(const std::string& cells) {
   ++g_lines_on_page;
   NotesDue();
   if (g_lines_on_page >= Lines()) PageFull();
+}
+
+void BodyLine(const std::string& cells) {
+  if (g_range_ended) return;
+  if (ShowsNothing(cells)) {
+    ++g_held_blanks;
+    return;
+  }
+  for (; g_held_blanks > 0 && !g_range_ended; --g_held_blanks) {
+    if (g_lines_on_page == 0) {
+      g_held_blanks = 0;
+      break;
+    }
+    PutBodyLine({});
+  }
+  g_held_blanks = 0;
+  PutBodyLine(cells);
 }
 
 void PutOutLine(const std::string& cells) {
@@ -386,6 +403,7 @@ void ResetRun() {
   g_lines_on_page = 0;
   g_range_ended = false;
   g_notes.clear();
+  g_held_blanks = 0;
   g_hyphen = BrailleCellsOf("-");
 }
 

@@ -240,7 +240,9 @@ bool BrailleStart(const std::string& destination, const std::string& document_na
   return true;
 }
 
+// The rough copy of a Braille document is the document itself.
 void BrailleWrite(std::string_view bytes) {
+  WriteRoughCopy(bytes);
   if (!g_device.null_printer) platform::BrailleJobWrite(bytes);
 }
 
@@ -447,11 +449,11 @@ void Emit(std::string_view piece) {
     g_device.observer(
         EmitRecord{piece, g_device.style, PageMetrics.X, PageMetrics.Y, g_device.printing});
   }
-  if (g_device.printing) WriteRoughCopy(piece);
   if (g_device.braille) {
     BrailleEmit(piece);
     return;
   }
+  if (g_device.printing) WriteRoughCopy(piece);
   if (piece == "\r") {
     PageMetrics.X = PageMetrics.LeftX;
   } else if (piece == "\n" || piece == "\r\n") {

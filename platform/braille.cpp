@@ -5,6 +5,7 @@
 
 #include <liblouis/liblouis.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -42,13 +43,6 @@ formtype ToTypeform(const TableForms& forms, BrailleEmphasis e) {
   return t;
 }
 
-BrailleEmphasis FromTypeform(const TableForms& forms, formtype t) {
-  BrailleEmphasis e = 0;
-  for (size_t i = 0; i < forms.forms.size(); ++i)
-    if (forms.forms[i] && (t & forms.forms[i])) e = static_cast<BrailleEmphasis>(e | (1u << i));
-  return e;
-}
-
 std::vector<widechar> Wide(std::string_view cp1252) {
   std::vector<widechar> wide(cp1252.size());
   for (size_t i = 0; i < cp1252.size(); ++i)
@@ -59,6 +53,13 @@ std::vector<widechar> Wide(std::string_view cp1252) {
 }  // namespace
 
 bool BrailleTableUsable(const std::string& table) {
+  // liblouis reports a table it cannot find on standard error, over the
+  // program's screen; the caller says it in its own words.
+  static const bool quiet = [] {
+    lou_setLogLevel(LOU_LOG_OFF);
+    return true;
+  }();
+  (void)quiet;
   return !table.empty() && lou_getTable(table.c_str()) != nullptr;
 }
 
@@ -80,7 +81,10 @@ bool TranslateToBraille(const std::string& table, std::string_view text,
   for (size_t room = in.size() * 4 + 16;; room *= 2) {
     std::vector<widechar> cells(room);
     std::vector<int> output_pos(in.size());
-    std::vector<formtype> typeform = forms;  // liblouis may write to it
+    // liblouis writes the output's emphasis back into it, as long as the
+    // output.
+    std::vector<formtype> typeform(std::max(room, in.size()), 0);
+    std::copy(forms.begin(), forms.end(), typeform.begin());
     int in_length = static_cast<int>(in.size());
     int out_length = static_cast<int>(room);
     if (!lou_translate(table.c_str(), in.data(), &in_length, cells.data(), &out_length,
@@ -112,10 +116,8 @@ std::vector<bool> BrailleHyphenation(const std::string& dictionary, std::string_
   return allowed;
 }
 
-bool TranslateFromBraille(const std::string& table, std::string_view cells, std::string& text,
-                          std::vector<BrailleEmphasis>* emphasis) {
+bool TranslateFromBraille(const std::string& table, std::string_view cells, std::string& text) {
   text.clear();
-  if (emphasis) emphasis->clear();
   if (!BrailleTableUsable(table)) return false;
   if (cells.empty()) return true;
   std::vector<widechar> in(cells.size());
@@ -123,19 +125,14 @@ bool TranslateFromBraille(const std::string& table, std::string_view cells, std:
     in[i] = static_cast<widechar>(kDotsFlag | static_cast<uint8_t>(cells[i]));
   const size_t room = cells.size() * 4 + 16;
   std::vector<widechar> out(room);
-  std::vector<formtype> typeform(room, 0);
   int in_length = static_cast<int>(in.size());
   int out_length = static_cast<int>(room);
-  if (!lou_backTranslate(table.c_str(), in.data(), &in_length, out.data(), &out_length,
-                         emphasis ? typeform.data() : nullptr, nullptr, nullptr, nullptr, nullptr,
-                         dotsIO))
+  if (!lou_backTranslateString(table.c_str(), in.data(), &in_length, out.data(), &out_length,
+                               nullptr, nullptr, dotsIO))
     return false;
-  const TableForms* forms = emphasis ? &FormsOf(table) : nullptr;
-  for (int i = 0; i < out_length; ++i) {
-    const widechar c = out[static_cast<size_t>(i)];
-    text.push_back(static_cast<char>(CodePointToCp1252(static_cast<char32_t>(c))));
-    if (emphasis) emphasis->push_back(FromTypeform(*forms, typeform[static_cast<size_t>(i)]));
-  }
+  for (int i = 0; i < out_length; ++i)
+    text.push_back(
+        static_cast<char>(CodePointToCp1252(static_cast<char32_t>(out[static_cast<size_t>(i)]))));
   return true;
 }
 

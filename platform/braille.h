@@ -43,10 +43,8 @@ bool TranslateToBraille(const std::string& table, std::string_view text,
 std::vector<bool> BrailleHyphenation(const std::string& dictionary, std::string_view word);
 
 // The text the table reads back from `cells` (CP1252; characters CP1252
-// lacks become "?"), and the emphasis it found on each character when
-// `emphasis` is given. False when the table cannot be used.
-bool TranslateFromBraille(const std::string& table, std::string_view cells, std::string& text,
-                          std::vector<BrailleEmphasis>* emphasis = nullptr);
+// lacks become "?"). False when the table cannot be used.
+bool TranslateFromBraille(const std::string& table, std::string_view cells, std::string& text);
 
 // North American Braille ASCII of six-dot cells, the characters of a BRF
 // file (dots 7 and 8 have no character there and are dropped), and back.

@@ -71,7 +71,7 @@ std::string DefaultPrinter::root_;
 printing::PrivateCups* DefaultPrinter::cups_ = nullptr;
 bool DefaultPrinter::started_ = false;
 
-TEST_F(DefaultPrinter, ListsTheQueuesThenThePdfDestination) {
+TEST_F(DefaultPrinter, ListsTheQueuesThenThePdfAndBrailleFiles) {
   keys::TypeLazily(keys::Script("2") + keys::kEnter);
   ASSERT_TRUE(ChooseDefaultPrinter());
   std::vector<std::string> said = Said();
@@ -80,7 +80,8 @@ TEST_F(DefaultPrinter, ListsTheQueuesThenThePdfDestination) {
       std::remove_if(said.begin(), said.end(), [](const std::string& s) { return s == "2"; }),
       said.end());
   const std::vector<std::string> expected = {
-      "IMIMEX", "1 laser", "2 tinta", "3 tres", "4 Arquivo PDF", "IMQUDEPA", "IMIMPAAL",
+      "IMIMEX",        "1 laser",           "2 tinta",  "3 tres",
+      "4 Arquivo PDF", "5 Arquivo Braille", "IMQUDEPA", "IMIMPAAL",
   };
   EXPECT_EQ(said, expected);
 }
@@ -91,12 +92,16 @@ TEST_F(DefaultPrinter, Answers) {
     const char* chosen;
     const char* said;
   } cases[] = {
-      {"2", "tinta", "IMIMPAAL"},  {"4", "Arquivo PDF", "IMIMPAAL"},
+      {"2", "tinta", "IMIMPAAL"},
+      {"4", "Arquivo PDF", "IMIMPAAL"},
+      {"5", "Arquivo Braille", "IMIMPAAL"},
       {"7", "laser", "IMIMPAAL"},   // out of range: the first
       {"-3", "laser", "IMIMPAAL"},  // negative: the first
       {"", "tres", "IMMAIMAT"},     // Enter alone keeps the current one
-      {"0", "tres", "IMMAIMAT"},   {"   ", "tres", "IMMAIMAT"},
-      {"3x", "tres", "IMIMPAAL"},  {"abc", "tres", "IMMAIMAT"},  // no digits: 0
+      {"0", "tres", "IMMAIMAT"},
+      {"   ", "tres", "IMMAIMAT"},
+      {"3x", "tres", "IMIMPAAL"},
+      {"abc", "tres", "IMMAIMAT"},  // no digits: 0
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
