@@ -426,11 +426,8 @@ std::string BrailleCellsOf(std::string_view text) {
 }
 
 bool BrailleFormatRun() {
-  if (!platform::BrailleTableUsable(BrailleSettings.Table)) {
-    Announce("IMTABBRL", 0);
-    WriteLineAndSpeak(BrailleSettings.Table);
-    return false;
-  }
+  // PrinterStart has said so already.
+  if (!platform::BrailleTableUsable(BrailleSettings.Table)) return false;
   ResetRun();
   // A copy begins on a page of its own, also after a copy that stopped at
   // the end of the page range.

@@ -12,7 +12,8 @@
 #include <string_view>
 
 // One formatting run onto the open Braille document (PrinterIsBraille);
-// false when the user pressed Esc or the table cannot be used.
+// false when the user pressed Esc (or the table cannot be used, which
+// PrinterStart has refused already).
 bool BrailleFormatRun();
 
 // The cells the table writes for `text` (CP1252) without emphasis; empty

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app/braille_settings.h"
 #include "app/input_file.h"
 #include "app/line_filling.h"
 #include "app/messages.h"
 #include "app/print_settings.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "platform/braille.h"
 #include "platform/braille_job.h"
 #include "platform/dirs.h"
 #include "platform/print.h"
@@ -220,6 +222,11 @@ void StartRoughCopy() {
 // pages are laid out in cells by their own formatting run.
 bool BrailleStart(const std::string& destination, const std::string& document_name,
                   const std::string& text_on_disk) {
+  if (!platform::BrailleTableUsable(BrailleSettings.Table)) {
+    Announce("IMTABBRL", 0);
+    WriteLineAndSpeak(BrailleSettings.Table);
+    return false;
+  }
   platform::PrintError error = platform::PrintError::kNone;
   if (!g_device.null_printer &&
       !platform::BrailleJobOpen(destination, document_name, text_on_disk, error)) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <mutex>
 
 #include "platform/text.h"
 
@@ -55,11 +56,8 @@ std::vector<widechar> Wide(std::string_view cp1252) {
 bool BrailleTableUsable(const std::string& table) {
   // liblouis reports a table it cannot find on standard error, over the
   // program's screen; the caller says it in its own words.
-  static const bool quiet = [] {
-    lou_setLogLevel(LOU_LOG_OFF);
-    return true;
-  }();
-  (void)quiet;
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { lou_setLogLevel(LOU_LOG_OFF); });
   return !table.empty() && lou_getTable(table.c_str()) != nullptr;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "tests/app/format_test_support.h"
+#include "tests/input/key_script.h"
 
 namespace {
 
@@ -326,16 +327,34 @@ TEST_F(BraillePages, ANewFileNeverOverwrites) {
   EXPECT_NE(first, second);
 }
 
-TEST_F(BraillePages, ATableThatCannotBeUsedStopsTheRun) {
+// A table liblouis cannot use is said when the printer starts, and no
+// document is begun.
+TEST_F(BraillePages, ATableThatCannotBeUsedIsRefusedAtTheStart) {
   BrailleSettings.Table = "no-such-table.utb";
+  const size_t mark = formatting::ReadFile(formatting::TracePath()).size();
+  EXPECT_FALSE(PrinterStart(dir_ + "/texto.txt"));
+  EXPECT_FALSE(PrinterIsBraille());
+  const std::string trace = formatting::ReadFile(formatting::TracePath()).substr(mark);
+  EXPECT_NE(trace.find("message IMTABBRL "), std::string::npos);
+  EXPECT_NE(trace.find("\nspeak no-such-table.utb\n"), std::string::npos);
+  EXPECT_EQ(LastBrf(), "");
+}
+
+// Esc stops the run where it is: what was laid out stays, the rest of the
+// text is not read.
+TEST_F(BraillePages, EscStopsTheRun) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "palavra" + std::to_string(i) + " ";
   const std::string path = dir_ + "/texto.txt";
-  std::ofstream(path) << "texto\n";
+  std::ofstream(path) << text << "\n";
   ASSERT_TRUE(OpenInputFile(path));
   ASSERT_TRUE(PrinterStart(path));
+  keys::TypeAhead(keys::kEsc);
   EXPECT_FALSE(FormatRun());
+  EXPECT_EQ(KeyQueueCount(), 0);
   EXPECT_FALSE(PrinterHasPrinted());
+  CloseInputFile();
   PrinterAbandon();
-  EXPECT_EQ(LastBrf(), "");
 }
 
 }  // namespace
