@@ -35,6 +35,8 @@ void LoadBrailleSettings() {
   constexpr char kMissing[] = "\x01";
   const std::string dictionary =
       platform::GetProfileString(kProfile, kSection, "HIFENACAO", kMissing);
+  BrailleSettings.Pef = platform::Cp1252UpperText(
+                            platform::TrimBlanks(ReadSuiteSetting(kSection, "FORMATO"))) == "PEF";
   BrailleSettings.Hyphenation = dictionary == kMissing
                                     ? kDefaults.Hyphenation
                                     : std::string(platform::TrimBlanks(dictionary));

@@ -14,6 +14,8 @@ struct BrailleSettingsRecord {
   std::string Table = "pt-pt-g1.utb";
   // Empty: words are never divided at a line end.
   std::string Hyphenation = "hyph_pt_PT.dic";
+  // FORMATO=PEF: the file destination writes PEF instead of BRF.
+  bool Pef = false;
 };
 
 extern BrailleSettingsRecord BrailleSettings;

@@ -229,7 +229,9 @@ bool BrailleStart(const std::string& destination, const std::string& document_na
   }
   platform::PrintError error = platform::PrintError::kNone;
   if (!g_device.null_printer &&
-      !platform::BrailleJobOpen(destination, document_name, text_on_disk, error)) {
+      !platform::BrailleJobOpen(destination, document_name, text_on_disk,
+                                {BrailleSettings.Pef, BrailleSettings.Cells, BrailleSettings.Lines},
+                                error)) {
     SayOpenFailure(error, destination);
     return false;
   }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/braille.h"
 #include "platform/dirs.h"
 #include "platform/text.h"
 
@@ -35,6 +36,8 @@ struct Job {
   std::string queue;      // UTF-8 CUPS queue
   std::string title;      // UTF-8 job name
   std::string buffer;
+  bool pef = false;
+  bool in_row = false;  // PEF: a row element is open
 };
 
 Job g_job;
@@ -137,8 +140,9 @@ bool OpenBrfFile(const std::string& document_name, const std::string& text_on_di
 bool Publish(std::string& published) {
   const std::string source =
       g_job.unnamed ? "/proc/self/fd/" + std::to_string(g_job.fd) : g_job.temp_path;
+  const char* extension = g_job.pef ? ".pef" : ".brf";
   for (int n = 0; n < 10000; ++n) {
-    std::string candidate = g_job.stem + (n ? "-" + std::to_string(n) : "") + ".brf";
+    std::string candidate = g_job.stem + (n ? "-" + std::to_string(n) : "") + extension;
     if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       published = candidate;
       return true;
@@ -163,6 +167,72 @@ PrintError SendRawJob(std::string& detail) {
   return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL
              ? PrintError::kServiceLost
              : PrintError::kJobRefused;
+}
+
+// ---- PEF -----------------------------------------------------------------
+
+std::string XmlEscaped(std::string_view utf8) {
+  std::string out;
+  for (char c : utf8) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+void BeginPef(const std::string& title, const BrailleFileFormat& format) {
+  g_job.buffer +=
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<pef version=\"2008-1\" xmlns=\"http://www.daisy.org/ns/2008/pef\">\n"
+      "<head><meta xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+      "<dc:format>application/x-pef+xml</dc:format>"
+      "<dc:identifier>foliante:" +
+      XmlEscaped(title) + "</dc:identifier><dc:title>" + XmlEscaped(title) +
+      "</dc:title></meta></head>\n<body><volume cols=\"" + std::to_string(format.cells) +
+      "\" rows=\"" + std::to_string(format.lines) +
+      "\" rowgap=\"0\" duplex=\"false\"><section>\n<page>\n";
+}
+
+// Braille ASCII as PEF rows: each character the Unicode Braille pattern of
+// its cell (U+2800 and the dots), each line a row, each form feed a page.
+void AppendPef(std::string_view bytes) {
+  for (char c : bytes) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      g_job.buffer += g_job.in_row ? "</row>\n" : "<row/>\n";
+      g_job.in_row = false;
+    } else if (c == '\f') {
+      g_job.buffer += "</page>\n<page>\n";
+    } else {
+      uint8_t cell = 0;
+      if (!BrailleAsciiToCell(c, cell)) continue;
+      if (!g_job.in_row) g_job.buffer += "<row>";
+      g_job.in_row = true;
+      // U+2800 + cell in UTF-8: E2, A0 + the top two bits, 80 + the rest.
+      g_job.buffer += '\xE2';
+      g_job.buffer += static_cast<char>(0xA0 | (cell >> 6));
+      g_job.buffer += static_cast<char>(0x80 | (cell & 0x3F));
+    }
+  }
+}
+
+void EndPef() {
+  if (g_job.in_row) g_job.buffer += "</row>\n";
+  g_job.buffer += "</page>\n</section></volume></body>\n</pef>\n";
 }
 
 void Release() {
@@ -191,7 +261,8 @@ bool IsEmbosserQueue(const std::string& destination) {
 }
 
 bool BrailleJobOpen(const std::string& destination, const std::string& document_name,
-                    const std::string& text_on_disk, PrintError& error) {
+                    const std::string& text_on_disk, const BrailleFileFormat& format,
+                    PrintError& error) {
   if (g_job.open) Release();
   error = PrintError::kNone;
   g_job.to_file = destination == kBrailleFileDestination;
@@ -227,18 +298,25 @@ bool BrailleJobOpen(const std::string& destination, const std::string& document_
   }
   g_job.buffer.reserve(kBufferSize);
   g_job.open = true;
+  g_job.pef = g_job.to_file && format.pef;
+  if (g_job.pef) BeginPef(Utf8Prefix(document_name, kJobNameChars, 255), format);
   return true;
 }
 
 bool BrailleJobWrite(std::string_view bytes) {
   if (!g_job.open || g_job.failed) return false;
-  g_job.buffer.append(bytes);
+  if (g_job.pef) {
+    AppendPef(bytes);
+  } else {
+    g_job.buffer.append(bytes);
+  }
   return g_job.buffer.size() < kBufferSize || Flush();
 }
 
 BrailleJobOutcome BrailleJobClose() {
   BrailleJobOutcome outcome;
   if (!g_job.open) return outcome;
+  if (g_job.pef) EndPef();
   // A full disk may show only when the data is forced out.
   if (!Flush() || fsync(g_job.fd) != 0) {
     outcome.error = PrintError::kWriteFailed;

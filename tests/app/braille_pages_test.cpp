@@ -327,6 +327,44 @@ TEST_F(BraillePages, ANewFileNeverOverwrites) {
   EXPECT_NE(first, second);
 }
 
+// On request the file is PEF: the same pages, each cell the Unicode
+// Braille pattern of its dots, in a volume of the cells and lines.
+TEST_F(BraillePages, PefHoldsTheSamePages) {
+  std::string text = "<tit=Título>";
+  for (int i = 0; i < 60; ++i) text += "Linha número " + std::to_string(i) + " do texto.\n\n";
+  BrailleSettings.Cells = 30;
+  BrailleSettings.Lines = 10;
+  const std::vector<Page> brf = Pages(Format(text));
+  BrailleSettings.Pef = true;
+  Format(text);
+  const std::string pef = formatting::ReadFile(dir_ + "/texto.pef");
+  ASSERT_FALSE(pef.empty());
+  EXPECT_EQ(pef.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+  EXPECT_NE(pef.find("<volume cols=\"30\" rows=\"10\""), std::string::npos);
+  EXPECT_NE(pef.find("</pef>"), std::string::npos);
+  // The rows of every page back as Braille ASCII.
+  std::vector<Page> pages;
+  for (size_t at = 0; (at = pef.find("<page>", at)) != std::string::npos; ++at) {
+    pages.emplace_back();
+    const size_t end = pef.find("</page>", at);
+    for (size_t row = pef.find("<row", at); row < end; row = pef.find("<row", row + 1)) {
+      std::string line;
+      if (pef.compare(row, 6, "<row/>") != 0) {
+        const size_t close = pef.find("</row>", row);
+        for (size_t i = row + 5; i < close; i += 3) {
+          ASSERT_EQ(pef[i], '\xE2');
+          const int cell = (static_cast<uint8_t>(pef[i + 1]) & 0x03) << 6 |
+                           (static_cast<uint8_t>(pef[i + 2]) & 0x3F);
+          line += platform::CellToBrailleAscii(static_cast<uint8_t>(cell));
+        }
+      }
+      pages.back().push_back(line);
+    }
+  }
+  EXPECT_EQ(pages, brf);
+  EXPECT_NE(pef.find("<dc:title>" + dir_ + "/texto.txt</dc:title>"), std::string::npos);
+}
+
 // A table liblouis cannot use is said when the printer starts, and no
 // document is begun.
 TEST_F(BraillePages, ATableThatCannotBeUsedIsRefusedAtTheStart) {
