@@ -198,12 +198,16 @@ void PutOutLine(const std::string& cells) {
 
 // ---- lines ---------------------------------------------------------------
 
-// The line width and indent in cells, from the margins of the run state.
+// The line width and indent in cells, from the margins of the run state,
+// held so that a line always has room for a cell and the hyphen after it.
+int LeastRoom() {
+  return static_cast<int>(g_hyphen.size()) + 1;
+}
 int Width() {
-  return std::clamp(FormatterState.RightMargin, 1, Cells());
+  return std::clamp(FormatterState.RightMargin, LeastRoom(), Cells());
 }
 int Indent() {
-  return std::clamp(FormatterState.LeftMargin - 1, 0, Width() - 1);
+  return std::clamp(FormatterState.LeftMargin - 1, 0, Width() - LeastRoom());
 }
 
 constexpr size_t kNoStart = static_cast<size_t>(-1);
@@ -298,9 +302,20 @@ void LayOut(bool whole) {
       int cut = word_start == i ? HyphenCut(braille, i, j, room) : 0;
       if (cut == 0 && !line.has_word) {
         // Longer than a whole line and not to be divided there: cut at the
-        // width, with the hyphen.
+        // width, with the hyphen, between the cells of two characters
+        // where there is such a place (a capital sign stays with its
+        // letter).
         cut = std::max(1, room - static_cast<int>(g_hyphen.size()));
         cut = std::min(cut, static_cast<int>(word.size()) - 1);
+        if (word_start == i) {
+          int between = 0;
+          for (size_t k = i + 1; k < j; ++k) {
+            const int at = braille.first_cell[k] - braille.first_cell[i];
+            if (at > cut) break;
+            between = at;
+          }
+          if (between > 0) cut = between;
+        }
       }
       if (cut > 0) {
         if (!line.has_word) line.first_char = word_start;

@@ -119,8 +119,11 @@ class BraillePages : public ::testing::Test {
   // table reads back as that sign; none of the texts holds one.
   static std::string ReadLines(const std::vector<std::string>& lines) {
     std::string cells;
+    bool divided = false;
     for (std::string line : lines) {
-      const bool divided = !line.empty() && line.back() == '-';
+      // The rest of a divided word goes on after the next line's indent.
+      if (divided) line.erase(0, line.find_first_not_of(' '));
+      divided = !line.empty() && line.back() == '-';
       if (divided) line.pop_back();
       cells += CellsOf(line);
       if (!divided) cells += '\0';
@@ -288,6 +291,21 @@ TEST_F(BraillePages, CentringAndMarginsInCells) {
   EXPECT_EQ(pages[0][1], std::string((40 - word.size()) / 2, ' ') + word);
   EXPECT_EQ(pages[0][2], "");
   EXPECT_EQ(pages[0][3], "    " + platform::CellsToBrailleAscii(BrailleCellsOf("recuado")));
+}
+
+// Margins beyond the line, a line of one cell, words longer than any line:
+// no line ever passes the cells, and every word comes back.
+TEST_F(BraillePages, MarginsAndWordsBeyondTheLine) {
+  const std::string word = "Inconstitucionalissimamenteextraordinariamenteformatada";
+  const char* margins[] = {"<ME=40>", "<ME=39>", "<MD=1>", "<MD=300>", "<ME=30><MD=20>"};
+  for (const char* margin : margins) {
+    SCOPED_TRACE(margin);
+    const std::string text = std::string(margin) + word + " Ação " + word + "\n";
+    const std::vector<Page> pages = Pages(Format(text));
+    CheckGeometry(pages, 1);
+    EXPECT_EQ(Words(platform::Cp1252ToUtf8(ReadBack(pages))),
+              Words(platform::Cp1252ToUtf8(Cp(word + " Ação " + word))));
+  }
 }
 
 // The page range counts Braille pages; the first page number is printed
