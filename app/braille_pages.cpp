@@ -177,13 +177,9 @@ void BodyLine(const std::string& cells) {
     ++g_held_blanks;
     return;
   }
-  for (; g_held_blanks > 0 && !g_range_ended; --g_held_blanks) {
-    if (g_lines_on_page == 0) {
-      g_held_blanks = 0;
-      break;
-    }
+  // Those that would begin a page are left out.
+  for (; g_held_blanks > 0 && g_lines_on_page != 0 && !g_range_ended; --g_held_blanks)
     PutBodyLine({});
-  }
   g_held_blanks = 0;
   PutBodyLine(cells);
 }

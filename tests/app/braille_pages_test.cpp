@@ -293,6 +293,27 @@ TEST_F(BraillePages, CentringAndMarginsInCells) {
   EXPECT_EQ(pages[0][3], "    " + platform::CellsToBrailleAscii(BrailleCellsOf("recuado")));
 }
 
+// A paragraph far longer than the translator is given at once is filled
+// as one: every line but the last takes words until the next would not fit,
+// and every word comes back.
+TEST_F(BraillePages, AVeryLongParagraphIsFilledAsOne) {
+  PrintSettings.Hyphenate = false;
+  std::string text;
+  for (int i = 0; i < 6000; ++i)
+    text += (i % 7 ? "casa" : "Coração") + std::to_string(i % 13) + " ";
+  const std::vector<Page> pages = Pages(Format(text + "\n"));
+  CheckGeometry(pages, 1);
+  EXPECT_EQ(Words(platform::Cp1252ToUtf8(ReadBack(pages))), Words(text));
+  std::vector<std::string> body;
+  for (const Page& page : pages) body.insert(body.end(), page.begin() + 1, page.end());
+  ASSERT_GT(body.size(), 100u);
+  for (size_t i = 0; i + 1 < body.size(); ++i) {
+    const size_t next_word = body[i + 1].find(' ');
+    const size_t next = next_word == std::string::npos ? body[i + 1].size() : next_word;
+    EXPECT_GT(body[i].size() + 1 + next, 40u) << "line " << i << " could take the next word";
+  }
+}
+
 // Margins beyond the line, a line of one cell, words longer than any line:
 // no line ever passes the cells, and every word comes back.
 TEST_F(BraillePages, MarginsAndWordsBeyondTheLine) {
