@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/braille_settings.h"
 #include "console/screen.h"
 #include "tests/input/key_script.h"
 
@@ -235,6 +236,28 @@ TEST_F(PrintSettingsTest, PhysicalSettingsAnsweredAndSaved) {
                                       "PrimeiraColuna=10", "UltimaColuna=90", "Espacejamento=1",
                                       "AutoFormata=NAO", "Alinhamento=SIM"}));
   EXPECT_NE(ReadIni().find("[AUDIRA]\nPGMAUDIRA=/opt/audira\n"), std::string::npos);
+}
+
+// With a Braille printer the page is asked in cells and lines, held in
+// their ranges, and saved in its own section; no font or column question.
+TEST_F(PrintSettingsTest, ABraillePrinterAsksCellsAndLines) {
+  WriteIni("[FOLIANTE]\nIMPRESSORA=Arquivo Braille\n");
+  const Script keys = Script("n") + Script(kEnter) + Script(kEnter) + Script(kEnter) +
+                      Script(kEnter) + Script("n") + Script("s") + Script("5") + Script(kEnter) +
+                      Script("20") + Script(kEnter) + Script(kEnter) + Script("n") + Script("s") +
+                      Script("s");
+  std::vector<std::string> said;
+  EXPECT_TRUE(Dialogue(keys, &said));
+  EXPECT_EQ(BrailleSettings.Cells, 12) << "5 cells is held at the least a line needs";
+  EXPECT_EQ(BrailleSettings.Lines, 20);
+  EXPECT_FALSE(PrintSettings.Hyphenate);
+  const std::vector<std::string> asked(std::find(said.begin(), said.end(), "IMMUDPAD"), said.end());
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{"IMMUDPAD", "IMCELBRL", "IMSUGIRO", "IMLINBRL", "IMSUGIRO",
+                                      "IMAUTFOR", "IMSEPSIL", "IMGUARDA", "IMPOSIMP"}));
+  const std::string ini = ReadIni();
+  EXPECT_NE(ini.find("[IMPRBRAILLE]\nCELULAS=12\nLINHAS=20\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("SeparaSilabas=NAO"), std::string::npos);
 }
 
 TEST_F(PrintSettingsTest, PhysicalSettingsNotSavedUnlessAsked) {
