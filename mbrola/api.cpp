@@ -2,6 +2,7 @@
 // phoneme lines in, samples out. Errors are remembered with a number and a
 // text until reset_MBR or the next init_MBR.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ enum ErrorCode {
   kDatabaseError = 1,
   kLineError = 2,
   kUnknownPhoneme = 3,
+  kBadValue = 4,
   kNotInitialised = 5,
 };
 
@@ -300,6 +302,11 @@ int getFreq_MBR(void) {
 }
 
 void setVolumeRatio_MBR(float ratio) {
+  // NaN passes any clamp and would turn every sample into -32768.
+  if (std::isnan(ratio)) {
+    SetError(kBadValue, "volume ratio is not a number");
+    return;
+  }
   g.volume = std::clamp(ratio, 0.0f, 100.0f);
   if (g.synth) mbr::SynthSetVolume(g.synth, g.volume);
 }

@@ -16,6 +16,7 @@
 
 #include "mbrola/database.h"
 #include "mbrola/mbrola.h"
+#include "mbrola/pho.h"
 
 namespace {
 
@@ -27,15 +28,21 @@ int Usage() {
   return 2;
 }
 
-bool ReadAll(const char* path, std::string& text) {
-  std::FILE* f = std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb");
-  if (!f) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  bool ok = !std::ferror(f);
-  if (f != stdin) std::fclose(f);
-  return ok;
+// Reads one line into `line` (without its "\n"), keeping no more than the
+// longest line the synthesiser takes, so that an endless line costs no
+// memory; a NUL would silently end the line for write_MBR.
+enum class LineRead { kLine, kEnd, kTooLong, kNul, kError };
+LineRead ReadLine(std::FILE* f, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::getc(f)) != EOF) {
+    if (c == '\n') return LineRead::kLine;
+    if (c == 0) return LineRead::kNul;
+    if (line.size() == mbr::kMaxLine) return LineRead::kTooLong;
+    line += static_cast<char>(c);
+  }
+  if (std::ferror(f)) return LineRead::kError;
+  return line.empty() ? LineRead::kEnd : LineRead::kLine;
 }
 
 void Put(std::vector<unsigned char>& out, uint32_t v, int bytes) {
@@ -122,8 +129,8 @@ int main(int argc, char** argv) {
   const char* input = argv[i + 1];
   const char* output = argv[i + 2];
 
-  std::string text;
-  if (!ReadAll(input, text)) {
+  std::FILE* in = std::strcmp(input, "-") == 0 ? stdin : std::fopen(input, "rb");
+  if (!in) {
     std::fprintf(stderr, "foliante-mbrola: cannot read %s\n", input);
     return 1;
   }
@@ -131,6 +138,7 @@ int main(int argc, char** argv) {
   if (init_MBR(const_cast<char*>(database)) < 0) {
     lastErrorStr_MBR(why, sizeof why);
     std::fprintf(stderr, "foliante-mbrola: %s\n", why);
+    if (in != stdin) std::fclose(in);
     return 1;
   }
   setNoError_MBR(no_error ? 1 : 0);
@@ -141,21 +149,27 @@ int main(int argc, char** argv) {
 
   std::vector<short> pcm;
   int status = 0;
-  size_t line_no = 0, pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    pos = nl == std::string::npos ? text.size() : nl + 1;
+  size_t line_no = 0;
+  std::string line;
+  for (LineRead got; (got = ReadLine(in, line)) != LineRead::kEnd;) {
     ++line_no;
+    const char* problem = got == LineRead::kTooLong ? "line longer than 4096 characters"
+                          : got == LineRead::kNul   ? "a NUL character in the line"
+                          : got == LineRead::kError ? "read error"
+                                                    : nullptr;
     line += '\n';
-    if (write_MBR(line.data()) < 0) {
+    if (!problem && write_MBR(line.data()) < 0) {
       lastErrorStr_MBR(why, sizeof why);
-      std::fprintf(stderr, "foliante-mbrola: %s line %zu: %s\n", input, line_no, why);
+      problem = why;
+    }
+    if (problem) {
+      std::fprintf(stderr, "foliante-mbrola: %s line %zu: %s\n", input, line_no, problem);
       status = 1;
       break;
     }
     Drain(pcm);
   }
+  if (in != stdin) std::fclose(in);
   if (status == 0) {
     flush_MBR();
     Drain(pcm);

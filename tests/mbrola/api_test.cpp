@@ -3,9 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,22 @@ TEST_F(MbrolaApiTest, VolumeFrequencyAndSampleTypes) {
     EXPECT_EQ(m_.readtype(bytes, 400, t.type), 160) << t.type;
     EXPECT_EQ(bytes[80], t.silence) << t.type;
   }
+}
+
+// A volume ratio that is not a number is refused: the ratio before it stays
+// and the error says why; before, every sample became -32768.
+TEST_F(MbrolaApiTest, NotANumberVolumeKeepsThePreviousRatio) {
+  ASSERT_GE(m_.init(db_.data()), 0) << LastError();
+  const std::vector<std::string> text = {"_ 20", "a 300 0 120 100 120", "_ 20"};
+  m_.set_volume(0.5f);
+  const std::vector<short> half = Speak(text);
+  m_.set_volume(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(m_.get_volume(), 0.5f);
+  EXPECT_EQ(m_.last_error(), 4);
+  EXPECT_NE(LastError().find("volume"), std::string::npos) << LastError();
+  const std::vector<short> after = Speak(text);
+  EXPECT_EQ(after, half);
+  EXPECT_EQ(std::count(after.begin(), after.end(), short(-32768)), 0);
 }
 
 TEST_F(MbrolaApiTest, RenamedAndClonedPhonemes) {

@@ -3,8 +3,11 @@
 // of phonemes and diphones.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -97,6 +100,68 @@ TEST_F(MbrolaCommandTest, ListsPhonemesAndDiphones) {
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 39 * 39 - 1);
   EXPECT_NE(r.out.find("\nL tS\n"), std::string::npos);
+}
+
+// A line longer than the synthesiser takes ends the run at once with its
+// line number, before the writer has finished: the command never holds more
+// than one line. The writer here sends the limit and a little more and keeps
+// its end open; a command that waited for the end of the line or of the
+// input would still be reading when the deadline passes.
+TEST_F(MbrolaCommandTest, ALineOverTheLimitEndsTheRunWithoutWaitingForItsEnd) {
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 2);
+    close(to_child[1]);
+    close(from_child[0]);
+    execl(command_.c_str(), command_.c_str(), db_.c_str(), "-", "/dev/null", nullptr);
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  const std::string text = "_ 20\na 100\n" + std::string(4096 + 500, 'a');
+  ASSERT_EQ(write(to_child[1], text.data(), text.size()), ssize_t(text.size()));
+  int status = 0;
+  pid_t done = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    usleep(10000);
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(to_child[1]);
+  std::string err;
+  char buf[4096];
+  for (ssize_t n; (n = read(from_child[0], buf, sizeof buf)) > 0;) err.append(buf, size_t(n));
+  close(from_child[0]);
+  ASSERT_EQ(done, pid) << "still reading the endless line after 10 s";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(err.find("line 3"), std::string::npos) << err;
+  EXPECT_NE(err.find("4096"), std::string::npos) << err;
+}
+
+// A NUL is no character of a phoneme line: it is an error with its line
+// number, not a silent end of the line; endless zeros end at the first.
+TEST_F(MbrolaCommandTest, ANulIsAnErrorWithItsLine) {
+  struct Case {
+    const char* input;
+    const char* line;
+  };
+  for (const Case& c : {Case{"printf '_ 20\\na 100\\0 qq\\n_ 20\\n' |", "line 2"},
+                        Case{"< /dev/zero timeout 10", "line 1"}}) {
+    Result r = Shell(std::string(c.input) + " " + Quoted(command_) + " " + Quoted(db_) +
+                     " - /dev/null 2>&1");
+    EXPECT_EQ(r.status, 1) << c.input << ": " << r.out;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.input << ": " << r.out;
+    EXPECT_NE(r.out.find("NUL"), std::string::npos) << c.input << ": " << r.out;
+  }
 }
 
 }  // namespace
