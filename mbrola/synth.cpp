@@ -41,10 +41,6 @@ struct Point {
   double t, hz;
 };
 
-double Hann(double x) {
-  return 0.5 + 0.5 * std::cos(M_PI * x);
-}
-
 }  // namespace
 
 struct Synth {
@@ -63,6 +59,10 @@ struct Synth {
   std::vector<float> acc;  // overlap-add buffer; acc[0] is sample acc_base
   int64_t acc_base = 0, read_pos = 0, final_upto = 0;
   std::vector<Join>* joins = nullptr;
+
+  // Half Hann windows by length L: hann[L][k] = 0.5 + 0.5 cos(pi k / L) for
+  // k = 0..L, made on first use; the grains' cosines were most of the work.
+  std::vector<std::vector<float>> hann;
 };
 
 namespace {
@@ -116,6 +116,18 @@ void EnsureAcc(Synth* s, int64_t upto) {
     s->acc.resize(size_t(upto - s->acc_base + 1), 0.f);
 }
 
+const float* HalfWindow(Synth* s, int64_t length) {
+  const size_t n = size_t(length);
+  if (n >= s->hann.size()) s->hann.resize(n + 1);
+  std::vector<float>& w = s->hann[n];
+  if (w.empty()) {
+    w.resize(n + 1);
+    for (size_t k = 0; k <= n; ++k)
+      w[k] = float(0.5 + 0.5 * std::cos(M_PI * double(k) / double(n)));
+  }
+  return w.data();
+}
+
 // Adds the grain of analysis mark j of diphone d at output sample `at`.
 //
 // The grain is windowed no wider than the output periods beside it, and
@@ -142,12 +154,16 @@ void AddMarkGrain(Synth* s, const Diphone& d, int64_t j, int64_t at, double left
   const int64_t left = std::min(full_left, std::max<int64_t>(1, std::lround(left_period)));
   const int64_t right = std::min(full_right, std::max<int64_t>(1, std::lround(right_period)));
   const int16_t* src = db.samples.data() + d.sample_offset;
+  // The grain's samples that the diphone has: k from `lo` to `hi` - 1 around
+  // the mark, within 1 - l .. r - 1.
   auto energy = [&](int64_t l, int64_t r) {
+    const float* wl = HalfWindow(s, l);
+    const float* wr = HalfWindow(s, r);
+    const int64_t lo = std::max<int64_t>(1 - l, -m),
+                  hi = std::min<int64_t>(r, int64_t(d.length) - m);
     double e = 0;
-    for (int64_t k = 1 - l; k < r; ++k) {
-      int64_t from = m + k;
-      if (from < 0 || from >= int64_t(d.length)) continue;
-      double v = (k < 0 ? Hann(double(k) / l) : Hann(double(k) / r)) * src[from];
+    for (int64_t k = lo; k < hi; ++k) {
+      const double v = double(k < 0 ? wl[-k] : wr[k]) * src[m + k];
       e += v * v;
     }
     return e;
@@ -160,12 +176,13 @@ void AddMarkGrain(Synth* s, const Diphone& d, int64_t j, int64_t at, double left
   const double period_in = 0.5 * (la + ra);
   const double gain = std::clamp(std::sqrt(e_full / e_out * period_out / period_in), 0.5, 2.0);
   EnsureAcc(s, at + right);
-  for (int64_t k = 1 - left; k < right; ++k) {
-    int64_t from = m + k, to = at + k - s->acc_base;
-    if (from < 0 || from >= int64_t(d.length) || to < 0) continue;
-    double w = k < 0 ? Hann(double(k) / left) : Hann(double(k) / right);
-    s->acc[size_t(to)] += float(weight * gain * w * src[from]);
-  }
+  const float* wl = HalfWindow(s, left);
+  const float* wr = HalfWindow(s, right);
+  const int64_t lo = std::max({1 - left, -m, s->acc_base - at});
+  const int64_t hi = std::min<int64_t>(right, int64_t(d.length) - m);
+  const float g = float(weight * gain);
+  float* to = s->acc.data() + (at - s->acc_base);
+  for (int64_t k = lo; k < hi; ++k) to[k] += g * (k < 0 ? wl[-k] : wr[k]) * float(src[m + k]);
 }
 
 // Adds the grain for analysis position pos. Between two voiced marks the
