@@ -35,8 +35,14 @@ bool IsLiquidNasal(unsigned char c) {
   return c == 'L' || c == 'M' || c == 'N' || c == 'R' || c == 'Z';
 }
 
-bool RightHolds(std::string_view pattern, std::string_view word, size_t k) {
+// "'" in either context holds when the match begins at the stressed letter:
+// a vowel is said one way stressed and another way unstressed.
+bool RightHolds(std::string_view pattern, std::string_view word, size_t k, bool stressed) {
   for (const char p : pattern) {
+    if (p == '\'') {
+      if (!stressed) return false;
+      continue;
+    }
     const bool letter = k < word.size();
     const unsigned char c = letter ? static_cast<unsigned char>(word[k]) : 0;
     switch (p) {
@@ -74,8 +80,12 @@ bool RightHolds(std::string_view pattern, std::string_view word, size_t k) {
 }
 
 // `k` is the number of letters before the match.
-bool LeftHolds(std::string_view pattern, std::string_view word, size_t k) {
+bool LeftHolds(std::string_view pattern, std::string_view word, size_t k, bool stressed) {
   for (auto it = pattern.rbegin(); it != pattern.rend(); ++it) {
+    if (*it == '\'') {
+      if (!stressed) return false;
+      continue;
+    }
     const bool letter = k > 0;
     const unsigned char c = letter ? static_cast<unsigned char>(word[k - 1]) : 0;
     switch (*it) {
@@ -350,8 +360,9 @@ void ConvertWord(std::string_view word_in, int stress, std::vector<std::string>&
         if (pos + rule.match.size() > word.size() ||
             word.compare(pos, rule.match.size(), rule.match) != 0)
           continue;
-        if (!LeftHolds(rule.left, word, pos)) continue;
-        if (!RightHolds(rule.right, word, pos + rule.match.size())) continue;
+        const bool stressed = static_cast<int>(pos) + 1 == stress;
+        if (!LeftHolds(rule.left, word, pos, stressed)) continue;
+        if (!RightHolds(rule.right, word, pos + rule.match.size(), stressed)) continue;
         applied = &rule;
         break;
       }
