@@ -174,6 +174,19 @@ void CheckDiphone(Timing& t, bool line_empty, std::vector<std::string>& out) {
   if (!line_empty) t.previous = g_current;
 }
 
+// Whether the sentence whose tokens end the list opens with a question
+// word, once its articles, prepositions and conjunctions are passed over.
+bool OpensWithQuestionWord(const std::vector<std::string>& tokens) {
+  size_t start = tokens.size();
+  while (start > 0 && tokens[start - 1] != "[--]") --start;
+  for (size_t i = start; i < tokens.size(); ++i) {
+    const std::string key = tokens[i].substr(1, 2);
+    if (key == "QU") return true;
+    if (key != "AR" && key != "PR" && key != "CJ") return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SetProsodyMessageHandler(ProsodyMessageHandler handler) {
@@ -348,6 +361,7 @@ std::vector<std::string> Tokenise(std::string_view text) {
       key = WordKey(word);
       if (key.empty()) key = "XX";
     }
+    if (word == "?" && OpensWithQuestionWord(tokens)) key = "Q?";
     tokens.push_back("[" + key + "]" + word);
     if (word[0] == '!' || word[0] == '.' || word[0] == '?') tokens.emplace_back("[--]");
   }

@@ -29,7 +29,11 @@ int IntonationRuleCount();
 std::string WordKey(std::string_view word);
 int PhonemeDuration(std::string_view name);
 
-// "[key]text" entries, "[--]" at sentence boundaries.
+// "[key]text" entries, "[--]" at sentence boundaries. The "?" of a question
+// that opens with a question word (key "QU", after any articles "AR",
+// prepositions "PR" and conjunctions "CJ": onde, o que, por que, e quando)
+// is keyed "Q?": such a question falls, where one to be answered yes or no
+// rises.
 std::vector<std::string> Tokenise(std::string_view text);
 // "code|text" entries.
 std::vector<std::string> AssignProsody(const std::vector<std::string>& tokens);

@@ -97,6 +97,28 @@ TEST(MbrolaPitch, QuestionRisesStatementFalls) {
   fs::remove_all(dir);
 }
 
+// A question that opens with a question word falls at its end as a
+// statement does; the same words as a question to be answered yes or no rise.
+TEST(MbrolaPitch, QuestionWordQuestionsFall) {
+  if (!fs::exists(MBROLA_DATABASE)) GTEST_SKIP() << "no br4 database in this build";
+  ASSERT_NE(dlopen(MBROLA_LIBRARY, RTLD_NOW), nullptr) << dlerror();
+  const fs::path dir = fs::temp_directory_path() / ("tom_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::pair<const char*, const char*> sentences[] = {
+      {"Onde fica a casa nova?", "Fica perto a casa nova?"},
+      {"Quando o senhor quer um caf\xE9?", "Hoje o senhor quer um caf\xE9?"},
+  };
+  for (const auto& [wh, yes_no] : sentences) {
+    const auto [w_end, w_whole] = EndAndWhole(PitchTrack(Speak(wh, dir / "w.wav")), 8);
+    const auto [y_end, y_whole] = EndAndWhole(PitchTrack(Speak(yes_no, dir / "y.wav")), 8);
+    ASSERT_GT(w_whole, 0) << wh;
+    ASSERT_GT(y_whole, 0) << yes_no;
+    EXPECT_LT(w_end, w_whole * 0.85) << wh << ": " << w_end << " Hz at its end, " << w_whole;
+    EXPECT_GT(y_end, y_whole * 1.15) << yes_no << ": " << y_end << " Hz at its end, " << y_whole;
+  }
+  fs::remove_all(dir);
+}
+
 // A last word without a stressed phoneme (é, não) carries the rise and the
 // fall all the same. These sentences are too short for the median of the
 // whole to stand for their start, so the end is compared with the start.
@@ -114,7 +136,7 @@ TEST(MbrolaPitch, AnUnstressedLastWordRisesOrFalls) {
     return std::pair{Median({voiced.begin(), voiced.begin() + kFrames}),
                      Median({voiced.end() - kFrames, voiced.end()})};
   };
-  for (const char* sentence : {"Quem \xE9", "Voc\xEA vem ou n\xE3o"}) {
+  for (const char* sentence : {"Ele \xE9", "Voc\xEA vem ou n\xE3o"}) {
     const auto [q_start, q_end] =
         start_and_end(PitchTrack(Speak(std::string(sentence) + "?", dir / "q.wav")));
     const auto [s_start, s_end] =

@@ -227,8 +227,56 @@ TEST(VoiceProsody, QuestionsRiseStatementsFall) {
   const auto codes = [](const char* text) {
     return Joined(ptfront::AssignProsody(ptfront::Tokenise(text)));
   };
-  EXPECT_EQ(codes("Vem hoje?"), "555||676|Vem|589|hoje|999|?|555|");
+  EXPECT_EQ(codes("Vem hoje?"), "555||676|Vem|599|hoje|999|?|555|");
   EXPECT_EQ(codes("Vem hoje."), "555||676|Vem|531|hoje|111|.|555|");
+}
+
+// Questions by kind, with the voice's own files: one that opens with a
+// question word (after articles, prepositions and conjunctions) falls on its
+// last word as a statement does; one to be answered yes or no rises to its
+// last stressed syllable and stays level or falls after it.
+TEST(VoiceProsody, QuestionKinds) {
+  const std::string dir = std::string(FOLIANTE_SOURCE_DIR) + "/data/mbrola/";
+  ASSERT_TRUE(ptfront::LoadProsody(dir + "portug.pro"));
+  struct Case {
+    const char* text;
+    bool question_word;
+  };
+  const Case cases[] = {
+      {"Onde você mora?", true},
+      {"Quando começa a reunião?", true},
+      {"Como se escreve isso?", true},
+      {"Por que a impressora parou?", true},
+      {"O que aconteceu agora?", true},
+      {"E quem chegou primeiro?", true},
+      {"De quantos papéis você precisa?", true},
+      {"Qual é o nome da rua?", true},
+      {"Quanto custa?", true},
+      {"Onde?", true},
+      {"Você vem agora?", false},
+      {"A impressora está ligada?", false},
+      {"Você sabe onde ele mora?", false},
+      {"Posso imprimir?", false},
+      {"Ele disse que vem?", false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> entries =
+        ptfront::AssignProsody(ptfront::Tokenise(platform::Utf8ToCp1252(c.text)));
+    // The last word is the entry before the "?".
+    size_t mark = entries.size();
+    while (mark > 0 && entries[mark - 1].substr(4) != "?") --mark;
+    ASSERT_GE(mark, 2u) << c.text;
+    const std::string code = entries[mark - 2].substr(0, 3);
+    const int first = code[0] - '0', stressed = code[1] - '0', last = code[2] - '0';
+    if (c.question_word) {
+      EXPECT_LT(last, first) << c.text << ": " << code;
+      EXPECT_LT(stressed, first) << c.text << ": " << code;
+    } else {
+      EXPECT_GE(stressed, first + 3) << c.text << ": " << code;
+      EXPECT_LE(last, stressed) << c.text << ": " << code;
+      EXPECT_GT(last, first) << c.text << ": " << code;
+    }
+  }
 }
 
 }  // namespace
