@@ -412,11 +412,17 @@ std::vector<std::string> ToPhonemes(const std::vector<std::string>& entries) {
     }
   }
   lines.push_back("__");
+  // Liaison: a word's final r or s (written r2 and s2) before a word that
+  // begins with a vowel or glide, stressed or not, is a tap or a z (mar
+  // azul, os olhos); elsewhere it is the r that closes a phrase or a
+  // syllable before a consonant, and an s.
   for (size_t i = 3; i + 1 < lines.size(); ++i) {
     if (lines[i].empty() || lines[i][0] != ';') continue;
     std::string_view first = lines[i + 1];
+    if (!first.empty() && first[0] == '>') first.remove_prefix(1);
     if (!first.empty() && first[0] == '\xA8') first.remove_prefix(1);
-    if (!first.empty() && std::string_view("aeiouwy").find(first[0]) != std::string_view::npos) {
+    if (!first.empty() &&
+        std::string_view("aeiouwyjAEIOU6").find(first[0]) != std::string_view::npos) {
       std::string& last = lines[i - 2];
       if (last == "r2")
         last = "r";
@@ -424,6 +430,12 @@ std::vector<std::string> ToPhonemes(const std::vector<std::string>& entries) {
         last = "z";
     }
     ++i;
+  }
+  for (std::string& line : lines) {
+    if (line == "r2")
+      line = "R";
+    else if (line == "s2")
+      line = "s";
   }
   return lines;
 }

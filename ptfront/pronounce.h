@@ -26,6 +26,8 @@ int FindStress(std::string_view word);
 // One line per phoneme (">" before the stressed one), then an empty line.
 void ConvertWord(std::string_view word, int stress, std::vector<std::string>& lines);
 // Prosody entries ("code|text") to the phoneme list, token lines included.
+// A word's last phoneme "r2" or "s2" (a final r or s) becomes "r" or "z"
+// before a word that begins with a vowel or glide, "R" or "s" elsewhere.
 std::vector<std::string> ToPhonemes(const std::vector<std::string>& entries);
 
 }  // namespace ptfront

@@ -163,6 +163,21 @@ std::string PitchPoint(Timing& t, double pitch_factor, bool end_of_word) {
   return std::to_string(position) + " " + std::to_string(frequency);
 }
 
+// Whether the lines from `from` to the end of the word hold no vowel or
+// glide, and at least one phoneme.
+bool OnlyConsonantsFollow(const std::vector<std::string>& lines, size_t from) {
+  bool any = false;
+  for (size_t i = from; i < lines.size() && !lines[i].empty() && lines[i][0] != ';'; ++i) {
+    if (lines[i][0] == '_') return false;
+    const unsigned char c = static_cast<unsigned char>(
+        lines[i][0] == '\xA8' && lines[i].size() > 1 ? lines[i][1] : lines[i][0]);
+    if (std::string_view("aeiouAEIOU6jwy@").find(static_cast<char>(c)) != std::string_view::npos)
+      return false;
+    any = true;
+  }
+  return any;
+}
+
 void CheckDiphone(Timing& t, bool line_empty, std::vector<std::string>& out) {
   if (g_current.empty()) return;
   if (!HasDiphone(t.previous, g_current)) {
@@ -419,7 +434,8 @@ std::vector<std::string> TimePhonemes(const std::vector<std::string>& lines, dou
       g_current.clear();
     } else {
       std::string_view s = line;
-      if (s[0] == '>') {
+      const bool stressed = s[0] == '>';
+      if (stressed) {
         s.remove_prefix(1);
         if (!s.empty() && s[0] == '\xA8') s.remove_prefix(1);
         t.percent = 145;
@@ -452,7 +468,11 @@ std::vector<std::string> TimePhonemes(const std::vector<std::string>& lines, dou
       g_current = name;
       const long long ms = Whole(double(d) * t.percent * duration_factor) / 100;
       result = name + " " + std::to_string(ms);
-      const std::string point = PitchPoint(t, pitch_factor, end_of_word);
+      // A stressed vowel that only consonants follow in its word (mar, paz)
+      // carries the word's last target: on a voiceless final r or s the
+      // fall or rise would not be heard.
+      const bool last_voiced = stressed && OnlyConsonantsFollow(lines, i + 1);
+      const std::string point = PitchPoint(t, pitch_factor, end_of_word || last_voiced);
       if (!point.empty()) result += " " + point;
     }
     CheckDiphone(t, line.empty(), out);

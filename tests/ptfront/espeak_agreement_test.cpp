@@ -45,7 +45,8 @@ std::string Nasal(const std::string& p) {
 }
 
 // espeak-ng's codes, longest first, and the voice's names for them; "N"
-// (a nasal coda) and "j" stay as they are for the steps below.
+// (a nasal coda) and "j" stay as they are for the steps below. espeak-ng's
+// "r" is the r that ends a word before a pause, the voice's "R".
 struct Code {
   const char* espeak;
   const char* ours;
@@ -54,7 +55,7 @@ constexpr Code kCodes[] = {
     {"tS", "tS"}, {"dZ", "dZ"}, {"n^", "J"},  {"&~", "6~"}, {"e~", "e~"}, {"i~", "i~"},
     {"I~", "i~"}, {"o~", "o~"}, {"u~", "u~"}, {"U~", "u~"}, {"@-", ""},   {"&", "6"},
     {"a", "a"},   {"E", "E"},   {"e", "e"},   {"i", "i"},   {"I", "i"},   {"y", "i"},
-    {"O", "O"},   {"o", "o"},   {"u", "u"},   {"U", "u"},   {"*", "r"},   {"r", "r"},
+    {"O", "O"},   {"o", "o"},   {"u", "u"},   {"U", "u"},   {"*", "r"},   {"r", "R"},
     {"R", "r"},   {"x", "R"},   {"N", "N"},   {"j", "j"},   {"w", "w"},   {"p", "p"},
     {"b", "b"},   {"t", "t"},   {"d", "d"},   {"k", "k"},   {"g", "g"},   {"f", "f"},
     {"v", "v"},   {"s", "s"},   {"z", "z"},   {"S", "S"},   {"Z", "Z"},   {"m", "m"},
@@ -148,7 +149,8 @@ Phones OurPhones(const std::string& utf8) {
       line.erase(0, 1);
     }
     if (!line.empty() && line[0] == '\xA8') line.erase(0, 1);
-    p.name = line;
+    // A word's final r and s, as before a pause.
+    p.name = line == "r2" ? "R" : line == "s2" ? "s" : line;
     out.push_back(p);
   }
   return out;

@@ -217,12 +217,14 @@ TEST_F(RulesTest, TokensBecomePausesWordsAndLiaison) {
   const std::vector<std::string> lines =
       ptfront::ToPhonemes({"555|", "565|mar", "531|azul", "555|,", "555|mas", "555|alto", "555|os",
                            "555|azul", "555|mas", "555| ", "555|azul"});
-  // r2 and s2 before a vowel become r and z; a stressed vowel, a pause or a
-  // blank between the words keeps them.
+  // r2 and s2 before a vowel, stressed or not, become r and z; before a
+  // pause, a blank or the end they are R and s.
   EXPECT_EQ(Joined(lines),
             ";555||__||;565|mar|m|a|r||;531|azul|a|z|u|w||;555|,|_,|"
-            ";555|mas|m|a|s2||;555|alto|>a|l|t|u||;555|os|u|z||;555|azul|a|z|u|w||"
-            ";555|mas|m|a|s2||;555| |;555|azul|a|z|u|w||__");
+            ";555|mas|m|a|z||;555|alto|>a|l|t|u||;555|os|u|z||;555|azul|a|z|u|w||"
+            ";555|mas|m|a|s||;555| |;555|azul|a|z|u|w||__");
+  EXPECT_EQ(Joined(ptfront::ToPhonemes({"555|mar", "555|,", "555|os"})),
+            ";555|mar|m|a|R||;555|,|_,|;555|os|u|s||__");
 }
 
 TEST_F(RulesTest, ShortAndListedWordsGetNoMark) {
@@ -249,8 +251,9 @@ TEST(Pronunciation, BrazilianWords) {
     std::vector<std::string> lines;
     ptfront::ConvertWord(replaced, ptfront::FindStress(replaced), lines);
     std::string got;
+    // A word's final r and s as before a pause.
     for (const std::string& l : lines)
-      if (!l.empty()) got += (got.empty() ? "" : " ") + U(l);
+      if (!l.empty()) got += (got.empty() ? "" : " ") + (l == "r2" ? "R" : l == "s2" ? "s" : U(l));
     EXPECT_EQ(got, phonemes) << word;
   }
   ptfront::ReleaseRules();
