@@ -270,7 +270,7 @@ int FindStress(std::string_view upper) {
            static_cast<unsigned char>(c) == 0xFC;
   };
   const auto aeo = [](char c) { return c == 'a' || c == 'e' || c == 'o'; };
-  enum State { S0, S1, S2, S3, S4, S5, S10, S20, S21, S30, S40 };
+  enum State { S0, S1, S2, S3, S4, S5, S10, S20, S21, S22, S30, S40 };
   State s = S0;
   int r = 0;
   for (int i = n; i >= 1; --i) {
@@ -296,6 +296,10 @@ int FindStress(std::string_view upper) {
       case S1:
         if (c == 'u')
           s = S4;
+        else if (c == 'i' && i > 1 && aeo(word[i - 2]))
+          // An i between two vowels is the glide of the diphthong before
+          // it: areia, joia, maio, lastreies, recreiem.
+          return i - 1;
         else if (is_plain(c))
           return i;
         else
@@ -306,6 +310,13 @@ int FindStress(std::string_view upper) {
         if (c == 'i' || c == 'u') r = i, s = S3;
         break;
       case S3:
+        // An i before r and a consonant after a vowel is a hiatus, stressed
+        // itself: contrairdes, construirmos (bairro keeps its diphthong).
+        if (is_plain(c) && word[size_t(r) - 1] == 'i' && size_t(r) + 1 < word.size() &&
+            word[size_t(r)] == 'r' &&
+            std::string_view("bcdfgjklmnpqstvxz").find(word[size_t(r) + 1]) !=
+                std::string_view::npos)
+          return r;
         if (aeo(c)) return i;
         if (c != 'u') return r;
         s = S5;
@@ -324,12 +335,16 @@ int FindStress(std::string_view upper) {
         return (c == 'a' || c == 'e' || c == 'i' || c == 'o') ? i : r;
       case S20:
         if (aeo(c))
-          r = i;
+          r = i, s = S22;
         else if (c == 'u')
           s = S21;
         else
           return r;
         break;
+      case S22:
+        // One vowel before a last i makes its diphthong; a vowel before that
+        // one is a hiatus (grampeai, repovoai, manuais, desvirtuei).
+        return r;
       case S21:
         return (c == 'g' || c == 'q') ? i + 2 : i + 1;
       case S30:

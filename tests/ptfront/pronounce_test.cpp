@@ -96,6 +96,32 @@ TEST(FindStress, TheStateMachineOnItsCases) {
       {"mãe", 2},
       {"limão", 4},
       {"põe", 2},
+      // A hiatus before a last diphthong: the diphthong is stressed, not
+      // the vowel before it.
+      {"grampeai", 7},
+      {"repovoai", 7},
+      {"manuais", 5},
+      {"desvirtuei", 9},
+      {"campeeis", 6},
+      {"sueis", 3},
+      {"averiguei", 8},
+      {"azuis", 3},
+      {"papai", 4},
+      // An i between vowels is a glide: the vowel before it is stressed.
+      {"areia", 3},
+      {"joia", 2},
+      {"maio", 2},
+      {"lastreies", 6},
+      {"recreiem", 5},
+      {"incendeiam", 7},
+      {"tia", 2},
+      {"rua", 2},
+      // -ir- before a consonant after a vowel is a hiatus: its i is stressed.
+      {"construirdes", 8},
+      {"contrairdes", 7},
+      {"atribuirmos", 7},
+      {"bairro", 2},
+      {"cadeira", 4},
   };
   for (const auto& [word, stress] : cases) EXPECT_EQ(ptfront::FindStress(W(word)), stress) << word;
 }
