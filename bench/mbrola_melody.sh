@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Melody of the MBROLA voice measured on its sound: statements and
+# questions that open with a question word fall over their last 300 ms,
+# questions to be answered yes or no rise and do not climb on after their
+# last stressed syllable.
+# Usage: bench/mbrola_melody.sh [BUILD-DIR]   (default: build)
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$src/build}")
+. "$src/bench/bench_lib.sh"
+"$(bench_driver mbrola_melody)" "$build/lib/libmbrola.so" "$build/data/mbrola/br4/br4" \
+  "$build/data/mbrola"
