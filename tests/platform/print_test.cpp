@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,8 @@ TEST(PrintText, ProportionalGlyphsSitOnWholeDots) {
     starts.push_back(std::atof(boxes.c_str() + at + 12));
   ASSERT_EQ(starts.size(), 2u) << boxes;
   EXPECT_NEAR((starts[1] - starts[0]) * 600 / 72, 286, 0.02);
-  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -25,7 +26,10 @@ class ProfileTest : public ::testing::Test {
     setenv("AUDIRA_SYSDIR", dir_.c_str(), 1);
     path_ = dir_ + "/AUDIRA.INI";
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
   void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
   std::string Read() {
     std::ifstream f(path_, std::ios::binary);

@@ -20,7 +20,8 @@ const char kLostMessage[] =
 
 std::string DaemonCommand(const char* what) {
   return "SPEECHD_OWNER=" + std::to_string(getpid()) + " " + FOLIANTE_SOURCE_DIR +
-         "/tests/engines/speechd.sh " + what + " " + speech_test::Root() + "/speechd >/dev/null 2>&1";
+         "/tests/engines/speechd.sh " + what + " " + speech_test::Root() +
+         "/speechd >/dev/null 2>&1";
 }
 
 int Count(const std::vector<std::string>& lines, const std::string& line) {
@@ -46,7 +47,8 @@ class EngineFallback : public testing::Test {
   }
   void TearDown() override {
     while (KeyAvailable()) WaitKey();
-    std::system(DaemonCommand("stop").c_str());
+    // Some tests kill the daemon on purpose; stopping it then fails.
+    [[maybe_unused]] const int status = std::system(DaemonCommand("stop").c_str());
   }
   void StartDaemon() {
     ASSERT_EQ(std::system(DaemonCommand("start").c_str()), 0);
@@ -64,7 +66,7 @@ TEST_F(EngineFallback, ADaemonKilledMidTextLeavesTheBuiltInVoice) {
   SpeakText(text);
   ASSERT_TRUE(SpeechBusy());
   speech_test::ClearTrace();
-  std::system(DaemonCommand("kill").c_str());
+  ASSERT_EQ(std::system(DaemonCommand("kill").c_str()), 0);
 
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (SpeechBusy() && std::chrono::steady_clock::now() < end) WaitMessage();

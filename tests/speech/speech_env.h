@@ -140,7 +140,8 @@ inline std::vector<std::string> TraceLines() {
 }
 
 inline void ClearTrace() {
-  truncate(TracePath().c_str(), 0);
+  std::error_code no_trace_yet;
+  std::filesystem::resize_file(TracePath(), 0, no_trace_yet);
 }
 
 // What was heard, one short token per trace line: "char 65" (for "char A"), "synth casa",
