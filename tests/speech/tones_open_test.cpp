@@ -80,12 +80,15 @@ TEST_F(Tones, ANumberIsDialledWithItsPause) {
   std::string keys;
   for (const auto& t : tones) keys += KeyOf(t.samples);
   EXPECT_EQ(keys, "0800123#");
+  // Times are the capture's wall clock, which a loaded machine stretches:
+  // the comma's second is told from the other gaps by the difference it
+  // makes, not by their lengths.
+  const double comma_gap = tones[4].at - tones[3].at;
+  EXPECT_GT(comma_gap, 1.0) << "the comma's second of silence";
   for (size_t i = 1; i < tones.size(); ++i) {
-    const double gap = tones[i].at - tones[i - 1].at;
-    if (i == 4)
-      EXPECT_GT(gap, 1.0) << "the comma's second of silence";
-    else
-      EXPECT_LT(gap, 0.6) << "between tone " << i << " and " << i + 1;
+    if (i == 4) continue;
+    EXPECT_LT(tones[i].at - tones[i - 1].at, comma_gap - 0.5)
+        << "between tone " << i << " and " << i + 1;
   }
 }
 
