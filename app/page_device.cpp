@@ -78,10 +78,14 @@ struct Device {
   // Braille pages go as Braille ASCII to a BRF file or an embosser's queue.
   bool braille = false;
   bool braille_lines = false;  // the current Braille page holds a line
+  // The page has been said to be fitted to the paper in this document.
+  bool fit_said = false;
   std::function<void(const EmitRecord&)> observer;
 };
 
 Device g_device;
+
+void SayPageFitted();
 
 void Say(std::string_view utf8, const std::string& cp1252_tail = {}) {
   WriteLineAndSpeak(platform::Utf8ToCp1252(utf8) + cp1252_tail);
@@ -408,15 +412,8 @@ bool PrinterStart(const std::string& document_name, const std::string& text_on_d
   const platform::PrintArea area = platform::PrintPrintableArea();
   PageMetrics.AreaWidth = area.width;
   PageMetrics.AreaHeight = area.height;
-  if (FitPageToPaper()) {
-    platform::Trace("page-fitted", std::to_string(PrintSettings.LastLine) + " " +
-                                       std::to_string(PrintSettings.LastColumn));
-    Announce("IMPAPLIN", 0);
-    WriteAndSpeakNumber(PrintSettings.LastLine);
-    Announce("IMPAPCOL", 0);
-    WriteAndSpeakNumber(PrintSettings.LastColumn);
-    StdOutLineEnd();
-  }
+  g_device.fit_said = false;
+  if (FitPageToPaper()) SayPageFitted();
   RecomputeBottomY();
 
   StartRoughCopy();
@@ -559,24 +556,23 @@ void SetPrintingOn(bool on) {
   g_device.printing = on;
 }
 
-void RecomputeBottomY() {
-  // The settings are held in their ranges where they are read, but the
-  // record can be filled from anywhere: the bottom is held a long way inside
-  // int, so that the positions below it (a line or a footnote block further
-  // down) cannot wrap round either.
-  constexpr int kFarthest = std::numeric_limits<int>::max() / 4;
-  const __int128 bottom = static_cast<__int128>(PrintSettings.LastLine - 1LL) *
-                              PageMetrics.TextLineHeight * (PrintSettings.Spacing + 1LL) / 2 +
-                          PageMetrics.TopY;
-  PageMetrics.BottomY = static_cast<int>(std::clamp<__int128>(bottom, -kFarthest, kFarthest));
-}
-
 namespace {
 
-// BottomY for a last line, as RecomputeBottomY computes it.
-long long BottomFor(long long last_line) {
-  return (last_line - 1) * PageMetrics.TextLineHeight * (PrintSettings.Spacing + 1LL) / 2 +
-         PageMetrics.TopY;
+// BottomY for a last line with the current spacing. The settings are held
+// in their ranges where they are read, but the record can be filled from
+// anywhere: the bottom is held a long way inside int, so that the positions
+// below it (a line or a footnote block further down) cannot wrap round
+// either.
+int BottomFor(long long last_line) {
+  constexpr int kFarthest = std::numeric_limits<int>::max() / 4;
+  const __int128 bottom = static_cast<__int128>(last_line - 1) * PageMetrics.TextLineHeight *
+                              (PrintSettings.Spacing + 1LL) / 2 +
+                          PageMetrics.TopY;
+  return static_cast<int>(std::clamp<__int128>(bottom, -kFarthest, kFarthest));
+}
+
+bool PaperKnown() {
+  return g_device.open && PageMetrics.AreaWidth > 0 && PageMetrics.AreaHeight > 0;
 }
 
 // The largest last line whose text and footnotes end inside the area.
@@ -590,20 +586,32 @@ int LargestLastLine() {
   return static_cast<int>(std::clamp<long long>(line, 1, std::numeric_limits<int>::max()));
 }
 
-bool PaperKnown() {
-  return g_device.open && PageMetrics.AreaWidth > 0 && PageMetrics.AreaHeight > 0;
+void SayPageFitted() {
+  const int last_line = LastLineOnPaper();
+  platform::Trace("page-fitted",
+                  std::to_string(last_line) + " " + std::to_string(PrintSettings.LastColumn));
+  Announce("IMPAPLIN", 0);
+  WriteAndSpeakNumber(last_line);
+  Announce("IMPAPCOL", 0);
+  WriteAndSpeakNumber(PrintSettings.LastColumn);
+  StdOutLineEnd();
+  g_device.fit_said = true;
 }
 
 }  // namespace
 
+int LastLineOnPaper() {
+  if (!PaperKnown()) return PrintSettings.LastLine;
+  return std::min(PrintSettings.LastLine, LargestLastLine());
+}
+
+void RecomputeBottomY() {
+  PageMetrics.BottomY = BottomFor(LastLineOnPaper());
+}
+
 bool FitPageToPaper() {
   if (!PaperKnown()) return false;
-  bool lowered = false;
-  const int last_line = LargestLastLine();
-  if (PrintSettings.LastLine > last_line) {
-    PrintSettings.LastLine = last_line;
-    lowered = true;
-  }
+  bool lowered = LastLineOnPaper() < PrintSettings.LastLine;
   if (PageMetrics.CharWidth > 0) {
     // One column is kept free for the hyphen of a word cut at the width.
     const int last_column = std::max(1, PageMetrics.AreaWidth / PageMetrics.CharWidth - 1);
@@ -616,8 +624,8 @@ bool FitPageToPaper() {
 }
 
 void FitLinesToPaper() {
-  if (PaperKnown()) PrintSettings.LastLine = std::min(PrintSettings.LastLine, LargestLastLine());
   RecomputeBottomY();
+  if (!g_device.fit_said && LastLineOnPaper() < PrintSettings.LastLine) SayPageFitted();
 }
 
 int ColumnsThatFit(bool footnote_size) {

@@ -74,15 +74,22 @@ void PrinterAbandon();
 bool PrintingOn();
 void SetPrintingOn(bool on);
 
-// BottomY from LastLine and Spacing of the print settings; the format
-// commands that change them call it.
+// BottomY from LastLine and Spacing of the print settings, held to the
+// paper: a last line (or a spacing) that would pass the paper's bottom
+// margin gives the bottom of the last line that fits, while LastLine itself
+// stays as the settings and commands left it. The format commands that
+// move the bottom call FitLinesToPaper.
 void RecomputeBottomY();
-// The page lines and columns of the print settings held to what the paper
-// takes at the chosen font and spacing: LastLine so that the last line and
-// the footnotes above the bottom margin stay on the paper, LastColumn so
-// that a full line ends inside the right margin. True when a value was
-// lowered. The format commands that move the bottom call FitLinesToPaper.
+// The last line a page holds: LastLine, or the last line that the paper
+// takes at the chosen font and spacing when that is less.
+int LastLineOnPaper();
+// At the start of the document: LastColumn lowered so that a full line ends
+// inside the right margin. True when the page does not fit the paper as the
+// settings stand (the last line held, the column lowered).
 bool FitPageToPaper();
+// The bottom recomputed after a change of LastLine or Spacing; the first
+// time in a document that the page must be held to the paper, the user
+// hears it.
 void FitLinesToPaper();
 // How many characters of the plain text font (or of the footnote font) fit
 // between the margin text and the right edge of the printable area; very

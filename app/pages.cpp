@@ -27,6 +27,9 @@ bool g_sheet_pending = false;
 // lines: how many blanks each holds, and how many of them there are.
 std::vector<std::pair<size_t, long long>> g_held_lines;
 bool g_range_ended = false;
+// The page is full and not yet ended: it stays full even when a command
+// moves the bottom further down before the next line comes.
+bool g_page_full = false;
 
 // Blank counts from the settings, kept within what a line can hold.
 std::string Blanks(int count) {
@@ -118,6 +121,7 @@ bool EndOfPageTest() {
   PrintFootnotes();
   if (PageMetrics.Y <= PageMetrics.BottomY) return false;
   g_lines_on_page = 0;
+  g_page_full = true;
   if (g_page_count < PrintSettings.LastPage) return false;
   if (PrintingOn()) g_sheet_pending = true;
   g_range_ended = true;
@@ -136,6 +140,7 @@ void ResetPages() {
   g_run_style = 0;
   g_held_lines.clear();
   g_range_ended = false;
+  g_page_full = false;
 }
 
 void EjectPreviousCopySheet() {
@@ -203,7 +208,8 @@ void PrintLine() {
 
 void PageCheck() {
   if (EndOfPageTest()) return;
-  if (PageMetrics.Y > PageMetrics.BottomY) Emit("\f");
+  if (g_page_full || PageMetrics.Y > PageMetrics.BottomY) Emit("\f");
+  g_page_full = false;
   if (g_lines_on_page != 0) return;
   PageTop();
 }

@@ -173,6 +173,8 @@ TEST_F(Geometry, BottomYFormula) {
       {113, 13, 2147483647, 2147483647, 2147483647 / 4},
   };
   ASSERT_TRUE(PrinterStart(document_));
+  // The formula alone: no paper to hold the bottom to.
+  PageMetrics.AreaHeight = 0;
   for (const Case& c : cases) {
     PageMetrics.TextLineHeight = c.tlh;
     PageMetrics.TopY = c.top;
@@ -522,18 +524,22 @@ TEST_F(PageDevice, SettingsPastThePaperAreFittedToIt) {
     const bool fitted = !TraceLine("page-fitted").empty();
     EXPECT_EQ(fitted, c.font != 12) << c.font;
     EXPECT_EQ(!TraceLine("message IMPAPLIN").empty(), fitted);
+    // The setting itself stays; the page holds what the paper takes.
+    EXPECT_EQ(PrintSettings.LastLine, 56);
+    const int last_line = LastLineOnPaper();
+    EXPECT_EQ(last_line < 56, fitted) << c.font << " " << c.spacing;
+    EXPECT_EQ(PageMetrics.BottomY,
+              (last_line - 1LL) * tlh * (c.spacing + 1) / 2 + PageMetrics.TopY);
     if (c.font == 12) {
-      EXPECT_EQ(PrintSettings.LastLine, 56);
       EXPECT_EQ(PrintSettings.LastColumn, 78);
     }
     // The last line that fits, not one less.
     const long long next_bottom =
-        static_cast<long long>(PrintSettings.LastLine) * tlh * (c.spacing + 1) / 2 +
-        PageMetrics.TopY;
+        static_cast<long long>(last_line) * tlh * (c.spacing + 1) / 2 + PageMetrics.TopY;
     if (fitted) {
       EXPECT_GT(next_bottom + tlh, PageMetrics.AreaHeight);
     }
-    for (int line = 1; line <= PrintSettings.LastLine; ++line) {
+    for (int line = 1; line <= last_line; ++line) {
       Emit(std::string(static_cast<size_t>(PrintSettings.LastColumn), 'W'));
       Emit("\r\n");
       if (PageMetrics.Y > PageMetrics.BottomY) break;

@@ -147,11 +147,12 @@ TEST_F(TextReaderTest, CommandTable) {
                            PageMetrics.BottomY == 9 * PageMetrics.TextLineHeight + PageMetrics.TopY,
                        "LastLine 10 and BottomY");
        }},
-      // 56 lines one and a half apart do not fit on A4: the last line is
-      // the last that does.
+      // 56 lines one and a half apart do not fit on A4: the page holds
+      // the last line that does, and LastLine stays.
       {"<el=2>", false,
        [] {
-         const int last = PrintSettings.LastLine;
+         const int last = LastLineOnPaper();
+         if (PrintSettings.LastLine != 56 || last >= 56) return Expect(false, "LastLine kept");
          const int tlh = PageMetrics.TextLineHeight;
          const int bottom = (last - 1) * tlh * 3 / 2 + PageMetrics.TopY;
          return Expect(PrintSettings.Spacing == 2 && PageMetrics.BottomY == bottom &&
@@ -321,8 +322,8 @@ TEST_F(TextReaderTest, ArgumentsAtTheLimitsAreHeldAndTheFootnoteKept) {
     int PrintSettingsRecord::*field;
     int held;
   } cases[] = {
-      // Held at 999, then lowered to the last line that A4 takes at 12 points.
-      {"<MI=2147483647>", "MI", &PrintSettingsRecord::LastLine, 60},
+      // Held at 999; the page holds the last line that A4 takes at 12 points.
+      {"<MI=2147483647>", "MI", &PrintSettingsRecord::LastLine, 999},
       {"<EL=2147483647>", "EL", &PrintSettingsRecord::Spacing, 99},
       {"<MS=2147483647>", "MS", &PrintSettingsRecord::FirstLine, 999},
   };

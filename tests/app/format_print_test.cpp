@@ -1,0 +1,162 @@
+// Texts formatted and printed on the PDF destination, as the program does
+// it: the rough copy and the PDF read back with the poppler tools show what
+// the reader gets on paper.
+#include <set>
+
+#include "app/format_run.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "tests/app/format_test_support.h"
+#include "tests/app/print_test_support.h"
+
+namespace {
+
+using TextLines = std::vector<std::string>;
+using PageList = std::vector<TextLines>;
+
+// A4 in points, and the PDF destination's printable area a sixth of an inch
+// inside it.
+constexpr double kPageWidthPt = 595.276;
+constexpr double kPageHeightPt = 841.89;
+constexpr double kMarginPt = 72.0 / 6;
+constexpr double kPtPerDot = 72.0 / 600;
+
+class FormatPrintTest : public formatting::FormatTest {
+ protected:
+  void SetUp() override {
+    FormatTest::SetUp();
+    SetNullPrinter(false);
+    rough_ = dir_ + "/rascunho.txt";
+    ASSERT_TRUE(
+        platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", "IMPRESSORA", "Arquivo PDF"));
+    ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "FOLIANTE", "RASCUNHO", rough_));
+  }
+  void TearDown() override {
+    FormatTest::TearDown();
+    SetNullPrinter(true);
+  }
+
+  // The job of the program: the text printed `copies` times with a page
+  // break between copies. The PDF's path, or "" when the job failed.
+  std::string Print(const std::string& text, int copies = 1) {
+    const std::string name = "texto" + std::to_string(files_++);
+    const std::string path = dir_ + "/" + name + ".txt";
+    std::ofstream(path, std::ios::binary) << text;
+    if (!OpenInputFile(path) || !PrinterStart(name, path)) return "";
+    for (int copy = 1; copy <= copies; ++copy) {
+      if (copy != 1 && !ReopenInputFile()) return "";
+      if (!FormatRun()) return "";
+      if (copy < copies) Emit("\f");
+    }
+    CloseInputFile();
+    if (!PrinterEnd()) return "";
+    return dir_ + "/" + name + ".pdf";
+  }
+
+  // The rough copy's lines, page by page (CP1252, as the formatter wrote
+  // them): pages at "\f", lines at "\r\n".
+  PageList RoughPages() const {
+    const std::string text = platform::Utf8ToCp1252(formatting::ReadFile(rough_));
+    PageList pages(1);
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, "\r\n") == 0) {
+        pages.back().push_back(line);
+        line.clear();
+        ++i;
+      } else if (text[i] == '\f') {
+        if (!line.empty()) pages.back().push_back(line);
+        line.clear();
+        pages.emplace_back();
+      } else {
+        line += text[i];
+      }
+    }
+    if (!line.empty()) pages.back().push_back(line);
+    return pages;
+  }
+
+  // The words of every page of the PDF.
+  static std::vector<std::vector<printing::Word>> PdfPages(const std::string& pdf) {
+    std::vector<std::vector<printing::Word>> pages;
+    const int count = printing::PdfPages(pdf);
+    for (int page = 1; page <= count; ++page) pages.push_back(printing::PdfWords(pdf, page));
+    return pages;
+  }
+
+  // No glyph of the document outside the printable area.
+  static void ExpectOnPaper(const std::string& pdf) {
+    for (const auto& page : PdfPages(pdf)) {
+      for (const printing::Word& w : page) {
+        EXPECT_GE(w.x_min, kMarginPt - 0.5) << w.text;
+        EXPECT_LE(w.x_max, kPageWidthPt - kMarginPt + 0.5) << w.text;
+        EXPECT_LE(w.y_max, kPageHeightPt - kMarginPt + 0.5) << w.text;
+      }
+    }
+  }
+
+  std::string rough_;
+};
+
+// Lines "<prefix>1".."<prefix>n", one line of print each (AutoFormat off).
+std::string Numbered(const std::string& prefix, int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += prefix + std::to_string(i) + "\n";
+  return text;
+}
+
+// A spacing that passes the paper holds the page to it only while it is in
+// effect: after "EL=3" ... "EL=1" the pages hold their 56 lines again, the
+// second copy is laid out as the first, and the fit is said once.
+TEST_F(FormatPrintTest, ASpacingPastThePaperHoldsThePageOnlyWhileInEffect) {
+  ASSERT_TRUE(PrinterStart("medida"));
+  PrintSettings.Spacing = 3;
+  RecomputeBottomY();
+  const int double_lines = LastLineOnPaper();
+  PrinterAbandon();
+  PrintSettings.Spacing = 1;
+  ASSERT_LT(double_lines, 56);
+
+  const std::string text = "<NAF><EL=3>" + Numbered("d", double_lines) + "<EL=1>" +
+                           Numbered("s", 112) + "<EL=3>" + Numbered("e", 3) + "<EL=1>fim";
+  const size_t trace_before = Trace().size();
+  const std::string pdf = Print(text, 2);
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_EQ(PrintSettings.LastLine, 56);
+
+  const PageList rough = RoughPages();
+  // Per copy: the double-spaced page, two full pages, then the second
+  // passage, which starts a page and holds it to the paper while it lasts.
+  const std::vector<size_t> copy = {static_cast<size_t>(double_lines), 56, 56, 4};
+  std::vector<size_t> counts;
+  for (const TextLines& page : rough) counts.push_back(page.size());
+  std::vector<size_t> want = copy;
+  want.insert(want.end(), copy.begin(), copy.end());
+  EXPECT_EQ(counts, want);
+  ASSERT_EQ(rough.size(), 8u);
+  EXPECT_EQ(rough[4], rough[0]);
+  EXPECT_EQ(rough[5], rough[1]);
+  EXPECT_EQ(rough[2].back(), "s112");
+
+  // The paper holds the same lines, page by page, and all of them inside
+  // its margins.
+  const auto pages = PdfPages(pdf);
+  ASSERT_EQ(pages.size(), rough.size());
+  for (size_t p = 0; p < pages.size(); ++p) {
+    TextLines words;
+    for (const auto& w : pages[p]) words.push_back(w.text);
+    EXPECT_EQ(words, rough[p]) << "page " << p + 1;
+  }
+  ExpectOnPaper(pdf);
+  // Double spacing: two text line heights (113 dots) between lines.
+  EXPECT_NEAR(pages[0][1].y_max - pages[0][0].y_max, 2 * 113 * kPtPerDot, 0.05);
+  EXPECT_NEAR(pages[1][1].y_max - pages[1][0].y_max, 113 * kPtPerDot, 0.05);
+
+  const std::string trace = Trace().substr(trace_before);
+  size_t said = 0;
+  for (size_t at = 0; (at = trace.find("message IMPAPLIN", at)) != std::string::npos; ++at) ++said;
+  EXPECT_EQ(said, 1u) << trace;
+  EXPECT_NE(trace.find("page-fitted " + std::to_string(double_lines) + " 40"), std::string::npos);
+}
+
+}  // namespace
