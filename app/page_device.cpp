@@ -483,7 +483,11 @@ void Emit(std::string_view piece) {
       g_device.drawn = true;
       platform::PrintText(PageMetrics.X, PageMetrics.Y + PageMetrics.BaselineShift, piece);
     }
-    PageMetrics.X += static_cast<int>(piece.size()) * PageMetrics.CharWidth;
+    // Footnote lines are filled to the columns of the footnote font; the
+    // body text keeps the plain font's column grid in every style.
+    const int width =
+        (g_device.style & kStyleFootnote) ? PageMetrics.FootnoteCharWidth : PageMetrics.CharWidth;
+    PageMetrics.X += static_cast<int>(piece.size()) * width;
   }
 }
 

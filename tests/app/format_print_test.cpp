@@ -159,4 +159,44 @@ TEST_F(FormatPrintTest, ASpacingPastThePaperHoldsThePageOnlyWhileInEffect) {
   EXPECT_NE(trace.find("page-fitted " + std::to_string(double_lines) + " 40"), std::string::npos);
 }
 
+// A footnote line whose characters change style is drawn on the footnote
+// font's columns: every word where its column puts it, none past the
+// paper's edge.
+TEST_F(FormatPrintTest, StyledFootnoteLinesStayOnTheirColumns) {
+  PrintSettings.FirstColumn = 9;
+  PrintSettings.LastColumn = 78;
+  const std::string line =
+      "Nota com negrito, vermelho, italico, sublinhado e alto ate a margem do papel.";
+  const std::string styled =
+      "Nota com <IN>negrito<FN>, <CE4>vermelho<CE0>, <II>italico<FI>, <IS>sublinhado<FS> e "
+      "<ISO>alto<FSO> ate a margem do papel.";
+  const std::string pdf = Print("Corpo do texto.<IROD>" + styled + "<FROD>");
+  ASSERT_FALSE(pdf.empty());
+  ExpectOnPaper(pdf);
+  const auto words = printing::PdfWords(pdf);
+  // The footnote font (10 points) is 50 dots wide, the text's 60; the
+  // footnote line starts after the 8 columns of the margin.
+  size_t column = 0;
+  int found = 0;
+  for (size_t at = 0; at < line.size(); at = column + 1) {
+    column = line.find(' ', at);
+    if (column == std::string::npos) column = line.size();
+    std::string word = line.substr(at, column - at);
+    while (!word.empty() && (word.back() == ',' || word.back() == '.')) word.pop_back();
+    const printing::Word* w = nullptr;
+    for (const auto& candidate : words)
+      if (candidate.y_min > 400 &&
+          (candidate.text == word || candidate.text == word + "," || candidate.text == word + "."))
+        w = &candidate;
+    ASSERT_NE(w, nullptr) << word;
+    EXPECT_NEAR(w->x_min, kMarginPt + (8 * 60 + static_cast<int>(at) * 50) * kPtPerDot, 0.3)
+        << word;
+    ++found;
+  }
+  EXPECT_EQ(found, 13);
+  // The rough copy holds the footnote as one line under its rule.
+  const std::string rough = platform::Utf8ToCp1252(formatting::ReadFile(rough_));
+  EXPECT_NE(rough.find("_____" + std::string(8, ' ') + line), std::string::npos) << rough;
+}
+
 }  // namespace

@@ -194,14 +194,18 @@ TEST_F(Geometry, StartComputesBottomYFromTheSettings) {
   EXPECT_EQ(PrintSettings.LastLine, 40);
 }
 
-TEST_F(Geometry, TextAdvancesByThePlainCharWidthInEveryStyle) {
+// Body text stays on the plain font's columns in every style; footnote
+// text advances by the footnote font's width, superscript and all.
+TEST_F(Geometry, TextAdvancesByTheWidthOfItsSize) {
   ASSERT_TRUE(PrinterStart(document_));
-  for (StyleValue style : {0, 1, 2, 4, 8, 16, 32, 32 | 8, 32 | 16 | 1, 0x0400 | 2}) {
+  ASSERT_EQ(PageMetrics.FootnoteCharWidth, 50);
+  for (StyleValue style : {0, 1, 2, 4, 8, 16, 32, 32 | 8, 32 | 16 | 1, 0x0400 | 2, 0x0400 | 32}) {
     SelectStyle(static_cast<StyleValue>(style));
     const int x = PageMetrics.X;
     Emit("abcde");
-    EXPECT_EQ(PageMetrics.X - x, 5 * 60) << "style " << style;
+    EXPECT_EQ(PageMetrics.X - x, 5 * ((style & kStyleFootnote) ? 50 : 60)) << "style " << style;
   }
+  SelectStyle(0);
   // A line end inside a longer piece is text, not a line end.
   const int x = PageMetrics.X, y = PageMetrics.Y;
   Emit("a\r\nb");
