@@ -26,6 +26,9 @@ CharPair g_pending{' ', CharClass::EndOfText};
 // Once the end (or a read error) has been met, the file is not asked again:
 // a read error is announced once, however often the end is looked at.
 bool g_ended = false;
+// A line end dropped before a command still separates the last word before
+// it from a word that follows the command on its line.
+bool g_blank_owed = false;
 Token g_token;
 
 // The text of the token being read; a token is at most kTokenCapacity long.
@@ -147,6 +150,7 @@ bool TextRemains() {
 void ResetTextReader() {
   g_has_pending = false;
   g_ended = false;
+  g_blank_owed = false;
 }
 
 CharPair NextChar() {
@@ -170,6 +174,15 @@ const Token& NextToken() {
     if (p.k != CharClass::LineEnd) s.LastWasParagraphEnd = false;
     token.text = {};
     token.kind = TokenKind::End;
+    if (g_blank_owed && p.k != CharClass::CommandStart) {
+      g_blank_owed = false;
+      if (p.k == CharClass::WordChar && !s.AtParagraphStart) {
+        PushBack(p);
+        token.text = " ";
+        token.kind = TokenKind::Blanks;
+        return token;
+      }
+    }
     switch (p.k) {
       case CharClass::Blank:
       case CharClass::WordChar: {
@@ -196,6 +209,16 @@ const Token& NextToken() {
       case CharClass::CommandStart: {
         p = NextChar();
         if (p.k == CharClass::CommandStart) {
+          if (g_blank_owed) {
+            // The "<" comes back as the first character of a word.
+            g_blank_owed = false;
+            if (!s.AtParagraphStart) {
+              PushBack({'<', CharClass::WordChar});
+              token.text = " ";
+              token.kind = TokenKind::Blanks;
+              return token;
+            }
+          }
           // "<<" prints one "<": a word that has been added to the paragraph.
           token.text = "<";
           token.kind = TokenKind::Word;
@@ -234,6 +257,9 @@ const Token& NextToken() {
           return token;
         }
         if (p.k == CharClass::CommandStart) {
+          // The line goes on after the command; whether the line end
+          // separates two words is known once the command has been read.
+          g_blank_owed = true;
           PushBack(p);
           continue;
         }

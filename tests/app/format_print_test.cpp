@@ -199,4 +199,24 @@ TEST_F(FormatPrintTest, StyledFootnoteLinesStayOnTheirColumns) {
   EXPECT_NE(rough.find("_____" + std::string(8, ' ') + line), std::string::npos) << rough;
 }
 
+// A line that begins with a command goes on with the line before it, and
+// the line end still separates the words on either side of the command.
+TEST_F(FormatPrintTest, ALineEndBeforeACommandSeparatesTheWords) {
+  PrintSettings.LastColumn = 78;
+  const std::string pdf = Print(platform::Utf8ToCp1252(
+      "Ele lê em\n<IN>voz alta<FN> e\n<II>devagar<FI>, com\n<IS>calma<FS> e\n<CE4>cor<CE0>"
+      "\n<NAL>\nde novo.\n"));
+  ASSERT_FALSE(pdf.empty());
+  const std::string line = "Ele l\xEA em voz alta e devagar, com calma e cor de novo.";
+  EXPECT_EQ(RoughPages(), (PageList{{line, ""}}));
+  // On paper every word stands one column after the one before it.
+  const auto words = printing::PdfWords(pdf);
+  std::vector<std::string> texts;
+  for (const auto& w : words) texts.push_back(w.text);
+  EXPECT_EQ(texts, (TextLines{"Ele", "l\xC3\xAA", "em", "voz", "alta", "e", "devagar,", "com",
+                              "calma", "e", "cor", "de", "novo."}));
+  for (size_t i = 1; i < words.size(); ++i)
+    EXPECT_NEAR(words[i].x_min - words[i - 1].x_max, 60 * kPtPerDot, 0.3) << words[i].text;
+}
+
 }  // namespace

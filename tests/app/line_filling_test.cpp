@@ -65,7 +65,8 @@ TEST_F(LineFillingTest, CutsJustifiesAndCentres) {
       // With the lines joined, three words of two lines with single blanks.
       {"um dois\ntres", 40, true, false, {"um dois tres"}},
       {"um dois\n  tres", 40, true, false, {"um dois", " tres"}},
-      {"fim<in>\n<fn>mais", 40, true, false, {"fimmais"}},
+      // A line end before a command still separates the words around it.
+      {"fim<in>\n<fn>mais", 40, true, false, {"fim mais"}},
       {"fim\n<in>\nmais", 40, true, false, {"fim mais"}},
       {"a<<b", 40, true, false, {"a<b"}},
   };

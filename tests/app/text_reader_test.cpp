@@ -62,9 +62,18 @@ TEST_F(TextReaderTest, TokensAndLineEnds) {
       // One NL for the paragraph end, one more for every empty line.
       {"ab\n\ncd", true, "W(ab) C(NL) C(NL) W(cd) E"},
       {"ab\n\n\ncd", true, "W(ab) C(NL) C(NL) C(NL) W(cd) E"},
-      // A line that begins with a command continues the line before.
-      {"ab\n<IN>cd", true, "W(ab) C(IN) W(cd) E"},
+      // A line that begins with a command continues the line before; the
+      // line end still separates the words on either side of the command,
+      // and a command alone on its line adds nothing.
+      {"ab\n<IN>cd", true, "W(ab) C(IN) B(1) W(cd) E"},
+      {"ab\n<IN><ii>cd", true, "W(ab) C(IN) C(II) B(1) W(cd) E"},
+      {"ab\n<IN> cd", true, "W(ab) C(IN) B(1) W(cd) E"},
+      {"ab\n<<cd", true, "W(ab) B(1) W(<cd) E"},
       {"ab\n<in>\ncd", true, "W(ab) C(IN) B(1) W(cd) E"},
+      {"ab\n<in>\n\ncd", true, "W(ab) C(IN) C(NL) C(NL) W(cd) E"},
+      {"ab\n<NL>cd", true, "W(ab) C(NL) W(cd) E"},
+      {"ab\n<in>", true, "W(ab) C(IN) E"},
+      {"\n<IN>ab", true, "C(IN) W(ab) E"},
       // Nothing added yet: the joining blank is empty.
       {"\nab", true, "B(0) W(ab) E"},
       {"<in>\nab", true, "C(IN) B(0) W(ab) E"},
