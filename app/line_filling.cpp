@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kBufferSize = 2 * kLineCapacity + 2;
+constexpr int kTabColumns = 8;
 
 // Positions are 1-based: g_text[p - 1] is the character at p and
 // g_styles[p] its style; g_styles[0] is always 0.
@@ -173,7 +174,15 @@ void StartLine(std::string_view text) {
   KeepCapacity();
 }
 
+// A tab stands for the blanks up to the next tab stop of the line being
+// filled, one every kTabColumns columns; like any blank run it may end the
+// line.
 void AppendWord(std::string_view token) {
+  for (size_t tab; (tab = token.find('\t')) != std::string_view::npos;) {
+    AppendRun(token.substr(0, tab), false);
+    AppendBlanks(std::string(static_cast<size_t>(kTabColumns - Length() % kTabColumns), ' '));
+    token.remove_prefix(tab + 1);
+  }
   AppendRun(token, false);
 }
 

@@ -219,4 +219,18 @@ TEST_F(FormatPrintTest, ALineEndBeforeACommandSeparatesTheWords) {
     EXPECT_NEAR(words[i].x_min - words[i - 1].x_max, 60 * kPtPerDot, 0.3) << words[i].text;
 }
 
+// A tab reaches the next tab stop: on paper the word after it stands at
+// column 9 of the line.
+TEST_F(FormatPrintTest, ATabPrintsAsBlanksToTheNextTabStop) {
+  PrintSettings.LastColumn = 78;
+  const std::string pdf = Print("Tab\taqui\n");
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_EQ(RoughPages(), (PageList{{"Tab     aqui", ""}}));
+  const auto words = printing::PdfWords(pdf);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].text, "Tab");
+  EXPECT_EQ(words[1].text, "aqui");
+  EXPECT_NEAR(words[1].x_min, kMarginPt + 8 * 60 * kPtPerDot, 0.3);
+}
+
 }  // namespace

@@ -146,6 +146,25 @@ TEST_F(LineFillingTest, StylesMoveWithTheirCharacters) {
   EXPECT_EQ(runs(), (std::vector<Run>{{"a", 0}, {"b", 0x0100}, {"c", 0}}));
 }
 
+// A tab is blanks up to the next multiple of 8 columns of the line, the
+// indent included; like a blank run it may end the line.
+TEST_F(LineFillingTest, TabsReachTheNextTabStop) {
+  struct Case {
+    const char* text;
+    int width;
+    TextLines lines;
+  } cases[] = {
+      {"Tab\taqui", 40, {"Tab     aqui"}},
+      {"\tum\tdois\tx", 40, {"        um      dois    x"}},
+      {"12345678\tx", 40, {"12345678        x"}},
+      {"ab\t\tc", 40, {"ab              c"}},
+      {"<me=3><nl>ab\tc", 40, {"  ab    c"}},
+      // The line is full at the tab: the word after it begins the next.
+      {"abcdef\tghi", 10, {"abcdef", "ghi"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fill(c.text, c.width, false), c.lines) << c.text;
+}
+
 // Letters of the text in order, hyphens of divided words left out.
 std::string Letters(const TextLines& lines) {
   std::string out;
