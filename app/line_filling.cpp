@@ -57,11 +57,56 @@ bool InSet(uint8_t set, char c) {
   return kSyllableSets[static_cast<uint8_t>(c)] & set;
 }
 
+// Letters of code page 1252: what a divided word must keep two of on each
+// side of its hyphen.
+bool IsLetter(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  if ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') return true;
+  if (b >= 0xC0) return b != 0xD7 && b != 0xF7;
+  return b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9A || b == 0x9C || b == 0x9E || b == 0x9F;
+}
+
+// An address, an e-mail or anything with digits in it is not a word of the
+// language: dividing it at a syllable would change what it says.
+bool DividesLikeAWord(std::string_view token) {
+  for (char c : token)
+    if (c == '/' || c == '@' || (c >= '0' && c <= '9')) return false;
+  for (size_t at = 0; (at = token.find('.', at)) != std::string_view::npos; ++at) {
+    if (at < 3) continue;
+    std::string_view before = token.substr(at - 3, 3);
+    if ((before[0] | 0x20) == 'w' && (before[1] | 0x20) == 'w' && (before[2] | 0x20) == 'w')
+      return false;
+  }
+  return true;
+}
+
 int Length() {
   return static_cast<int>(g_text.size());
 }
 char At(int p) {
   return g_text[static_cast<size_t>(p - 1)];
+}
+
+// The characters between the blanks around position p (p itself is not
+// a blank).
+std::string_view TokenAround(int p) {
+  const std::string_view line = g_text;
+  const size_t blank_before = line.rfind(' ', static_cast<size_t>(p - 1));
+  const size_t start = blank_before == std::string_view::npos ? 0 : blank_before + 1;
+  const size_t end = std::min(line.find(' ', static_cast<size_t>(p - 1)), line.size());
+  return line.substr(start, end - start);
+}
+
+// A syllable boundary before p is taken only inside a word of the
+// language, and only where at least two letters stay on either side.
+bool SyllableCutAllowed(int p) {
+  const std::string_view token = TokenAround(p);
+  const size_t at = static_cast<size_t>(p - 1) - static_cast<size_t>(token.data() - g_text.data());
+  auto letters = [](std::string_view part) {
+    return std::count_if(part.begin(), part.end(), IsLetter);
+  };
+  return letters(token.substr(0, at)) >= 2 && letters(token.substr(at)) >= 2 &&
+         DividesLikeAWord(token);
 }
 
 void Push(char c, StyleValue style) {
@@ -200,8 +245,9 @@ void BreakLine() {
   const bool syllables = PrintSettings.Hyphenate && PrintSettings.Justify;
   int p = w + 1;
   for (int q = w + 1; q >= 2; --q) {
-    if (At(q) == ' ' || (syllables && q < w && InSet(kEndsBit, At(q - 1)) &&
-                         InSet(kBeginsBit, At(q)) && InSet(kVowelBit, At(q + 1)))) {
+    if (At(q) == ' ' ||
+        (syllables && q < w && InSet(kEndsBit, At(q - 1)) && InSet(kBeginsBit, At(q)) &&
+         InSet(kVowelBit, At(q + 1)) && SyllableCutAllowed(q))) {
       p = q;
       break;
     }
@@ -217,10 +263,13 @@ void BreakLine() {
   }
   const char c = At(e + 1);
   const StyleValue c_style = g_styles[e + 1];
+  // A token cut at the width only because it is longer than the line gets
+  // no hyphen when it is not a word: an address must stay as it is written.
+  const bool hyphen = At(e) != ' ' && InSet(kBeginsBit, c) && DividesLikeAWord(TokenAround(e + 1));
   g_text.resize(static_cast<size_t>(e));
   if (At(e) == ' ') {
     g_text.pop_back();
-  } else if (InSet(kBeginsBit, c)) {
+  } else if (hyphen) {
     Push('-', c_style);
   }
 }

@@ -1,7 +1,7 @@
 // Texts formatted and printed on the PDF destination, as the program does
 // it: the rough copy and the PDF read back with the poppler tools show what
 // the reader gets on paper.
-#include <set>
+#include <algorithm>
 
 #include "app/format_run.h"
 #include "platform/profile.h"
@@ -231,6 +231,25 @@ TEST_F(FormatPrintTest, ATabPrintsAsBlanksToTheNextTabStop) {
   EXPECT_EQ(words[0].text, "Tab");
   EXPECT_EQ(words[1].text, "aqui");
   EXPECT_NEAR(words[1].x_min, kMarginPt + 8 * 60 * kPtPerDot, 0.3);
+}
+
+// An address is never divided at a syllable: on paper it is one word,
+// whole.
+TEST_F(FormatPrintTest, AddressesAndSingleLettersAreNotDivided) {
+  PrintSettings.LastColumn = 40;
+  const std::string address = "https://acessibilidade.gov.br/apoio";
+  const std::string pdf = Print("Leia em " + address + " o texto. Na casa apoiamos.\n");
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_EQ(RoughPages(), (PageList{{"Leia" + std::string(34, ' ') + "em", address + "    o",
+                                     "texto. Na casa apoiamos.", ""}}));
+  // In reading order: line by line, left to right.
+  auto placed = printing::PdfWords(pdf);
+  std::sort(placed.begin(), placed.end(), [](const printing::Word& a, const printing::Word& b) {
+    return std::make_pair(a.y_min, a.x_min) < std::make_pair(b.y_min, b.x_min);
+  });
+  TextLines words;
+  for (const auto& w : placed) words.push_back(w.text);
+  EXPECT_EQ(words, (TextLines{"Leia", "em", address, "o", "texto.", "Na", "casa", "apoiamos."}));
 }
 
 }  // namespace

@@ -108,7 +108,10 @@ TEST_F(LineFillingTest, SyllableDivision) {
       {"guerra", {"guer-"}},
       {"p\xE1ssaro", {"p\xE1s-", "p\xE1ssa-"}},
       {"impress\xE3o", {"impres-"}},
-      {"a\xE7\xE3o", {"a-"}},
+      // Never fewer than two letters on either side of the hyphen.
+      {"a\xE7\xE3o", {}},
+      {"apoiado", {"apoia-"}},
+      {"(apoiado)", {"(apoia-"}},
       {"transporte", {"trans-", "transpor-"}},
       {"obst\xE1"
        "culo",
@@ -144,6 +147,35 @@ TEST_F(LineFillingTest, StylesMoveWithTheirCharacters) {
   // A new run where only the colour changes.
   Fill("a<ce1>b<ce0>c", 10);
   EXPECT_EQ(runs(), (std::vector<Run>{{"a", 0}, {"b", 0x0100}, {"c", 0}}));
+}
+
+// Addresses, e-mails and tokens with digits are cut only where they must
+// be, at the width, and without a hyphen; words around them divide as ever.
+TEST_F(LineFillingTest, WhatIsNotAWordIsNeverDivided) {
+  const std::string piece =
+      "pe\xE7"
+      "a";
+  struct Case {
+    std::string text;
+    int width;
+    TextLines lines;
+  } cases[] = {
+      {"veja em https://acessibilidade.gov.br hoje",
+       30,
+       {"veja" + std::string(24, ' ') + "em", "https://acessibilidade.gov.br", "hoje"}},
+      {"veja em www.acessibilidade.gov hoje",
+       28,
+       {"veja" + std::string(22, ' ') + "em", "www.acessibilidade.gov hoje"}},
+      {"escreva fulano@acessibilidade.org hoje", 30, {"escreva", "fulano@acessibilidade.org hoje"}},
+      {piece + " ABC123defesa hoje", 15, {piece, "ABC123defesa", "hoje"}},
+      // Longer than the line: cut at the width, no hyphen added to it.
+      {"https://www.acessibilidade.gov.br/paginas",
+       20,
+       {"https://www.acessibi", "lidade.gov.br/pagina", "s"}},
+      // An ordinary word beside it still divides.
+      {"sala formada x", 10, {"sala  for-", "mada x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fill(c.text, c.width, true, true), c.lines) << c.text;
 }
 
 // A tab is blanks up to the next multiple of 8 columns of the line, the
