@@ -2,7 +2,7 @@
 // and pages (paragraph ends, page breaks, footnotes) are carried out here in
 // cells and Braille lines; every other command goes to the text reader's
 // ExecuteCommand, which sets styles, margins, centring and the title on the
-// run state as for print.
+// run context as for print.
 #include "app/braille_pages.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/braille_settings.h"
-#include "app/formatter_state.h"
 #include "app/messages.h"
 #include "app/page_device.h"
 #include "app/print_settings.h"
@@ -29,6 +28,9 @@ using platform::BrailleEmphasis;
 // Said when the page range ends before the text does; UTF-8 here.
 constexpr std::string_view kSayRangeEnded = "Chegou-se à última página a imprimir: ";
 constexpr std::string_view kSayRestNotPrinted = "O resto do texto não foi impresso";
+
+// The run context of the Braille run, over the job's settings.
+RunContext g_state{PrintSettings};
 
 // A paragraph longer than this is laid out in parts, each ending with the
 // line that was being filled: its words begin the next part.
@@ -82,7 +84,7 @@ void EmitCells(std::string_view cells) {
 void EndRange() {
   g_range_ended = true;
   SetPrintingOn(false);
-  FormatterState.Continue = false;
+  g_state.Continue = false;
   g_notes.clear();
 }
 
@@ -106,8 +108,8 @@ void PageTop() {
   const int number_at = std::max(0, Cells() - static_cast<int>(number.size()));
   line.replace(static_cast<size_t>(number_at), number.size(), number);
   line.resize(static_cast<size_t>(Cells()));
-  if (FormatterState.TitleOn) {
-    std::string title = BrailleCellsOf(FormatterState.Title);
+  if (g_state.TitleOn) {
+    std::string title = BrailleCellsOf(g_state.Title);
     // At least one blank cell before the number.
     const int room = std::max(0, number_at - 1);
     if (static_cast<int>(title.size()) > room) title.resize(static_cast<size_t>(room));
@@ -185,7 +187,7 @@ void BodyLine(const std::string& cells) {
 }
 
 void PutOutLine(const std::string& cells) {
-  if (FormatterState.FootnoteMode) {
+  if (g_state.FootnoteMode) {
     g_notes.push_back(cells);
   } else {
     BodyLine(cells);
@@ -200,10 +202,10 @@ int LeastRoom() {
   return static_cast<int>(g_hyphen.size()) + 1;
 }
 int Width() {
-  return std::clamp(FormatterState.RightMargin, LeastRoom(), Cells());
+  return std::clamp(g_state.RightMargin, LeastRoom(), Cells());
 }
 int Indent() {
-  return std::clamp(FormatterState.LeftMargin - 1, 0, Width() - LeastRoom());
+  return std::clamp(g_state.LeftMargin - 1, 0, Width() - LeastRoom());
 }
 
 constexpr size_t kNoStart = static_cast<size_t>(-1);
@@ -216,7 +218,7 @@ struct LineBuilder {
 
 void FinishLine(LineBuilder& line) {
   std::string out = line.cells;
-  if (FormatterState.CentreParagraph) {
+  if (g_state.CentreParagraph) {
     const size_t first = out.find_first_not_of('\0');
     const size_t last = out.find_last_not_of('\0');
     if (first != std::string::npos) {
@@ -348,14 +350,14 @@ void LayOut(bool whole) {
 
 void Gather(std::string_view token) {
   g_text.append(token);
-  g_emphasis.insert(g_emphasis.end(), token.size(), EmphasisOf(FormatterState.CurrentStyle));
+  g_emphasis.insert(g_emphasis.end(), token.size(), EmphasisOf(g_state.CurrentStyle));
   if (g_text.size() > kPartChars && token.front() == ' ') LayOut(false);
 }
 
 void EndParagraph() {
   LayOut(true);
-  FormatterState.AtParagraphStart = true;
-  FormatterState.CentreParagraph = false;
+  g_state.AtParagraphStart = true;
+  g_state.CentreParagraph = false;
 }
 
 void PageBreak() {
@@ -368,7 +370,7 @@ void PageBreak() {
 }
 
 void BeginFootnote() {
-  FormatterStateRecord& s = FormatterState;
+  RunContext& s = g_state;
   if (!s.AtParagraphStart) EndParagraph();
   s.FootnoteMode = true;
   s.SavedLeftMargin = s.LeftMargin;
@@ -378,7 +380,7 @@ void BeginFootnote() {
 }
 
 void EndFootnote() {
-  FormatterStateRecord& s = FormatterState;
+  RunContext& s = g_state;
   EndParagraph();
   s.FootnoteMode = false;
   s.LeftMargin = s.SavedLeftMargin;
@@ -393,20 +395,20 @@ void Command(std::string_view token) {
     EndParagraph();
   } else if (name == "P") {
     PageBreak();
-  } else if (name == "IROD" && !FormatterState.FootnoteMode) {
+  } else if (name == "IROD" && !g_state.FootnoteMode) {
     BeginFootnote();
-  } else if (name == "FROD" && FormatterState.FootnoteMode) {
+  } else if (name == "FROD" && g_state.FootnoteMode) {
     EndFootnote();
   } else {
-    ExecuteCommand(token);
+    if (ExecuteCommand(g_state, token) == CommandEffect::BottomMoved) FitLinesToPaper();
   }
 }
 
 void ResetRun() {
   ResetTextReader();
-  FormatterState = FormatterStateRecord{};
-  FormatterState.RightMargin = Cells();
-  FormatterState.SavedRightMargin = Cells();
+  g_state = RunContext(PrintSettings);
+  g_state.RightMargin = Cells();
+  g_state.SavedRightMargin = Cells();
   g_text.clear();
   g_emphasis.clear();
   g_paragraph_start = true;
@@ -448,10 +450,10 @@ bool BrailleFormatRun() {
     SetPrintingOn(false);
     Announce("IMPULAPG", 1);
   }
-  FormatterState.Continue = true;
-  while (FormatterState.Continue) {
+  g_state.Continue = true;
+  while (g_state.Continue) {
     if (EscPressed()) return false;
-    const Token& token = NextToken();
+    const Token& token = NextToken(g_state);
     switch (token.kind) {
       case TokenKind::Blanks:
       case TokenKind::Word:

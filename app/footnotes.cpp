@@ -7,10 +7,7 @@
 #include <array>
 #include <string>
 
-#include "app/line_filling.h"
 #include "app/page_device.h"
-#include "app/pages.h"
-#include "app/print_settings.h"
 
 namespace {
 
@@ -38,18 +35,14 @@ int FootnoteHeight() {
 long long Room() {
   return static_cast<long long>(PageMetrics.BottomY) + PageMetrics.TextLineHeight - PageMetrics.Y;
 }
-bool RuleAndLineFit() {
-  const int flh = FootnoteHeight();
-  return 2 * flh + flh / 2 <= Room();
-}
 
 // The block of the rule and n - 1 waiting lines.
-void PrintBlock(int n) {
+void PrintBlock(int n, std::string_view margin) {
   PageMetricsRecord& m = PageMetrics;
   const int flh = FootnoteHeight();
   m.Y = m.BottomY + m.TextLineHeight - n * flh - flh / 2;
   SelectStyle(0);
-  EmitText(MarginText());
+  EmitText(margin);
   SelectStyle(kStyleFootnote);
   Emit("_____");
   m.Y += flh / 2;
@@ -59,7 +52,7 @@ void PrintBlock(int n) {
     Slot& slot = g_slots[static_cast<size_t>(g_first)];
     if (!slot.text.empty()) {
       SelectStyle(0);
-      EmitText(MarginText());
+      EmitText(margin);
       SelectStyle(kStyleFootnote);
       EmitRuns(slot.text, slot.styles.data(), kStyleFootnote);
     }
@@ -76,22 +69,6 @@ int LinesThatFit() {
   return static_cast<int>(std::min<long long>((Room() - flh / 2) / flh, g_count + 1));
 }
 
-// Every slot but the open one holds a waiting line: print some now. Each
-// turn ends a page, and from the second turn on the page is a fresh one,
-// where at least one line is printed, so this always ends.
-void MakeRoom() {
-  bool fresh_page = false;
-  while (g_count >= kFootnoteSlots - 1) {
-    if (fresh_page || (!g_block_on_page && RuleAndLineFit())) {
-      PrintFootnotesNow();
-    } else {
-      PageMetrics.Y = PageMetrics.BottomY + 1;
-    }
-    PageCheck();
-    fresh_page = true;
-  }
-}
-
 }  // namespace
 
 void ResetFootnotes() {
@@ -101,16 +78,22 @@ void ResetFootnotes() {
   g_block_on_page = false;
 }
 
-void StoreFootnoteLine() {
-  if (g_count >= kFootnoteSlots - 1) MakeRoom();
+bool FootnoteStoreFull() {
+  return g_count >= kFootnoteSlots - 1;
+}
+
+bool FootnoteBlockFits() {
+  const int flh = FootnoteHeight();
+  return !g_block_on_page && 2 * flh + flh / 2 <= Room();
+}
+
+void StoreFootnoteLine(std::string_view text, const StyleValue* styles) {
+  if (FootnoteStoreFull()) return;
   Slot& slot = OpenSlot();
-  const std::string_view line = LineText();
-  const StyleValue* styles = LineStyles();
-  for (size_t i = 0; i < line.size() && slot.text.size() < slot.styles.size(); ++i) {
+  for (size_t i = 0; i < text.size() && slot.text.size() < slot.styles.size(); ++i) {
     slot.styles[slot.text.size()] = static_cast<StyleValue>(styles[i] | kStyleFootnote);
-    slot.text += line[i];
+    slot.text += text[i];
   }
-  ClearLine();
   ++g_count;
   OpenSlot().text.clear();
 }
@@ -129,14 +112,14 @@ bool FootnotesDue() {
   return need > static_cast<long long>(m.BottomY) + m.TextLineHeight - next;
 }
 
-void PrintFootnotes() {
+void PrintFootnotes(std::string_view margin) {
   if (g_count == 0 || g_block_on_page || !FootnotesDue()) return;
-  PrintBlock(LinesThatFit());
+  PrintBlock(LinesThatFit(), margin);
 }
 
-void PrintFootnotesNow() {
+void PrintFootnotesNow(std::string_view margin) {
   if (g_count == 0) return;
-  PrintBlock(std::max(LinesThatFit(), 2));
+  PrintBlock(std::max(LinesThatFit(), 2), margin);
 }
 
 void DiscardFootnotes() {

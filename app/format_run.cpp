@@ -1,12 +1,13 @@
-// One formatting run: the tokens of the text reader fed to the line filling
-// and the format commands, with Esc looked for between tokens.
+// One formatting run, a pipeline that runs one way: the text reader yields
+// tokens and carries out the format commands on the run context; the line
+// filling turns tokens into finished lines; each finished line goes to the
+// pages, or inside a footnote to the footnote store the pages keep; the
+// pages draw through the page device. Esc is looked for between tokens.
 #include "app/format_run.h"
 
 #include <chrono>
 
 #include "app/braille_pages.h"
-#include "app/footnotes.h"
-#include "app/formatter_state.h"
 #include "app/line_filling.h"
 #include "app/messages.h"
 #include "app/page_device.h"
@@ -24,14 +25,29 @@ namespace {
 constexpr std::string_view kSayRangeEnded = "Chegou-se à última página a imprimir: ";
 constexpr std::string_view kSayRestNotPrinted = "O resto do texto não foi impresso";
 
-void ResetRun() {
+void ResetRun(RunContext& ctx) {
   ResetTextReader();
-  FormatterState = FormatterStateRecord{};
-  FormatterState.RightMargin = PrintSettings.LastColumn - PrintSettings.FirstColumn + 1;
-  FormatterState.SavedRightMargin = FormatterState.RightMargin;
+  ctx = RunContext(*ctx.settings);
+  const PrintSettingsRecord& settings = *ctx.settings;
+  ctx.RightMargin = settings.LastColumn - settings.FirstColumn + 1;
+  ctx.SavedRightMargin = ctx.RightMargin;
+  ctx.BodyColumns = ColumnsThatFit(false);
+  ctx.FootnoteColumns = ColumnsThatFit(true);
   ResetLineFilling();
-  ResetFootnotes();
-  ResetPages();
+  ResetPages(ctx);
+}
+
+// The lines the filling has finished go where the context says: into the
+// footnote store inside a footnote, on the page otherwise.
+void Route(RunContext& ctx, FinishedLines& lines) {
+  for (const FinishedLine& line : lines) {
+    if (ctx.FootnoteMode) {
+      PutFootnoteLine(ctx, line.text, line.styles.data());
+    } else {
+      PrintLine(ctx, line.text, line.styles.data());
+    }
+  }
+  lines.clear();
 }
 
 // Looking for keys that are not in the queue yet costs a system call, and
@@ -61,39 +77,78 @@ bool EscPressed() {
 
 }  // namespace
 
-bool FormatRun() {
+void RunCommand(RunContext& ctx, std::string_view token) {
+  // The finished lines of one command; kept between calls, so that their
+  // room is not asked for again at every command.
+  static FinishedLines lines;
+  switch (ExecuteCommand(ctx, token)) {
+    case CommandEffect::None:
+      break;
+    case CommandEffect::EndParagraph:
+      EndParagraph(ctx, lines);
+      Route(ctx, lines);
+      break;
+    case CommandEffect::PageBreak:
+      EndParagraph(ctx, lines);
+      Route(ctx, lines);
+      PageBreak(ctx);
+      break;
+    case CommandEffect::BeginFootnote:
+      // The text before the footnote is put out first, as body text.
+      if (!ctx.AtParagraphStart) {
+        EndParagraph(ctx, lines);
+        Route(ctx, lines);
+      }
+      EnterFootnote(ctx);
+      StartLine(ctx, "", lines);
+      Route(ctx, lines);
+      break;
+    case CommandEffect::EndFootnote:
+      EndParagraph(ctx, lines);
+      Route(ctx, lines);
+      LeaveFootnote(ctx);
+      StartLine(ctx, "", lines);
+      Route(ctx, lines);
+      break;
+    case CommandEffect::BottomMoved:
+      FitLinesToPaper();
+      break;
+  }
+}
+
+bool FormatRun(RunContext& ctx) {
+  // A Braille document is laid out in cells by a run of its own.
   if (PrinterIsBraille()) return BrailleFormatRun();
   EjectPreviousCopySheet();
-  ResetRun();
+  ResetRun(ctx);
   SetPrintingOn(true);
-  if (PrintSettings.FirstPage > 1) {
+  if (ctx.settings->FirstPage > 1) {
     SetPrintingOn(false);
     Announce("IMPULAPG", 1);
   }
-  StartLine("");
-  FormatterState.Continue = true;
-  while (FormatterState.Continue) {
+  FinishedLines lines;
+  StartLine(ctx, "", lines);
+  Route(ctx, lines);
+  ctx.Continue = true;
+  while (ctx.Continue) {
     if (EscPressed()) return false;
-    const Token& token = NextToken();
-    switch (token.kind) {
-      case TokenKind::Blanks:
-        AppendBlanks(token.text);
-        break;
-      case TokenKind::Word:
-        AppendWord(token.text);
-        break;
-      case TokenKind::Command:
-        ExecuteCommand(token.text);
-        break;
-      case TokenKind::End:
-        EndParagraph();
-        break;
+    const Token& token = NextToken(ctx);
+    if (token.kind == TokenKind::Command) {
+      RunCommand(ctx, token.text);
+    } else {
+      FillToken(ctx, token, lines);
+      Route(ctx, lines);
     }
   }
   if (PageRangeEnded() && TextRemains()) {
     WriteLineAndSpeak(platform::Utf8ToCp1252(kSayRangeEnded) + std::to_string(PageCount()));
     WriteLineAndSpeak(platform::Utf8ToCp1252(kSayRestNotPrinted));
   }
-  FlushFootnotes();
+  FlushFootnotes(ctx);
   return true;
+}
+
+bool FormatRun() {
+  RunContext context(PrintSettings);
+  return FormatRun(context);
 }

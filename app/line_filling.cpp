@@ -16,11 +16,6 @@
 #include <array>
 #include <string>
 
-#include "app/footnotes.h"
-#include "app/formatter_state.h"
-#include "app/pages.h"
-#include "app/print_settings.h"
-
 namespace {
 
 constexpr int kBufferSize = 2 * kLineCapacity + 2;
@@ -138,8 +133,8 @@ void DropTrailingBlanks() {
 // The line with the indent and text, without the capacity check.
 // Styles past the end of the line are never read, so only the line's own
 // positions are set.
-void PlaceLine(std::string_view text) {
-  const int indent = LineIndent() - 1;
+void PlaceLine(const RunContext& ctx, std::string_view text) {
+  const int indent = LineIndent(ctx) - 1;
   std::fill_n(g_styles.begin(), indent + 1, 0);
   g_text.assign(static_cast<size_t>(indent), ' ');
   const size_t n = std::min(text.size(), static_cast<size_t>(kBufferSize - indent));
@@ -148,40 +143,43 @@ void PlaceLine(std::string_view text) {
   g_line_started = true;
 }
 
-void PutOutLine() {
-  if (FormatterState.FootnoteMode) {
-    StoreFootnoteLine();
-  } else {
-    PrintLine();
-  }
+void BreakLine(const RunContext& ctx);
+void JustifyLine(const RunContext& ctx);
+void CentreLine(const RunContext& ctx);
+
+// The line as it stands goes out; the buffer is then refilled.
+void PutOutLine(FinishedLines& out) {
+  FinishedLine& line = out.emplace_back();
+  line.text = g_text;
+  line.styles.assign(g_styles.begin() + 1, g_styles.begin() + 1 + g_text.size());
 }
 
 // Steps that end a full line in the middle of a paragraph.
-void FinishLine() {
-  BreakLine();
-  if (FormatterState.CentreParagraph) {
-    CentreLine();
-  } else if (PrintSettings.Justify) {
-    JustifyLine();
+void FinishLine(const RunContext& ctx, FinishedLines& out) {
+  BreakLine(ctx);
+  if (ctx.CentreParagraph) {
+    CentreLine(ctx);
+  } else if (ctx.settings->Justify) {
+    JustifyLine(ctx);
   }
-  PutOutLine();
-  PlaceLine(g_carry);
+  PutOutLine(out);
+  PlaceLine(ctx, g_carry);
 }
 
-void KeepCapacity() {
-  while (Length() > kLineCapacity) FinishLine();
+void KeepCapacity(const RunContext& ctx, FinishedLines& out) {
+  while (Length() > kLineCapacity) FinishLine(ctx, out);
 }
 
-void AppendRun(std::string_view token, bool blanks) {
-  if (!g_line_started) StartLine("");
-  const StyleValue style = FormatterState.CurrentStyle;
+void AppendRun(const RunContext& ctx, std::string_view token, bool blanks, FinishedLines& out) {
+  if (!g_line_started) StartLine(ctx, "", out);
+  const StyleValue style = ctx.CurrentStyle;
   // One blank past the capacity is kept: it separates the word at the end
   // of the line from the next one when that word is carried over.
   const int limit = blanks ? kLineCapacity + 1 : kLineCapacity;
   while (!token.empty()) {
     if (Length() >= limit) {
       if (blanks) return;
-      FinishLine();
+      FinishLine(ctx, out);
       continue;
     }
     const size_t n = std::min(token.size(), static_cast<size_t>(limit - Length()));
@@ -196,12 +194,13 @@ void AppendRun(std::string_view token, bool blanks) {
 // However wide "MD" or the settings make it, a line ends inside the paper,
 // also a line cut inside a long word, which gets its hyphen one column
 // further.
-int LineWidth() {
-  const int room = std::max(1, ColumnsThatFit(FormatterState.FootnoteMode) - 1);
-  return std::clamp(FormatterState.RightMargin, 1, std::min(kLineCapacity - 1, room));
+int LineWidth(const RunContext& ctx) {
+  const int columns = ctx.FootnoteMode ? ctx.FootnoteColumns : ctx.BodyColumns;
+  const int room = std::max(1, columns - 1);
+  return std::clamp(ctx.RightMargin, 1, std::min(kLineCapacity - 1, room));
 }
-int LineIndent() {
-  return std::clamp(FormatterState.LeftMargin, 1, LineWidth());
+int LineIndent(const RunContext& ctx) {
+  return std::clamp(ctx.LeftMargin, 1, LineWidth(ctx));
 }
 
 void ResetLineFilling() {
@@ -214,35 +213,54 @@ void ResetLineFilling() {
   g_line_started = false;
 }
 
-void StartLine(std::string_view text) {
-  PlaceLine(text);
-  KeepCapacity();
+void StartLine(const RunContext& ctx, std::string_view text, FinishedLines& out) {
+  PlaceLine(ctx, text);
+  KeepCapacity(ctx, out);
 }
 
 // A tab stands for the blanks up to the next tab stop of the line being
 // filled, one every kTabColumns columns; like any blank run it may end the
 // line.
-void AppendWord(std::string_view token) {
+void AppendWord(const RunContext& ctx, std::string_view token, FinishedLines& out) {
   for (size_t tab; (tab = token.find('\t')) != std::string_view::npos;) {
-    AppendRun(token.substr(0, tab), false);
-    AppendBlanks(std::string(static_cast<size_t>(kTabColumns - Length() % kTabColumns), ' '));
+    AppendRun(ctx, token.substr(0, tab), false, out);
+    AppendBlanks(ctx, std::string(static_cast<size_t>(kTabColumns - Length() % kTabColumns), ' '),
+                 out);
     token.remove_prefix(tab + 1);
   }
-  AppendRun(token, false);
+  AppendRun(ctx, token, false, out);
 }
 
-void AppendBlanks(std::string_view token) {
-  AppendRun(token, true);
-  if (Length() + 1 <= LineWidth()) return;
-  FinishLine();
+void AppendBlanks(const RunContext& ctx, std::string_view token, FinishedLines& out) {
+  AppendRun(ctx, token, true, out);
+  if (Length() + 1 <= LineWidth(ctx)) return;
+  FinishLine(ctx, out);
 }
 
-void BreakLine() {
+void FillToken(RunContext& ctx, const Token& token, FinishedLines& out) {
+  switch (token.kind) {
+    case TokenKind::Blanks:
+      AppendBlanks(ctx, token.text, out);
+      break;
+    case TokenKind::Word:
+      AppendWord(ctx, token.text, out);
+      break;
+    case TokenKind::End:
+      EndParagraph(ctx, out);
+      break;
+    case TokenKind::Command:
+      break;
+  }
+}
+
+namespace {
+
+void BreakLine(const RunContext& ctx) {
   g_carry.clear();
-  const int w = LineWidth();
+  const int w = LineWidth(ctx);
   const int length = Length();
   if (length <= w) return;
-  const bool syllables = PrintSettings.Hyphenate && PrintSettings.Justify;
+  const bool syllables = ctx.settings->Hyphenate && ctx.settings->Justify;
   int p = w + 1;
   for (int q = w + 1; q >= 2; --q) {
     if (At(q) == ' ' ||
@@ -274,10 +292,10 @@ void BreakLine() {
   }
 }
 
-void JustifyLine() {
+void JustifyLine(const RunContext& ctx) {
   DropTrailingBlanks();
   if (g_text.empty()) return;
-  const int w = LineWidth();
+  const int w = LineWidth(ctx);
   const int s = static_cast<int>(g_text.find_first_not_of(' ')) + 1;
   if (g_text.find(' ', static_cast<size_t>(s)) == std::string::npos) return;
   while (Length() < w) {
@@ -287,41 +305,33 @@ void JustifyLine() {
   }
 }
 
-void CentreLine() {
+void CentreLine(const RunContext& ctx) {
   DropTrailingBlanks();
   if (g_text.empty()) return;
   Erase(1, static_cast<int>(g_text.find_first_not_of(' ')));
   const int length = Length();
-  int n = (LineWidth() - LineIndent() + 1 - length) / 2 + LineIndent() - 1;
+  int n = (LineWidth(ctx) - LineIndent(ctx) + 1 - length) / 2 + LineIndent(ctx) - 1;
   n = std::min(n, kLineCapacity - length);
   if (n > 0) Insert(1, n, ' ', 0);
 }
 
-void EndParagraph() {
+}  // namespace
+
+void EndParagraph(RunContext& ctx, FinishedLines& out) {
   // The carry only starts the loop here; BreakLine refills it from the line.
   g_carry = g_line_started ? g_text : std::string(" ");
   while (!g_carry.empty()) {
-    BreakLine();
-    if (FormatterState.CentreParagraph) {
-      CentreLine();
-    } else if (!g_carry.empty() && PrintSettings.Justify) {
-      JustifyLine();
+    BreakLine(ctx);
+    if (ctx.CentreParagraph) {
+      CentreLine(ctx);
+    } else if (!g_carry.empty() && ctx.settings->Justify) {
+      JustifyLine(ctx);
     }
-    PutOutLine();
-    PlaceLine(g_carry);
+    PutOutLine(out);
+    PlaceLine(ctx, g_carry);
   }
   g_line_started = false;
   g_text.clear();
-  FormatterState.AtParagraphStart = true;
-  FormatterState.CentreParagraph = false;
-}
-
-std::string_view LineText() {
-  return g_text;
-}
-const StyleValue* LineStyles() {
-  return g_styles.data() + 1;
-}
-void ClearLine() {
-  g_text.clear();
+  ctx.AtParagraphStart = true;
+  ctx.CentreParagraph = false;
 }

@@ -11,7 +11,6 @@
 
 #include "app/braille_settings.h"
 #include "app/input_file.h"
-#include "app/line_filling.h"
 #include "app/messages.h"
 #include "app/print_settings.h"
 #include "console/screen.h"
@@ -489,6 +488,26 @@ void Emit(std::string_view piece) {
         (g_device.style & kStyleFootnote) ? PageMetrics.FootnoteCharWidth : PageMetrics.CharWidth;
     PageMetrics.X += static_cast<int>(piece.size()) * width;
   }
+}
+
+void EmitText(std::string_view text) {
+  while (text.size() > static_cast<size_t>(kLineCapacity)) {
+    Emit(text.substr(0, kLineCapacity));
+    text.remove_prefix(kLineCapacity);
+  }
+  if (!text.empty()) Emit(text);
+}
+
+void EmitRuns(std::string_view text, const StyleValue* styles, StyleValue run_style) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (styles[i] == run_style) continue;
+    if (i > start) EmitText(text.substr(start, i - start));
+    start = i;
+    run_style = styles[i];
+    SelectStyle(run_style);
+  }
+  if (start < text.size()) EmitText(text.substr(start));
 }
 
 bool PrinterEnd(bool complete) {

@@ -8,14 +8,7 @@
 #include <string>
 #include <string_view>
 
-// Bits 0..5 style, bits 8..15 colour number.
-using StyleValue = uint16_t;
-constexpr StyleValue kStyleBold = 1;
-constexpr StyleValue kStyleItalic = 2;
-constexpr StyleValue kStyleUnderline = 4;
-constexpr StyleValue kStyleSuperscript = 8;
-constexpr StyleValue kStyleSubscript = 16;
-constexpr StyleValue kStyleFootnote = 32;
+#include "app/text_style.h"
 
 // The page geometry in device units, valid between PrinterStart and
 // PrinterEnd. The formatter reads all of it and moves Y (to end a page
@@ -58,6 +51,13 @@ bool PrinterIsBraille();
 // style (at most 255 characters).
 void Emit(std::string_view piece);
 void SelectStyle(StyleValue style);
+// Text of any length emitted in pieces the device takes (at most
+// kLineCapacity characters).
+void EmitText(std::string_view text);
+// `text` emitted in runs of equal style (styles[i] is the style of
+// text[i]), each run's style selected before it; run_style is the style
+// already selected.
+void EmitRuns(std::string_view text, const StyleValue* styles, StyleValue run_style);
 // Ends the last page and the document and hands it over (one CUPS job, or
 // the PDF file, whose name is then said). False, after a spoken reason, when
 // the printing system did not take the document; the rough copy is complete

@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "app/footnotes.h"
-#include "app/formatter_state.h"
-#include "app/line_filling.h"
 #include "app/messages.h"
-#include "app/print_settings.h"
+#include "app/page_device.h"
 
 namespace {
 
 int g_page_count = 0;
 int g_lines_on_page = 0;  // 0: the next printed line begins a new page
 std::string g_margin;
-StyleValue g_run_style = 0;
 // The run stopped at the end of the page range with its last page printed
 // and not yet ejected.
 bool g_sheet_pending = false;
@@ -48,9 +45,8 @@ int LinesAbove(long long lines) {
   return static_cast<int>(std::min(lines, 1LL << 30));
 }
 
-void PageTop() {
-  const PrintSettingsRecord& settings = PrintSettings;
-  const FormatterStateRecord& state = FormatterState;
+void PageTop(const RunContext& state) {
+  const PrintSettingsRecord& settings = *state.settings;
   SelectStyle(0);
   ++g_page_count;
   FootnotesNewPage();
@@ -71,7 +67,7 @@ void PageTop() {
         Blanks(settings.FirstColumn - 1) + Blanks(lead) + state.Title + Blanks(trail) + number;
     // A title too long for the line runs on past LastColumn, but never off
     // the paper.
-    const long long room = static_cast<long long>(g_margin.size()) + ColumnsThatFit(false);
+    const long long room = static_cast<long long>(g_margin.size()) + state.BodyColumns;
     if (static_cast<long long>(header.size()) > room) header.resize(static_cast<size_t>(room));
     EmitText(header);
     Emit("\r\n");
@@ -83,13 +79,12 @@ void PageTop() {
   }
 }
 
-bool EndOfPageTest();
+bool EndOfPageTest(RunContext& ctx);
 
 // One line on its page: `line` in the styles of `styles`, or plain when
 // there are none.
-void PutLine(std::string_view line, const StyleValue* styles) {
-  PageCheck();
-  g_run_style = 0;
+void PutLine(RunContext& ctx, std::string_view line, const StyleValue* styles) {
+  PageCheck(ctx);
   SelectStyle(0);
   if (!line.empty()) {
     EmitText(g_margin);
@@ -104,7 +99,7 @@ void PutLine(std::string_view line, const StyleValue* styles) {
   // A page that this line filled is ended by the next line's check, not
   // here: a text that ends at the bottom of a page leaves no page behind
   // with only its top lines and header on it.
-  EndOfPageTest();
+  EndOfPageTest(ctx);
 }
 
 // Blanks alone, none of them underlined, show nothing on paper.
@@ -117,27 +112,43 @@ bool ShowsNothing(std::string_view line, const StyleValue* styles) {
 // The footnotes that are due, then the page-full test: a full page makes
 // the next printed line begin a new one. True when the run stops here
 // because the page range is over.
-bool EndOfPageTest() {
-  PrintFootnotes();
+bool EndOfPageTest(RunContext& ctx) {
+  PrintFootnotes(g_margin);
   if (PageMetrics.Y <= PageMetrics.BottomY) return false;
   g_lines_on_page = 0;
   g_page_full = true;
-  if (g_page_count < PrintSettings.LastPage) return false;
+  if (g_page_count < ctx.settings->LastPage) return false;
   if (PrintingOn()) g_sheet_pending = true;
   g_range_ended = true;
   SetPrintingOn(false);
-  FormatterState.Continue = false;
+  ctx.Continue = false;
   DiscardFootnotes();
   return true;
 }
 
+// The store is full: waiting lines are printed now. Each turn ends a page,
+// and from the second turn on the page is a fresh one, where at least one
+// line is printed, so this always ends.
+void MakeRoomForFootnotes(RunContext& ctx) {
+  bool fresh_page = false;
+  while (FootnoteStoreFull()) {
+    if (fresh_page || FootnoteBlockFits()) {
+      PrintFootnotesNow(g_margin);
+    } else {
+      PageMetrics.Y = PageMetrics.BottomY + 1;
+    }
+    PageCheck(ctx);
+    fresh_page = true;
+  }
+}
+
 }  // namespace
 
-void ResetPages() {
+void ResetPages(const RunContext& ctx) {
   g_page_count = 0;
   g_lines_on_page = 0;
-  g_margin = Blanks(PrintSettings.FirstColumn - 1);
-  g_run_style = 0;
+  g_margin = Blanks(ctx.settings->FirstColumn - 1);
+  ResetFootnotes();
   g_held_lines.clear();
   g_range_ended = false;
   g_page_full = false;
@@ -163,61 +174,41 @@ std::string_view MarginText() {
   return g_margin;
 }
 
-void EmitText(std::string_view text) {
-  while (text.size() > static_cast<size_t>(kLineCapacity)) {
-    Emit(text.substr(0, kLineCapacity));
-    text.remove_prefix(kLineCapacity);
-  }
-  if (!text.empty()) Emit(text);
-}
-
-void EmitRuns(std::string_view text, const StyleValue* styles, StyleValue run_style) {
-  g_run_style = run_style;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (styles[i] == g_run_style) continue;
-    if (i > start) EmitText(text.substr(start, i - start));
-    start = i;
-    g_run_style = styles[i];
-    SelectStyle(g_run_style);
-  }
-  if (start < text.size()) EmitText(text.substr(start));
-}
-
-void PrintLine() {
+void PrintLine(RunContext& ctx, std::string_view line, const StyleValue* styles) {
   // Lines with nothing to see that would begin a page wait for a line that
   // shows something: at the end of the text they begin no page of their own.
-  const std::string_view line = LineText();
-  if (g_lines_on_page == 0 && ShowsNothing(line, LineStyles())) {
+  if (g_lines_on_page == 0 && ShowsNothing(line, styles)) {
     if (!g_held_lines.empty() && g_held_lines.back().first == line.size()) {
       ++g_held_lines.back().second;
     } else {
       g_held_lines.emplace_back(line.size(), 1);
     }
-    ClearLine();
     return;
   }
   for (const auto& [blanks, count] : g_held_lines) {
     const std::string held(blanks, ' ');
-    for (long long i = 0; i < count; ++i) PutLine(held, nullptr);
+    for (long long i = 0; i < count; ++i) PutLine(ctx, held, nullptr);
   }
   g_held_lines.clear();
-  PutLine(LineText(), LineStyles());
-  ClearLine();
+  PutLine(ctx, line, styles);
 }
 
-void PageCheck() {
-  if (EndOfPageTest()) return;
+void PutFootnoteLine(RunContext& ctx, std::string_view line, const StyleValue* styles) {
+  if (FootnoteStoreFull()) MakeRoomForFootnotes(ctx);
+  StoreFootnoteLine(line, styles);
+}
+
+void PageCheck(RunContext& ctx) {
+  if (EndOfPageTest(ctx)) return;
   if (g_page_full || PageMetrics.Y > PageMetrics.BottomY) Emit("\f");
   g_page_full = false;
   if (g_lines_on_page != 0) return;
-  PageTop();
+  PageTop(ctx);
 }
 
-void PageBreakCommand() {
-  EndParagraph();
+void PageBreak(RunContext& ctx) {
   if (FootnoteCount() > 0) {
-    FlushFootnotes();
+    FlushFootnotes(ctx);
   } else if (PageMetrics.Y != PageMetrics.TopY) {
     PageMetrics.Y = PageMetrics.BottomY + 1;
   }
@@ -227,15 +218,15 @@ void PageBreakCommand() {
 // A page too short to take even the rule and one footnote line would make
 // that endless, so when a whole page has gone by without one, a line is
 // printed regardless.
-void FlushFootnotes() {
+void FlushFootnotes(RunContext& ctx) {
   int page = g_page_count;
   int count_at_page_top = -1;
   while (FootnoteCount() > 0) {
-    PrintFootnotes();
+    PrintFootnotes(g_margin);
     if (FootnoteCount() == 0) break;
-    PageCheck();
+    PageCheck(ctx);
     if (g_page_count != page) {
-      if (FootnoteCount() == count_at_page_top) PrintFootnotesNow();
+      if (FootnoteCount() == count_at_page_top) PrintFootnotesNow(g_margin);
       page = g_page_count;
       count_at_page_top = FootnoteCount();
     }

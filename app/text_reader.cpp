@@ -1,23 +1,20 @@
 // The text reader and the format command language. The text arrives one
 // byte at a time; one byte of push-back is enough for every decision, so
-// nothing of the text is held beyond the token being built.
+// nothing of the text is held beyond the token being built. Commands change
+// the run context and say what else they ask for; the reader calls no later
+// stage.
 #include "app/text_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "app/formatter_state.h"
 #include "app/input_file.h"
-#include "app/line_filling.h"
 #include "app/messages.h"
-#include "app/pages.h"
 #include "app/print_settings.h"
 #include "console/screen.h"
 #include "platform/text.h"
 #include "speech/speak.h"
-
-FormatterStateRecord FormatterState;
 
 namespace {
 
@@ -67,37 +64,35 @@ int ScaleMargin(int margin, double factor) {
   return static_cast<int>(std::clamp(std::nearbyint(factor * margin), -1e6, 1e6));
 }
 
-void BeginFootnote() {
-  FormatterStateRecord& s = FormatterState;
-  if (!s.AtParagraphStart) EndParagraph();
+}  // namespace
+
+void EnterFootnote(RunContext& s) {
   s.FootnoteMode = true;
   s.SavedRightMargin = s.RightMargin;
   s.SavedLeftMargin = s.LeftMargin;
   s.SavedStyle = s.CurrentStyle;
   // A footnote font size of 0 (or less) has no ratio to the text font: the
   // margins then stay as they are rather than dividing by zero.
-  const double f =
-      PrintSettings.FootnoteFontSize > 0
-          ? static_cast<double>(PrintSettings.FontSize) / PrintSettings.FootnoteFontSize
-          : 1.0;
+  const PrintSettingsRecord& settings = *s.settings;
+  const double f = settings.FootnoteFontSize > 0
+                       ? static_cast<double>(settings.FontSize) / settings.FootnoteFontSize
+                       : 1.0;
   s.LeftMargin = ScaleMargin(s.LeftMargin, f);
   s.RightMargin = ScaleMargin(s.RightMargin, f);
   s.CurrentStyle = 0;
-  StartLine("");
 }
 
-void EndFootnote() {
-  FormatterStateRecord& s = FormatterState;
-  EndParagraph();
+void LeaveFootnote(RunContext& s) {
   s.FootnoteMode = false;
   s.LeftMargin = s.SavedLeftMargin;
   s.RightMargin = s.SavedRightMargin;
   s.CurrentStyle = s.SavedStyle;
-  StartLine("");
 }
 
-void SetStyleBit(StyleValue bit, bool on) {
-  StyleValue& style = FormatterState.CurrentStyle;
+namespace {
+
+void SetStyleBit(RunContext& s, StyleValue bit, bool on) {
+  StyleValue& style = s.CurrentStyle;
   style = static_cast<StyleValue>(on ? style | bit : style & ~bit);
 }
 
@@ -166,8 +161,7 @@ void PushBack(CharPair pair) {
   g_has_pending = true;
 }
 
-const Token& NextToken() {
-  FormatterStateRecord& s = FormatterState;
+const Token& NextToken(RunContext& s) {
   Token& token = g_token;
   for (;;) {
     CharPair p = NextChar();
@@ -248,7 +242,7 @@ const Token& NextToken() {
       case CharClass::LineEnd: {
         token.text = "NL";
         token.kind = TokenKind::Command;
-        if (s.LastWasParagraphEnd || !PrintSettings.AutoFormat) return token;
+        if (s.LastWasParagraphEnd || !s.settings->AutoFormat) return token;
         p = NextChar();
         if (p.k == CharClass::WordChar) {
           PushBack(p);
@@ -300,16 +294,15 @@ constexpr uint64_t PackedName(std::string_view name) {
 
 }  // namespace
 
-void ExecuteCommand(std::string_view token) {
-  FormatterStateRecord& s = FormatterState;
-  PrintSettingsRecord& settings = PrintSettings;
+CommandEffect ExecuteCommand(RunContext& s, std::string_view token) {
+  PrintSettingsRecord& settings = *s.settings;
   std::string_view name = token.substr(0, std::min(token.find('='), token.size()));
   if (name.size() > 4) name = name.substr(0, 4);
-  if (name.empty()) return;
+  if (name.empty()) return CommandEffect::None;
 
   if (name.size() == 3 && name[0] == 'C' && name[1] == 'E' && name[2] >= '0' && name[2] <= '7') {
     s.CurrentStyle = static_cast<StyleValue>((s.CurrentStyle & 0x00FF) | ((name[2] - '0') << 8));
-    return;
+    return CommandEffect::None;
   }
   switch (PackedName(name)) {
     case PackedName("MS"):
@@ -317,8 +310,7 @@ void ExecuteCommand(std::string_view token) {
       break;
     case PackedName("MI"):
       settings.LastLine = HeldInRange(CommandValue(token), kPageLineRange, name);
-      FitLinesToPaper();
-      break;
+      return CommandEffect::BottomMoved;
     case PackedName("ME"):
       s.LeftMargin = HeldInRange(CommandValue(token), kColumnRange, name);
       break;
@@ -327,8 +319,7 @@ void ExecuteCommand(std::string_view token) {
       break;
     case PackedName("EL"):
       settings.Spacing = HeldInRange(CommandValue(token), kSpacingCommandRange, name);
-      FitLinesToPaper();
-      break;
+      return CommandEffect::BottomMoved;
     case PackedName("TIT"):
       s.Title = TitleOf(token);
       s.TitleOn = true;
@@ -353,43 +344,42 @@ void ExecuteCommand(std::string_view token) {
       break;
     case PackedName("IN"):
     case PackedName("FN"):
-      SetStyleBit(kStyleBold, name[0] == 'I');
+      SetStyleBit(s, kStyleBold, name[0] == 'I');
       break;
     case PackedName("II"):
     case PackedName("FI"):
-      SetStyleBit(kStyleItalic, name[0] == 'I');
+      SetStyleBit(s, kStyleItalic, name[0] == 'I');
       break;
     case PackedName("IS"):
     case PackedName("FS"):
-      SetStyleBit(kStyleUnderline, name[0] == 'I');
+      SetStyleBit(s, kStyleUnderline, name[0] == 'I');
       break;
     case PackedName("ISO"):
     case PackedName("FSO"):
-      SetStyleBit(kStyleSuperscript, name[0] == 'I');
+      SetStyleBit(s, kStyleSuperscript, name[0] == 'I');
       break;
     case PackedName("ISU"):
     case PackedName("FSU"):
-      SetStyleBit(kStyleSubscript, name[0] == 'I');
+      SetStyleBit(s, kStyleSubscript, name[0] == 'I');
       break;
     case PackedName("NL"):
-      EndParagraph();
-      break;
+      return CommandEffect::EndParagraph;
     case PackedName("P"):
-      PageBreakCommand();
-      break;
+      return CommandEffect::PageBreak;
     case PackedName("IROD"):
       if (s.FootnoteMode)
         ReportBadCommand(token);
       else
-        BeginFootnote();
+        return CommandEffect::BeginFootnote;
       break;
     case PackedName("FROD"):
       if (s.FootnoteMode)
-        EndFootnote();
+        return CommandEffect::EndFootnote;
       else
         ReportBadCommand(token);
       break;
     default:
       ReportBadCommand(token);
   }
+  return CommandEffect::None;
 }

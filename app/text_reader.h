@@ -1,9 +1,24 @@
 // The text reader: bytes of the text to print become blank runs, words,
-// format commands and paragraph ends; format commands are carried out here,
-// on the formatter's run state (app/formatter_state.h).
+// format commands and paragraph ends, and the format commands are carried
+// out on the run context (app/run_context.h). What a command asks of the
+// later stages (a paragraph end, a page break, a footnote, a new page
+// bottom) is handed back to the caller, FormatRun, which carries it out.
+//
+// The token interface, for every stage that lays out the text:
+// - Blanks: a run of blanks, at most kTokenCapacity of them (a line end
+//   that joins two lines of a paragraph comes as one blank, or as an empty
+//   run at the start of a paragraph);
+// - Word: the characters between blanks, line ends and commands (a tab is
+//   one of them: the line filling turns it into blanks); a longer word
+//   comes in pieces that follow each other directly;
+// - Command: the normalised text between "<" and ">"; "NL" also stands for
+//   a line end that ends a paragraph;
+// - End: the end of the text.
 #pragma once
 
 #include <string_view>
+
+#include "app/run_context.h"
 
 enum class CharClass { Blank, WordChar, CommandStart, LineEnd, EndOfText };
 enum class TokenKind { Blanks, Word, Command, End };
@@ -28,11 +43,26 @@ struct CharPair {
 };
 CharPair NextChar();
 void PushBack(CharPair pair);
-// The token stays valid until the next call.
-const Token& NextToken();
+// The token stays valid until the next call. Reads and sets the paragraph
+// state of the context; AutoFormat decides what a line end is.
+const Token& NextToken(RunContext& context);
 // Whether anything but blanks and line ends is left to read; what it reads
 // is gone.
 bool TextRemains();
-void ExecuteCommand(std::string_view token);
+// What a command asks of the stages after the text reader; the reader has
+// changed the context already, except for a footnote's.
+enum class CommandEffect {
+  None,
+  EndParagraph,   // "NL": the current line ends here
+  PageBreak,      // "P": the paragraph ends, the next line begins a page
+  BeginFootnote,  // "IROD": end the body's paragraph, then EnterFootnote
+  EndFootnote,    // "FROD": end the footnote's paragraph, then LeaveFootnote
+  BottomMoved,    // "MI", "EL": the page's bottom is to be computed anew
+};
+CommandEffect ExecuteCommand(RunContext& context, std::string_view token);
+// A footnote's margins (scaled to the footnote font) and plain style, the
+// body's kept; and the body's back.
+void EnterFootnote(RunContext& context);
+void LeaveFootnote(RunContext& context);
 // The number after "=", at least 1; a missing or bad number is reported.
 int CommandValue(std::string_view token);

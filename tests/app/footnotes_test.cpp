@@ -3,8 +3,6 @@
 // holds.
 #include "app/footnotes.h"
 
-#include "app/formatter_state.h"
-#include "app/line_filling.h"
 #include "app/pages.h"
 #include "format_test_support.h"
 
@@ -19,18 +17,17 @@ class FootnotesTest : public FormatTest {
   // of the example: FLH 40, TLH 50, BottomY 2758.
   void StoreLines(int count) {
     Start();
-    FormatterState = FormatterStateRecord{};
-    ResetLineFilling();
-    ResetFootnotes();
-    ResetPages();
+    context_ = RunContext(PrintSettings);
+    ResetPages(context_);
     PageMetrics.FootnoteLineHeight = 40;
     PageMetrics.TextLineHeight = 50;
     PageMetrics.BottomY = 2758;
     PageMetrics.TopY = 8;
     PrintSettings.Spacing = 1;
     for (int i = 1; i <= count; ++i) {
-      AppendWord("nota" + std::to_string(i));
-      StoreFootnoteLine();
+      const std::string line = "nota" + std::to_string(i);
+      const std::vector<StyleValue> plain(line.size(), 0);
+      StoreFootnoteLine(line, plain.data());
     }
     pieces_.clear();
   }
@@ -94,7 +91,7 @@ TEST_F(FootnotesTest, BlockEndsHalfALineAboveTheBottom) {
   PrintSettings.FirstColumn = 3;
   StoreLines(3);
   PageMetrics.Y = 2600;
-  PrintFootnotes();
+  PrintFootnotes(MarginText());
   EXPECT_EQ(Placed(), (std::vector<std::pair<std::string, int>>{{"  ", 2628},
                                                                 {"_____", 2628},
                                                                 {"  ", 2688},
@@ -114,14 +111,14 @@ TEST_F(FootnotesTest, BlockEndsHalfALineAboveTheBottom) {
 TEST_F(FootnotesTest, WhatDoesNotFitWaitsForTheNextPage) {
   StoreLines(6);
   PageMetrics.Y = 2608;
-  PrintFootnotes();
+  PrintFootnotes(MarginText());
   EXPECT_EQ(FootnoteCount(), 3);
   EXPECT_EQ(Printed(), "_____nota1nota2nota3");
   pieces_.clear();
-  PageCheck();
+  PageCheck(context_);
   // The page is full: a new page, and the rest at its bottom once due.
   PageMetrics.Y = 2608;
-  PrintFootnotes();
+  PrintFootnotes(MarginText());
   EXPECT_EQ(Printed(), "\f_____nota4nota5nota6");
 }
 

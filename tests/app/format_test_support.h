@@ -101,11 +101,12 @@ class FormatTest : public ::testing::Test {
     ASSERT_TRUE(OpenInputFile(path));
   }
 
-  // One run over `text`; the printer is started on first use.
+  // One run over `text`; the printer is started on first use. The run's
+  // context stays in context_ for the test to look at.
   bool Format(const std::string& text) {
     Start();
     Open(text);
-    const bool finished = FormatRun();
+    const bool finished = FormatRun(context_);
     CloseInputFile();
     return finished;
   }
@@ -160,6 +161,7 @@ class FormatTest : public ::testing::Test {
   }
 
   std::vector<Piece> pieces_;
+  RunContext context_{PrintSettings};
   std::string dir_;
   bool started_ = false;
   int files_ = 0;

@@ -2,9 +2,9 @@
 // reports.
 #include "app/text_reader.h"
 
-#include "app/footnotes.h"
-#include "app/formatter_state.h"
+#include "app/format_run.h"
 #include "app/line_filling.h"
+#include "app/pages.h"
 #include "console/screen.h"
 #include "format_test_support.h"
 
@@ -21,12 +21,12 @@ class TextReaderTest : public FormatTest {
     Start();
     Open(text);
     ResetTextReader();
-    FormatterState = FormatterStateRecord{};
+    context_ = RunContext(PrintSettings);
     ResetLineFilling();
-    ResetFootnotes();
+    ResetPages(context_);
     std::string out;
     for (int i = 0; i < 1000; ++i) {
-      const Token t = NextToken();
+      const Token t = NextToken(context_);
       if (!out.empty()) out += ' ';
       switch (t.kind) {
         case TokenKind::Word:
@@ -38,7 +38,7 @@ class TextReaderTest : public FormatTest {
           break;
         case TokenKind::Command:
           out += "C(" + std::string(t.text) + ")";
-          ExecuteCommand(t.text);
+          RunCommand(context_, t.text);
           break;
         case TokenKind::End:
           return out + "E";
@@ -131,7 +131,7 @@ struct CommandCase {
   const char* text;
   bool reported;
   // Checked after the run; returns a description of what is wrong.
-  std::string (*check)();
+  std::string (*check)(const RunContext&);
 };
 
 std::string Expect(bool ok, const char* what) {
@@ -140,18 +140,44 @@ std::string Expect(bool ok, const char* what) {
 
 TEST_F(TextReaderTest, CommandTable) {
   const CommandCase cases[] = {
-      {"<ms=5>", false, [] { return Expect(PrintSettings.FirstLine == 5, "FirstLine 5"); }},
-      {"<MS=0>", false, [] { return Expect(PrintSettings.FirstLine == 1, "FirstLine 1"); }},
-      {"<MS=-3>", false, [] { return Expect(PrintSettings.FirstLine == 1, "FirstLine 1"); }},
-      {"<MS=3x>", true, [] { return Expect(PrintSettings.FirstLine == 3, "FirstLine 3"); }},
-      {"<MS= +7>", false, [] { return Expect(PrintSettings.FirstLine == 7, "FirstLine 7"); }},
-      {"<MS>", true, [] { return Expect(PrintSettings.FirstLine == 1, "FirstLine 1"); }},
-      {"<MS=>", true, [] { return Expect(PrintSettings.FirstLine == 1, "FirstLine 1"); }},
-      {"<MS =5>", true, [] { return Expect(PrintSettings.FirstLine == 2, "FirstLine unchanged"); }},
+      {"<ms=5>", false,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(PrintSettings.FirstLine == 5, "FirstLine 5");
+       }},
+      {"<MS=0>", false,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(PrintSettings.FirstLine == 1, "FirstLine 1");
+       }},
+      {"<MS=-3>", false,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(PrintSettings.FirstLine == 1, "FirstLine 1");
+       }},
+      {"<MS=3x>", true,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(PrintSettings.FirstLine == 3, "FirstLine 3");
+       }},
+      {"<MS= +7>", false,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(PrintSettings.FirstLine == 7, "FirstLine 7");
+       }},
+      {"<MS>", true,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(PrintSettings.FirstLine == 1, "FirstLine 1");
+       }},
+      {"<MS=>", true,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(PrintSettings.FirstLine == 1, "FirstLine 1");
+       }},
+      {"<MS =5>", true,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(PrintSettings.FirstLine == 2, "FirstLine unchanged");
+       }},
       {"<MS=99999999999>", true,
-       [] { return Expect(PrintSettings.FirstLine == 999, "held at the last line a page has"); }},
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(PrintSettings.FirstLine == 999, "held at the last line a page has");
+       }},
       {"<mi=10>", false,
-       [] {
+       []([[maybe_unused]] const RunContext& s) {
          return Expect(PrintSettings.LastLine == 10 &&
                            PageMetrics.BottomY == 9 * PageMetrics.TextLineHeight + PageMetrics.TopY,
                        "LastLine 10 and BottomY");
@@ -159,7 +185,7 @@ TEST_F(TextReaderTest, CommandTable) {
       // 56 lines one and a half apart do not fit on A4: the page holds
       // the last line that does, and LastLine stays.
       {"<el=2>", false,
-       [] {
+       []([[maybe_unused]] const RunContext& s) {
          const int last = LastLineOnPaper();
          if (PrintSettings.LastLine != 56 || last >= 56) return Expect(false, "LastLine kept");
          const int tlh = PageMetrics.TextLineHeight;
@@ -169,48 +195,70 @@ TEST_F(TextReaderTest, CommandTable) {
                            bottom + tlh * 3 / 2 + tlh > PageMetrics.AreaHeight,
                        "Spacing 2 and BottomY on the paper");
        }},
-      {"<EL=7>", false, [] { return Expect(PrintSettings.Spacing == 7, "Spacing 7"); }},
+      {"<EL=7>", false,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(PrintSettings.Spacing == 7, "Spacing 7");
+       }},
       {"<me=5><md=30>", false,
-       [] {
-         return Expect(FormatterState.LeftMargin == 5 && FormatterState.RightMargin == 30,
-                       "margins 5 and 30");
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(s.LeftMargin == 5 && s.RightMargin == 30, "margins 5 and 30");
        }},
       {"<tit=  Meu T\xEDtulo>", false,
-       [] {
-         return Expect(FormatterState.Title == "Meu T\xEDtulo" && FormatterState.TitleOn,
-                       "title without blanks, case kept");
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(s.Title == "Meu T\xEDtulo" && s.TitleOn, "title without blanks, case kept");
        }},
       {"<TIT>", false,
-       [] {
-         return Expect(FormatterState.Title.empty() && FormatterState.TitleOn, "empty title");
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(s.Title.empty() && s.TitleOn, "empty title");
        }},
-      {"<TIT Meu>", true, [] { return Expect(!FormatterState.TitleOn, "no title"); }},
-      {"<TIT=a><NTIT>", false, [] { return Expect(!FormatterState.TitleOn, "title off"); }},
+      {"<TIT Meu>", true,
+       []([[maybe_unused]] const RunContext& s) { return Expect(!s.TitleOn, "no title"); }},
+      {"<TIT=a><NTIT>", false,
+       []([[maybe_unused]] const RunContext& s) { return Expect(!s.TitleOn, "title off"); }},
       {"<nal><nss><naf>", false,
-       [] {
+       []([[maybe_unused]] const RunContext& s) {
          return Expect(
              !PrintSettings.Justify && !PrintSettings.Hyphenate && !PrintSettings.AutoFormat,
              "all off");
        }},
       {"<nal><nss><naf><al><ss><af>", false,
-       [] {
+       []([[maybe_unused]] const RunContext& s) {
          return Expect(PrintSettings.Justify && PrintSettings.Hyphenate && PrintSettings.AutoFormat,
                        "all on again");
        }},
       {"<in><ii><is><iso><isu>", false,
-       [] { return Expect(FormatterState.CurrentStyle == 31, "all five bits"); }},
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(s.CurrentStyle == 31, "all five bits");
+       }},
       {"<in><ii><is><iso><isu><fn><fs><fsu>", false,
-       [] { return Expect(FormatterState.CurrentStyle == (2 | 8), "italic and superscript"); }},
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(s.CurrentStyle == (2 | 8), "italic and superscript");
+       }},
       {"<in><ce4>", false,
-       [] { return Expect(FormatterState.CurrentStyle == 0x0401, "colour 4, bold kept"); }},
-      {"<ce4><ce0>", false, [] { return Expect(FormatterState.CurrentStyle == 0, "colour 0"); }},
-      {"<ce8>", true, [] { return Expect(FormatterState.CurrentStyle == 0, "no colour"); }},
-      {"<ce>", true, [] { return Expect(FormatterState.CurrentStyle == 0, "no colour"); }},
-      {"<frod>", true, [] { return Expect(!FormatterState.FootnoteMode, "no footnote"); }},
-      {"<irod><irod>", true, [] { return Expect(FormatterState.FootnoteMode, "in a footnote"); }},
-      {"<xyz>", true, [] { return std::string(); }},
-      {"<  >", false, [] { return std::string(); }},
-      {"<=5>", false, [] { return std::string(); }},
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(s.CurrentStyle == 0x0401, "colour 4, bold kept");
+       }},
+      {"<ce4><ce0>", false,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(s.CurrentStyle == 0, "colour 0");
+       }},
+      {"<ce8>", true,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(s.CurrentStyle == 0, "no colour");
+       }},
+      {"<ce>", true,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(s.CurrentStyle == 0, "no colour");
+       }},
+      {"<frod>", true,
+       []([[maybe_unused]] const RunContext& s) { return Expect(!s.FootnoteMode, "no footnote"); }},
+      {"<irod><irod>", true,
+       []([[maybe_unused]] const RunContext& s) {
+         return Expect(s.FootnoteMode, "in a footnote");
+       }},
+      {"<xyz>", true, []([[maybe_unused]] const RunContext& s) { return std::string(); }},
+      {"<  >", false, []([[maybe_unused]] const RunContext& s) { return std::string(); }},
+      {"<=5>", false, []([[maybe_unused]] const RunContext& s) { return std::string(); }},
   };
   for (const CommandCase& c : cases) {
     PrintSettings = PrintSettingsRecord{};
@@ -218,7 +266,7 @@ TEST_F(TextReaderTest, CommandTable) {
     ASSERT_TRUE(Format(c.text)) << c.text;
     const std::string trace = Trace().substr(trace_before);
     EXPECT_EQ(trace.find("message IMFORINV") != std::string::npos, c.reported) << c.text << trace;
-    EXPECT_EQ(c.check(), "") << c.text;
+    EXPECT_EQ(c.check(context_), "") << c.text;
   }
 }
 
@@ -256,22 +304,23 @@ TEST_F(TextReaderTest, FootnoteMarginsScaleWithTheFontSizes) {
     PrintSettings.FootnoteFontSize = c.footnote_font;
     Start();
     ResetTextReader();
-    FormatterState = FormatterStateRecord{};
+    RunContext& s = context_ = RunContext(PrintSettings);
     ResetLineFilling();
-    ResetFootnotes();
+    ResetPages(s);
     Open("<me=" + std::to_string(c.left) + "><md=" + std::to_string(c.right) + ">ab<irod>");
-    ExecuteCommand(NextToken().text);
-    ExecuteCommand(NextToken().text);
-    AppendWord(NextToken().text);
-    ExecuteCommand(NextToken().text);
-    EXPECT_TRUE(FormatterState.FootnoteMode);
-    EXPECT_EQ(FormatterState.LeftMargin, c.scaled_left) << c.footnote_font;
-    EXPECT_EQ(FormatterState.RightMargin, c.scaled_right) << c.footnote_font;
-    EXPECT_EQ(FormatterState.SavedLeftMargin, c.left);
-    EXPECT_EQ(FormatterState.SavedRightMargin, c.right);
-    ExecuteCommand("FROD");
-    EXPECT_EQ(FormatterState.LeftMargin, c.left);
-    EXPECT_EQ(FormatterState.RightMargin, c.right);
+    FinishedLines lines;
+    RunCommand(s, NextToken(s).text);
+    RunCommand(s, NextToken(s).text);
+    AppendWord(s, NextToken(s).text, lines);
+    RunCommand(s, NextToken(s).text);
+    EXPECT_TRUE(s.FootnoteMode);
+    EXPECT_EQ(s.LeftMargin, c.scaled_left) << c.footnote_font;
+    EXPECT_EQ(s.RightMargin, c.scaled_right) << c.footnote_font;
+    EXPECT_EQ(s.SavedLeftMargin, c.left);
+    EXPECT_EQ(s.SavedRightMargin, c.right);
+    RunCommand(s, "FROD");
+    EXPECT_EQ(s.LeftMargin, c.left);
+    EXPECT_EQ(s.RightMargin, c.right);
   }
 }
 
@@ -279,16 +328,16 @@ TEST_F(TextReaderTest, FootnoteKeepsAndRestoresTheBodyStyle) {
   Start();
   Open("");
   ResetTextReader();
-  FormatterState = FormatterStateRecord{};
+  RunContext& s = context_ = RunContext(PrintSettings);
   ResetLineFilling();
-  ResetFootnotes();
-  ExecuteCommand("IN");
-  ExecuteCommand("CE2");
-  ExecuteCommand("IROD");
-  EXPECT_EQ(FormatterState.CurrentStyle, 0);
-  ExecuteCommand("II");
-  ExecuteCommand("FROD");
-  EXPECT_EQ(FormatterState.CurrentStyle, 0x0201);
+  ResetPages(s);
+  RunCommand(s, "IN");
+  RunCommand(s, "CE2");
+  RunCommand(s, "IROD");
+  EXPECT_EQ(s.CurrentStyle, 0);
+  RunCommand(s, "II");
+  RunCommand(s, "FROD");
+  EXPECT_EQ(s.CurrentStyle, 0x0201);
 }
 
 }  // namespace
