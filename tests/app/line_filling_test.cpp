@@ -318,4 +318,63 @@ TEST_F(LineFillingTest, LinesEndInsideThePaper) {
   EXPECT_EQ(ColumnsThatFit(false), 79 - 9);
 }
 
+// The line filling alone, as any layout of the text uses it: tokens in,
+// finished lines with their styles out, no printer and nothing emitted.
+TEST(LineFillingAlone, TokensInFinishedLinesOut) {
+  size_t emitted = 0;
+  SetEmitObserver([&emitted](const EmitRecord&) { ++emitted; });
+  PrintSettingsRecord settings;
+  settings.Justify = true;
+  settings.Hyphenate = true;
+  struct Case {
+    bool footnote;
+    int right_margin, footnote_columns;
+    std::vector<std::string> texts;
+    std::vector<std::vector<StyleValue>> styles;
+  } cases[] = {
+      {false,
+       12,
+       80,
+       {"Um     texto", "formatado", "aqui"},
+       {{0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1}, std::vector<StyleValue>(9, 0), {0, 0, 0, 0}}},
+      // Inside a footnote the footnote font's columns hold the width.
+      {true,
+       12,
+       6,
+       {"Um", "texto", "for-", "ma-", "tado", "aqui"},
+       {{0, 0}, {1, 1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    ResetLineFilling();
+    RunContext context(settings);
+    context.RightMargin = c.right_margin;
+    context.FootnoteMode = c.footnote;
+    context.FootnoteColumns = c.footnote_columns;
+    FinishedLines lines;
+    auto feed = [&](TokenKind kind, std::string_view text, StyleValue style = 0) {
+      context.CurrentStyle = style;
+      FillToken(context, Token{text, kind}, lines);
+    };
+    feed(TokenKind::Word, "Um");
+    feed(TokenKind::Blanks, " ");
+    feed(TokenKind::Word, "texto", kStyleBold);
+    feed(TokenKind::Blanks, " ");
+    feed(TokenKind::Word, "formatado");
+    feed(TokenKind::Blanks, " ");
+    feed(TokenKind::Word, "aqui");
+    feed(TokenKind::End, "");
+    std::vector<std::string> texts;
+    std::vector<std::vector<StyleValue>> styles;
+    for (const FinishedLine& line : lines) {
+      texts.push_back(line.text);
+      styles.push_back(line.styles);
+    }
+    EXPECT_EQ(texts, c.texts) << c.footnote;
+    EXPECT_EQ(styles, c.styles) << c.footnote;
+    EXPECT_TRUE(context.AtParagraphStart);
+  }
+  EXPECT_EQ(emitted, 0u);
+  SetEmitObserver({});
+}
+
 }  // namespace
