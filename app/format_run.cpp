@@ -81,34 +81,34 @@ void RunCommand(RunContext& ctx, std::string_view token) {
   // The finished lines of one command; kept between calls, so that their
   // room is not asked for again at every command.
   static FinishedLines lines;
+  auto end_paragraph = [&ctx] {
+    EndParagraph(ctx, lines);
+    Route(ctx, lines);
+  };
+  auto start_line = [&ctx] {
+    StartLine(ctx, "", lines);
+    Route(ctx, lines);
+  };
   switch (ExecuteCommand(ctx, token)) {
     case CommandEffect::None:
       break;
     case CommandEffect::EndParagraph:
-      EndParagraph(ctx, lines);
-      Route(ctx, lines);
+      end_paragraph();
       break;
     case CommandEffect::PageBreak:
-      EndParagraph(ctx, lines);
-      Route(ctx, lines);
+      end_paragraph();
       PageBreak(ctx);
       break;
     case CommandEffect::BeginFootnote:
       // The text before the footnote is put out first, as body text.
-      if (!ctx.AtParagraphStart) {
-        EndParagraph(ctx, lines);
-        Route(ctx, lines);
-      }
+      if (!ctx.AtParagraphStart) end_paragraph();
       EnterFootnote(ctx);
-      StartLine(ctx, "", lines);
-      Route(ctx, lines);
+      start_line();
       break;
     case CommandEffect::EndFootnote:
-      EndParagraph(ctx, lines);
-      Route(ctx, lines);
+      end_paragraph();
       LeaveFootnote(ctx);
-      StartLine(ctx, "", lines);
-      Route(ctx, lines);
+      start_line();
       break;
     case CommandEffect::BottomMoved:
       FitLinesToPaper();

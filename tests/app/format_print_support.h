@@ -54,27 +54,8 @@ class FormatPrintTest : public FormatTest {
   }
 
   // The rough copy's lines, page by page (CP1252, as the formatter wrote
-  // them): pages at "\f", lines at "\r\n".
-  PageList RoughPages() const {
-    const std::string text = platform::Utf8ToCp1252(ReadFile(rough_));
-    PageList pages(1);
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text.compare(i, 2, "\r\n") == 0) {
-        pages.back().push_back(line);
-        line.clear();
-        ++i;
-      } else if (text[i] == '\f') {
-        if (!line.empty()) pages.back().push_back(line);
-        line.clear();
-        pages.emplace_back();
-      } else {
-        line += text[i];
-      }
-    }
-    if (!line.empty()) pages.back().push_back(line);
-    return pages;
-  }
+  // them).
+  PageList RoughPages() const { return SplitPages(platform::Utf8ToCp1252(ReadFile(rough_))); }
 
   // The words of every page of the PDF.
   static std::vector<std::vector<printing::Word>> PdfPages(const std::string& pdf) {

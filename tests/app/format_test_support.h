@@ -48,6 +48,28 @@ inline const std::string& TracePath() {
   return path;
 }
 
+// The lines of every page of printed text: pages split at "\f", lines at
+// "\r\n"; a last empty line after the final "\r\n" is left out.
+inline std::vector<std::vector<std::string>> SplitPages(const std::string& text) {
+  std::vector<std::vector<std::string>> pages(1);
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\r\n") == 0) {
+      pages.back().push_back(line);
+      line.clear();
+      ++i;
+    } else if (text[i] == '\f') {
+      if (!line.empty()) pages.back().push_back(line);
+      line.clear();
+      pages.emplace_back();
+    } else {
+      line += text[i];
+    }
+  }
+  if (!line.empty()) pages.back().push_back(line);
+  return pages;
+}
+
 struct Piece {
   std::string text;
   StyleValue style;
@@ -119,28 +141,8 @@ class FormatTest : public ::testing::Test {
     return out;
   }
 
-  // The printed lines of every page: pages split at "\f", lines at "\r\n";
-  // a last empty line after the final "\r\n" is left out.
-  std::vector<std::vector<std::string>> Pages() const {
-    std::vector<std::vector<std::string>> pages(1);
-    std::string line;
-    const std::string text = Printed();
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text.compare(i, 2, "\r\n") == 0) {
-        pages.back().push_back(line);
-        line.clear();
-        ++i;
-      } else if (text[i] == '\f') {
-        if (!line.empty()) pages.back().push_back(line);
-        line.clear();
-        pages.emplace_back();
-      } else {
-        line += text[i];
-      }
-    }
-    if (!line.empty()) pages.back().push_back(line);
-    return pages;
-  }
+  // The printed lines of every page.
+  std::vector<std::vector<std::string>> Pages() const { return SplitPages(Printed()); }
 
   std::vector<std::string> Lines() const {
     std::vector<std::string> all;
