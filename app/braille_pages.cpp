@@ -30,7 +30,7 @@ constexpr std::string_view kSayRangeEnded = "Chegou-se à última página a impr
 constexpr std::string_view kSayRestNotPrinted = "O resto do texto não foi impresso";
 
 // The run context of the Braille run, over the job's settings.
-RunContext g_state{PrintSettings};
+RunContext g_state{PrintSettings, PageMetrics};
 
 // A paragraph longer than this is laid out in parts, each ending with the
 // line that was being filled: its words begin the next part.
@@ -406,7 +406,7 @@ void Command(std::string_view token) {
 
 void ResetRun() {
   ResetTextReader();
-  g_state = RunContext(PrintSettings);
+  g_state = RunContext(PrintSettings, PageMetrics);
   g_state.RightMargin = Cells();
   g_state.SavedRightMargin = Cells();
   g_text.clear();

@@ -27,19 +27,18 @@ Slot& OpenSlot() {
   return g_slots[static_cast<size_t>((g_first + g_count) % kFootnoteSlots)];
 }
 
-int FootnoteHeight() {
-  return std::max(PageMetrics.FootnoteLineHeight, 1);
+int FootnoteHeight(const PageMetricsRecord& m) {
+  return std::max(m.FootnoteLineHeight, 1);
 }
 // In 64 bits: a bottom held at the end of its range plus a line height
 // must not wrap round.
-long long Room() {
-  return static_cast<long long>(PageMetrics.BottomY) + PageMetrics.TextLineHeight - PageMetrics.Y;
+long long Room(const PageMetricsRecord& m) {
+  return static_cast<long long>(m.BottomY) + m.TextLineHeight - m.Y;
 }
 
 // The block of the rule and n - 1 waiting lines.
-void PrintBlock(int n, std::string_view margin) {
-  PageMetricsRecord& m = PageMetrics;
-  const int flh = FootnoteHeight();
+void PrintBlock(PageMetricsRecord& m, int n, std::string_view margin) {
+  const int flh = FootnoteHeight(m);
   m.Y = m.BottomY + m.TextLineHeight - n * flh - flh / 2;
   SelectStyle(0);
   EmitText(margin);
@@ -64,9 +63,9 @@ void PrintBlock(int n, std::string_view margin) {
   g_block_on_page = true;
 }
 
-int LinesThatFit() {
-  const int flh = FootnoteHeight();
-  return static_cast<int>(std::min<long long>((Room() - flh / 2) / flh, g_count + 1));
+int LinesThatFit(const PageMetricsRecord& m) {
+  const int flh = FootnoteHeight(m);
+  return static_cast<int>(std::min<long long>((Room(m) - flh / 2) / flh, g_count + 1));
 }
 
 }  // namespace
@@ -82,9 +81,9 @@ bool FootnoteStoreFull() {
   return g_count >= kFootnoteSlots - 1;
 }
 
-bool FootnoteBlockFits() {
-  const int flh = FootnoteHeight();
-  return !g_block_on_page && 2 * flh + flh / 2 <= Room();
+bool FootnoteBlockFits(const PageMetricsRecord& m) {
+  const int flh = FootnoteHeight(m);
+  return !g_block_on_page && 2 * flh + flh / 2 <= Room(m);
 }
 
 void StoreFootnoteLine(std::string_view text, const StyleValue* styles) {
@@ -102,24 +101,23 @@ int FootnoteCount() {
   return g_count;
 }
 
-bool FootnotesDue() {
-  const PageMetricsRecord& m = PageMetrics;
-  const int flh = FootnoteHeight();
+bool FootnotesDue(const PageMetricsRecord& m) {
+  const int flh = FootnoteHeight(m);
   const long long need = (g_count + 1LL) * flh + flh / 2;
-  const long long room = Room();
+  const long long room = Room(m);
   if (need > room) return 2LL * flh + flh / 2 <= room;
   const long long next = static_cast<long long>(m.Y) + LineAdvance();
   return need > static_cast<long long>(m.BottomY) + m.TextLineHeight - next;
 }
 
-void PrintFootnotes(std::string_view margin) {
-  if (g_count == 0 || g_block_on_page || !FootnotesDue()) return;
-  PrintBlock(LinesThatFit(), margin);
+void PrintFootnotes(PageMetricsRecord& page, std::string_view margin) {
+  if (g_count == 0 || g_block_on_page || !FootnotesDue(page)) return;
+  PrintBlock(page, LinesThatFit(page), margin);
 }
 
-void PrintFootnotesNow(std::string_view margin) {
+void PrintFootnotesNow(PageMetricsRecord& page, std::string_view margin) {
   if (g_count == 0) return;
-  PrintBlock(std::max(LinesThatFit(), 2), margin);
+  PrintBlock(page, std::max(LinesThatFit(page), 2), margin);
 }
 
 void DiscardFootnotes() {

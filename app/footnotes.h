@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "app/page_device.h"
 #include "app/text_style.h"
 
 // Slots of the store; one is always the line being filled, so at most
@@ -23,16 +24,17 @@ bool FootnoteStoreFull();
 void StoreFootnoteLine(std::string_view text, const StyleValue* styles);
 
 int FootnoteCount();
-bool FootnotesDue();
+// The page is the page device's geometry, which the block moves down.
+bool FootnotesDue(const PageMetricsRecord& page);
 // No block on this page yet, and room for the rule and one line.
-bool FootnoteBlockFits();
+bool FootnoteBlockFits(const PageMetricsRecord& page);
 // Prints the waiting lines that fit at the bottom of the page when they are
 // due, each after the margin text; the page then counts as full.
-void PrintFootnotes(std::string_view margin);
+void PrintFootnotes(PageMetricsRecord& page, std::string_view margin);
 // The same without waiting for them to be due, and with at least one line
 // even when the page has no room for it (the way out when pages are too
 // short for any footnote line).
-void PrintFootnotesNow(std::string_view margin);
+void PrintFootnotesNow(PageMetricsRecord& page, std::string_view margin);
 // The page range is over: waiting lines are not printed.
 void DiscardFootnotes();
 // Called at the top of every page: a new page may take a footnote block.

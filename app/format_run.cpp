@@ -27,7 +27,7 @@ constexpr std::string_view kSayRestNotPrinted = "O resto do texto não foi impre
 
 void ResetRun(RunContext& ctx) {
   ResetTextReader();
-  ctx = RunContext(*ctx.settings);
+  ctx = RunContext(*ctx.settings, *ctx.page);
   const PrintSettingsRecord& settings = *ctx.settings;
   ctx.RightMargin = settings.LastColumn - settings.FirstColumn + 1;
   ctx.SavedRightMargin = ctx.RightMargin;
@@ -149,6 +149,6 @@ bool FormatRun(RunContext& ctx) {
 }
 
 bool FormatRun() {
-  RunContext context(PrintSettings);
+  RunContext context(PrintSettings, PageMetrics);
   return FormatRun(context);
 }

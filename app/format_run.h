@@ -6,7 +6,8 @@
 #include "app/run_context.h"
 
 // False when the user stopped the run with Esc. The run has a context of
-// its own over the job's settings (PrintSettings).
+// its own over the job's settings (PrintSettings) and the page device's
+// geometry (PageMetrics).
 bool FormatRun();
 // The same over a context the caller holds, which the run resets at its
 // start and leaves as the text left it (for tests that look at it).

@@ -36,8 +36,8 @@ std::string Blanks(int count) {
 // The empty lines above a page's first line. Once they have passed the
 // bottom of the page no line fits on it anyway, so a first line far below
 // the last one costs no more than that.
-void EmitTopLines(int count) {
-  for (int i = 0; i < count && PageMetrics.Y <= PageMetrics.BottomY; ++i) Emit("\r\n");
+void EmitTopLines(const PageMetricsRecord& page, int count) {
+  for (int i = 0; i < count && page.Y <= page.BottomY; ++i) Emit("\r\n");
 }
 
 // Only whether the count is 0 matters; a huge FirstLine must not overflow it.
@@ -62,7 +62,7 @@ void PageTop(const RunContext& state) {
         settings.LastColumn - settings.FirstColumn + 1 - static_cast<int>(number.size());
     const int lead = (avail - title) / 2;
     const int trail = avail - lead - title;
-    EmitTopLines(settings.FirstLine - 1);
+    EmitTopLines(*state.page, settings.FirstLine - 1);
     std::string header =
         Blanks(settings.FirstColumn - 1) + Blanks(lead) + state.Title + Blanks(trail) + number;
     // A title too long for the line runs on past LastColumn, but never off
@@ -74,7 +74,7 @@ void PageTop(const RunContext& state) {
     Emit("\r\n");
     g_lines_on_page = LinesAbove(settings.FirstLine + 2LL);
   } else {
-    EmitTopLines(settings.FirstLine - 1);
+    EmitTopLines(*state.page, settings.FirstLine - 1);
     g_lines_on_page = LinesAbove(settings.FirstLine - 1LL);
   }
 }
@@ -113,8 +113,9 @@ bool ShowsNothing(std::string_view line, const StyleValue* styles) {
 // the next printed line begin a new one. True when the run stops here
 // because the page range is over.
 bool EndOfPageTest(RunContext& ctx) {
-  PrintFootnotes(g_margin);
-  if (PageMetrics.Y <= PageMetrics.BottomY) return false;
+  PageMetricsRecord& page = *ctx.page;
+  PrintFootnotes(page, g_margin);
+  if (page.Y <= page.BottomY) return false;
   g_lines_on_page = 0;
   g_page_full = true;
   if (g_page_count < ctx.settings->LastPage) return false;
@@ -132,10 +133,11 @@ bool EndOfPageTest(RunContext& ctx) {
 void MakeRoomForFootnotes(RunContext& ctx) {
   bool fresh_page = false;
   while (FootnoteStoreFull()) {
-    if (fresh_page || FootnoteBlockFits()) {
-      PrintFootnotesNow(g_margin);
+    PageMetricsRecord& page = *ctx.page;
+    if (fresh_page || FootnoteBlockFits(page)) {
+      PrintFootnotesNow(page, g_margin);
     } else {
-      PageMetrics.Y = PageMetrics.BottomY + 1;
+      page.Y = page.BottomY + 1;
     }
     PageCheck(ctx);
     fresh_page = true;
@@ -200,7 +202,7 @@ void PutFootnoteLine(RunContext& ctx, std::string_view line, const StyleValue* s
 
 void PageCheck(RunContext& ctx) {
   if (EndOfPageTest(ctx)) return;
-  if (g_page_full || PageMetrics.Y > PageMetrics.BottomY) Emit("\f");
+  if (g_page_full || ctx.page->Y > ctx.page->BottomY) Emit("\f");
   g_page_full = false;
   if (g_lines_on_page != 0) return;
   PageTop(ctx);
@@ -209,8 +211,8 @@ void PageCheck(RunContext& ctx) {
 void PageBreak(RunContext& ctx) {
   if (FootnoteCount() > 0) {
     FlushFootnotes(ctx);
-  } else if (PageMetrics.Y != PageMetrics.TopY) {
-    PageMetrics.Y = PageMetrics.BottomY + 1;
+  } else if (ctx.page->Y != ctx.page->TopY) {
+    ctx.page->Y = ctx.page->BottomY + 1;
   }
 }
 
@@ -222,11 +224,11 @@ void FlushFootnotes(RunContext& ctx) {
   int page = g_page_count;
   int count_at_page_top = -1;
   while (FootnoteCount() > 0) {
-    PrintFootnotes(g_margin);
+    PrintFootnotes(*ctx.page, g_margin);
     if (FootnoteCount() == 0) break;
     PageCheck(ctx);
     if (g_page_count != page) {
-      if (FootnoteCount() == count_at_page_top) PrintFootnotesNow(g_margin);
+      if (FootnoteCount() == count_at_page_top) PrintFootnotesNow(*ctx.page, g_margin);
       page = g_page_count;
       count_at_page_top = FootnoteCount();
     }

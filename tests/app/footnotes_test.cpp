@@ -17,7 +17,7 @@ class FootnotesTest : public FormatTest {
   // of the example: FLH 40, TLH 50, BottomY 2758.
   void StoreLines(int count) {
     Start();
-    context_ = RunContext(PrintSettings);
+    context_ = RunContext(PrintSettings, PageMetrics);
     ResetPages(context_);
     PageMetrics.FootnoteLineHeight = 40;
     PageMetrics.TextLineHeight = 50;
@@ -77,21 +77,21 @@ TEST_F(FootnotesTest, DueWhenTheyWouldNoLongerFitAfterOneMoreLine) {
   for (const Case& c : cases) {
     StoreLines(c.pending);
     PageMetrics.Y = c.y;
-    EXPECT_EQ(FootnotesDue(), c.due) << c.pending << " at " << c.y;
+    EXPECT_EQ(FootnotesDue(PageMetrics), c.due) << c.pending << " at " << c.y;
   }
   // One more line at spacing 3 is 100: due sooner.
   StoreLines(3);
   PageMetrics.Y = 2550;
-  EXPECT_FALSE(FootnotesDue());
+  EXPECT_FALSE(FootnotesDue(PageMetrics));
   PrintSettings.Spacing = 3;
-  EXPECT_TRUE(FootnotesDue());
+  EXPECT_TRUE(FootnotesDue(PageMetrics));
 }
 
 TEST_F(FootnotesTest, BlockEndsHalfALineAboveTheBottom) {
   PrintSettings.FirstColumn = 3;
   StoreLines(3);
   PageMetrics.Y = 2600;
-  PrintFootnotes(MarginText());
+  PrintFootnotes(PageMetrics, MarginText());
   EXPECT_EQ(Placed(), (std::vector<std::pair<std::string, int>>{{"  ", 2628},
                                                                 {"_____", 2628},
                                                                 {"  ", 2688},
@@ -111,14 +111,14 @@ TEST_F(FootnotesTest, BlockEndsHalfALineAboveTheBottom) {
 TEST_F(FootnotesTest, WhatDoesNotFitWaitsForTheNextPage) {
   StoreLines(6);
   PageMetrics.Y = 2608;
-  PrintFootnotes(MarginText());
+  PrintFootnotes(PageMetrics, MarginText());
   EXPECT_EQ(FootnoteCount(), 3);
   EXPECT_EQ(Printed(), "_____nota1nota2nota3");
   pieces_.clear();
   PageCheck(context_);
   // The page is full: a new page, and the rest at its bottom once due.
   PageMetrics.Y = 2608;
-  PrintFootnotes(MarginText());
+  PrintFootnotes(PageMetrics, MarginText());
   EXPECT_EQ(Printed(), "\f_____nota4nota5nota6");
 }
 

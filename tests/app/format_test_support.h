@@ -163,7 +163,7 @@ class FormatTest : public ::testing::Test {
   }
 
   std::vector<Piece> pieces_;
-  RunContext context_{PrintSettings};
+  RunContext context_{PrintSettings, PageMetrics};
   std::string dir_;
   bool started_ = false;
   int files_ = 0;

@@ -324,6 +324,7 @@ TEST(LineFillingAlone, TokensInFinishedLinesOut) {
   size_t emitted = 0;
   SetEmitObserver([&emitted](const EmitRecord&) { ++emitted; });
   PrintSettingsRecord settings;
+  PageMetricsRecord page;
   settings.Justify = true;
   settings.Hyphenate = true;
   struct Case {
@@ -346,7 +347,7 @@ TEST(LineFillingAlone, TokensInFinishedLinesOut) {
   };
   for (const Case& c : cases) {
     ResetLineFilling();
-    RunContext context(settings);
+    RunContext context(settings, page);
     context.RightMargin = c.right_margin;
     context.FootnoteMode = c.footnote;
     context.FootnoteColumns = c.footnote_columns;

@@ -21,7 +21,7 @@ class TextReaderTest : public FormatTest {
     Start();
     Open(text);
     ResetTextReader();
-    context_ = RunContext(PrintSettings);
+    context_ = RunContext(PrintSettings, PageMetrics);
     ResetLineFilling();
     ResetPages(context_);
     std::string out;
@@ -304,7 +304,7 @@ TEST_F(TextReaderTest, FootnoteMarginsScaleWithTheFontSizes) {
     PrintSettings.FootnoteFontSize = c.footnote_font;
     Start();
     ResetTextReader();
-    RunContext& s = context_ = RunContext(PrintSettings);
+    RunContext& s = context_ = RunContext(PrintSettings, PageMetrics);
     ResetLineFilling();
     ResetPages(s);
     Open("<me=" + std::to_string(c.left) + "><md=" + std::to_string(c.right) + ">ab<irod>");
@@ -328,7 +328,7 @@ TEST_F(TextReaderTest, FootnoteKeepsAndRestoresTheBodyStyle) {
   Start();
   Open("");
   ResetTextReader();
-  RunContext& s = context_ = RunContext(PrintSettings);
+  RunContext& s = context_ = RunContext(PrintSettings, PageMetrics);
   ResetLineFilling();
   ResetPages(s);
   RunCommand(s, "IN");
