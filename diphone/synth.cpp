@@ -61,8 +61,10 @@ const Database* g_database = nullptr;
 std::vector<uint8_t> g_buffer;
 int g_write = kHeaderSize;
 int g_flushed = 0;  // samples played from this SpeakPhonetic's earlier buffers
+int g_decayed = 0;  // write position where the last DecayTail ended
 SynthOutput g_output{};
 UnitObserver g_observer = nullptr;
+WordObserver g_word_observer = nullptr;
 std::minstd_rand g_noise{20240518u};
 
 void Observe(std::string_view name, int depth, UnitOutcome outcome) {
@@ -103,6 +105,7 @@ void FlushOutput() {
   Play(g_buffer.data());
   g_flushed += g_write - kHeaderSize;
   g_write = kHeaderSize;
+  g_decayed = 0;
 }
 
 void EnsureRoom(int n) {
@@ -115,6 +118,44 @@ void Append(const uint8_t* samples, int n) {
   std::memcpy(g_buffer.data() + g_write, samples, n);
   g_write += n;
 }
+
+// A word whose sound is followed by silence dies away over its last 30 ms
+// (a squared raised cosine, so that even a loud vowel is near silence for
+// its last milliseconds) instead of stopping in the middle of a wave, which
+// is heard as a click. Nothing before `g_decayed`, where the last decay
+// ended, is faded again.
+constexpr int kDecay = 330;
+constexpr int kQuietTrail = 4;
+void DecayTail() {
+  // A unit may end in a quiet trail of its own (under 4 steps of 128);
+  // the sound before it is what dies away, and the trail becomes silence.
+  const int floor = std::max(g_decayed, kHeaderSize);
+  int sound_end = g_write;
+  while (sound_end > floor && std::abs(g_buffer[sound_end - 1] - kSilence) < kQuietTrail)
+    --sound_end;
+  std::fill(g_buffer.begin() + sound_end, g_buffer.begin() + g_write, kSilence);
+  g_decayed = g_write;
+  if (sound_end == floor) return;
+  const int n = std::min(kDecay, sound_end - kHeaderSize);
+  uint8_t* end = g_buffer.data() + sound_end;
+  for (int k = 0; k < n; ++k) {
+    const double rise = 0.5 - 0.5 * std::cos(M_PI * k / kDecay);
+    const double gain = rise * rise;
+    uint8_t& v = end[-1 - k];
+    v = static_cast<uint8_t>(kSilence + std::lround((v - kSilence) * gain));
+  }
+}
+
+// A unit that begins with silence (the closure of a stop) ends the sound
+// before it as a pause would.
+constexpr int kSilentStart = 55;
+bool StartsSilent(const uint8_t* samples, int n) {
+  if (n < kSilentStart) return false;
+  return std::all_of(samples, samples + kSilentStart,
+                     [](uint8_t v) { return std::abs(v - kSilence) <= 1; });
+}
+// Set at the "[" of every word until its first unit is copied.
+bool g_word_start = false;
 
 void AddSilence(int n) {
   static const std::vector<uint8_t> block(100, kSilence);
@@ -196,6 +237,8 @@ bool CopyDiphone(const std::string& name, StressMode mode, double f) {
   // A record that points past the end of the samples gives what is there.
   const std::vector<uint8_t>& data = g_database->data;
   int got = offset < data.size() ? static_cast<int>(std::min<size_t>(n, data.size() - offset)) : 0;
+  if (g_word_start && StartsSilent(data.data() + offset, got)) DecayTail();
+  g_word_start = false;
   if (got > 0) {
     std::memcpy(g_buffer.data() + g_write, data.data() + offset, got);
     if (got < length) got = CrossingBefore(g_buffer.data() + g_write, got);
@@ -223,7 +266,11 @@ bool CopyRecordedUnit(const std::string& name) {
   if (found) {
     int n = static_cast<int>(std::min<uint32_t>(size, kMaxSamples));
     EnsureRoom(n);
-    g_write += static_cast<int>(std::fread(g_buffer.data() + g_write, 1, n, f));
+    const int got = static_cast<int>(std::fread(g_buffer.data() + g_write, 1, n, f));
+    // The unit is read past the end; the decay only touches what is before it.
+    if (g_word_start && StartsSilent(g_buffer.data() + g_write, got)) DecayTail();
+    g_word_start = false;
+    g_write += got;
   }
   std::fclose(f);
   return found;
@@ -337,6 +384,7 @@ void SpeakSegment(const std::string& s, double f, StressMode& stress) {
 std::string NextPhoneticToken(std::string_view text, size_t& pos, StressMode& stress) {
   if (pos < text.size() && text[pos] == '[') {
     stress = StressMode::kBeforeStress;
+    g_word_start = true;
     ++pos;
   }
   std::string token;
@@ -374,6 +422,7 @@ std::string NextPhoneticToken(std::string_view text, size_t& pos, StressMode& st
     }
     if (pause) {
       token.clear();
+      DecayTail();
       AddSilence(pause);
     }
   }
@@ -433,6 +482,9 @@ void SetSynthOutput(const SynthOutput& output) {
 }
 void SetUnitObserver(UnitObserver observer) {
   g_observer = observer;
+}
+void SetWordObserver(WordObserver observer) {
+  g_word_observer = observer;
 }
 int SynthSamplesWritten() {
   return g_flushed + g_write - kHeaderSize;
@@ -494,13 +546,21 @@ void SpeakPhonetic(std::string_view text) {
   if (g_buffer.empty()) return;
   g_write = kHeaderSize;
   g_flushed = 0;
+  g_decayed = 0;
+  g_word_start = false;
   // Every word starts afresh at its "["; the first one may have none.
   StressMode stress = StressMode::kBeforeStress;
   size_t pos = 0;
   while (pos < text.size()) {
     std::string token = NextPhoneticToken(text, pos, stress);
     SpeakSegment(token, 1.0, stress);
-    if (pos < text.size() && text[pos - 1] != ' ') AddSilence(g_settings.WordGap);
+    if (g_word_observer && pos <= text.size() && text[pos - 1] == ']')
+      g_word_observer(SynthSamplesWritten());
+    if (pos < text.size() && text[pos - 1] != ' ' && g_settings.WordGap >= 100) {
+      DecayTail();
+      AddSilence(g_settings.WordGap);
+    }
   }
+  DecayTail();
   FlushOutput();
 }

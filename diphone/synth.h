@@ -56,3 +56,7 @@ void SetUnitObserver(UnitObserver observer);
 // Samples the current SpeakPhonetic has produced so far; an observer reads
 // it to know where each unit ends.
 int SynthSamplesWritten();
+// Called at the end of every word's sound, before any gap after it, with
+// SynthSamplesWritten() then: for the figures of gaps and word ends.
+using WordObserver = void (*)(int samples);
+void SetWordObserver(WordObserver observer);

@@ -12,6 +12,13 @@
 //                                against the frames beside them, and the
 //                                sample step at the join against the largest
 //                                step inside the two units
+//   voicecheck frases FILE       speaks the sentences of FILE (UTF-8, one a
+//                                line) in runs of words as the speech service
+//                                cuts them, at every speed level, and measures
+//                                the silence at each boundary between words,
+//                                the level at which the sound of a word stops
+//                                before a silence, and the short gaps inside
+//                                words
 //   voicecheck bench             times a 1000-word text, playback excluded
 //
 // The speed level's settings are those of the default AUDIRA.INI
@@ -341,6 +348,157 @@ int Joins() {
   return 0;
 }
 
+// Phrases ------------------------------------------------------------------
+
+std::vector<int> g_word_ends;
+void NoteWordEnd(int samples) {
+  g_word_ends.push_back(samples);
+}
+
+// Quieter than this many 8-bit steps from the middle is silence.
+constexpr int kSilentSteps = 1;
+bool Silent(uint8_t v) {
+  return std::abs(v - 128) <= kSilentSteps;
+}
+
+// The runs of letters and blanks of a text, as the speech service hands
+// them to the synthesiser; digits and punctuation end a run.
+std::vector<std::string> SpokenRuns(const std::string& cp1252) {
+  std::vector<std::string> runs(1);
+  for (unsigned char c : cp1252) {
+    bool word = c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
+    if (word)
+      runs.back() += static_cast<char>(c);
+    else if (!runs.back().empty())
+      runs.emplace_back();
+  }
+  std::vector<std::string> spoken;
+  for (const std::string& r : runs)
+    if (r.find_first_not_of(' ') != std::string::npos) spoken.push_back(r);
+  return spoken;
+}
+
+// Whether the sound of a word's phonetic string begins with a stop, whose
+// closure is a silence of its own.
+bool BeginsWithStop(const std::string& word) {
+  size_t i = word.find_first_not_of("[ /");
+  return i != std::string::npos && std::strchr("pbtdkgPBTDKG", word[i]) != nullptr;
+}
+
+struct LevelFigures {
+  std::vector<double> gaps_ms;       // silence at boundaries before a non-stop
+  std::vector<double> stop_gaps_ms;  // silence at boundaries before a stop
+  std::vector<double> end_levels;    // % of full scale where a word stops before silence
+  std::set<int> sentences_cut;       // sentences with an end above 10 %
+  double longest_closure_ms = 0;     // the longest silence inside a word
+};
+
+LevelFigures MeasurePhrases(const std::vector<std::string>& sentences) {
+  constexpr int kEndWindow = 11;   // the last 1 ms before the silence
+  constexpr int kMinSilence = 22;  // 2 ms
+  LevelFigures f;
+  SetWordObserver(NoteWordEnd);
+  for (size_t k = 0; k < sentences.size(); ++k) {
+    for (const std::string& run : SpokenRuns(sentences[k])) {
+      const std::string phonetic = TranslateText(run);
+      std::vector<std::string> words;
+      for (size_t at = 0; at < phonetic.size();) {
+        size_t end = phonetic.find(']', at);
+        if (end == std::string::npos) end = phonetic.size();
+        words.push_back(phonetic.substr(at, end - at));
+        at = end + 1;
+      }
+      g_samples.clear();
+      g_word_ends.clear();
+      SpeakPhonetic(phonetic);
+      const std::vector<uint8_t>& s = g_samples;
+      const int n = static_cast<int>(s.size());
+      int word_start = 0;
+      while (word_start < n && Silent(s[word_start])) ++word_start;
+      for (size_t w = 0; w < g_word_ends.size(); ++w) {
+        const int e = std::min(g_word_ends[w], n);
+        int a = e, b = e;
+        while (a > word_start && Silent(s[a - 1])) --a;
+        while (b < n && Silent(s[b])) ++b;
+        // Silences inside the word: the closures of its stops.
+        for (int i = word_start; i < a;) {
+          if (!Silent(s[i])) {
+            ++i;
+            continue;
+          }
+          int j = i;
+          while (j < a && Silent(s[j])) ++j;
+          f.longest_closure_ms = std::max(f.longest_closure_ms, (j - i) * 1000.0 / 11025);
+          i = j;
+        }
+        const bool last = w + 1 == g_word_ends.size();
+        if (!last) {
+          const double ms = (b - a) * 1000.0 / 11025;
+          const bool stop = w + 1 < words.size() && BeginsWithStop(words[w + 1]);
+          (stop ? f.stop_gaps_ms : f.gaps_ms).push_back(ms);
+        }
+        if ((last || b - a >= kMinSilence) && a > word_start) {
+          int peak = 0;
+          for (int i = std::max(word_start, a - kEndWindow); i < a; ++i)
+            peak = std::max(peak, std::abs(s[i] - 128));
+          const double level = 100.0 * peak / 128;
+          f.end_levels.push_back(level);
+          if (level > 10) f.sentences_cut.insert(static_cast<int>(k));
+        }
+        word_start = b;
+      }
+    }
+  }
+  SetWordObserver(nullptr);
+  return f;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+int Phrases(const std::string& list) {
+  std::ifstream in(list);
+  if (!in) {
+    std::fprintf(stderr, "voicecheck: cannot read %s\n", list.c_str());
+    return 1;
+  }
+  std::vector<std::string> sentences;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) sentences.push_back(platform::Utf8ToCp1252(line));
+  std::printf("%zu sentences, spoken in runs of words as the speech service cuts them\n",
+              sentences.size());
+  std::printf(
+      "level  boundaries  silence before a non-stop: median / max ms  before a stop: max ms  "
+      "longest closure inside a word ms  word ends > 5 %% / > 10 %% / > 30 %% of full scale "
+      "(of all)  sentences with an end > 10 %%\n");
+  for (int level = 1; level <= 5; ++level) {
+    if (!StartLevel(level)) return 1;
+    const LevelFigures f = MeasurePhrases(sentences);
+    auto above = [&f](double limit) {
+      return std::count_if(f.end_levels.begin(), f.end_levels.end(),
+                           [limit](double l) { return l > limit; });
+    };
+    const double max_gap =
+        f.gaps_ms.empty() ? 0 : *std::max_element(f.gaps_ms.begin(), f.gaps_ms.end());
+    const double max_stop = f.stop_gaps_ms.empty()
+                                ? 0
+                                : *std::max_element(f.stop_gaps_ms.begin(), f.stop_gaps_ms.end());
+    std::printf("%5d  %10zu  %24.1f / %5.1f  %21.1f  %32.1f  %8ld / %ld / %ld (%zu)  %29zu\n",
+                level, f.gaps_ms.size() + f.stop_gaps_ms.size(), Median(f.gaps_ms), max_gap,
+                max_stop, f.longest_closure_ms, above(5), above(10), above(30), f.end_levels.size(),
+                f.sentences_cut.size());
+    SynthStop();
+  }
+  std::printf(
+      "goals at level 3: no silence before a non-stop (a few ms where a unit starts on a quiet "
+      "wave), none before a stop longer than a natural stop closure (60 ms); no word end above "
+      "5 %%\n");
+  return 0;
+}
+
 // Benchmark ---------------------------------------------------------------
 
 int Bench(const std::string& database_base) {
@@ -394,8 +552,10 @@ int main(int argc, char** argv) {
     }
   }
   if (args.empty()) {
-    std::fprintf(stderr,
-                 "usage: voicecheck [--nivel N] amostras DIR | cobertura FILE | juncoes | bench\n");
+    std::fprintf(
+        stderr,
+        "usage: voicecheck [--nivel N] amostras DIR | cobertura FILE | juncoes | frases FILE | "
+        "bench\n");
     return 2;
   }
   if (!StartLevel(level)) return 1;
@@ -408,6 +568,7 @@ int main(int argc, char** argv) {
   if (args[0] == "cobertura" && args.size() == 2) rc = Coverage(args[1], database + ".IND");
   if (args[0] == "bench") rc = Bench(database);
   if (args[0] == "juncoes") rc = Joins();
+  if (args[0] == "frases" && args.size() == 2) rc = Phrases(args[1]);
   SynthStop();
   return rc;
 }

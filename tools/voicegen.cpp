@@ -385,8 +385,23 @@ std::vector<uint8_t> CutUnit(const UnitPlan& unit, const Rendering& r) {
   const bool stop = unit.cut == Cut::kWhole && StartsWithStop(unit.espeak);
   if (!stop) begin = TrimmedStart(all, begin, end);
   end = TrimmedEnd(all, begin, end);
-  if (!stop) begin = CrossingAfter(all, begin, std::min(begin + kCrossingSearch, end));
-  end = CrossingBefore(all, end, std::max(end - kCrossingSearch, begin));
+  // Near-silence at either end (2 ms that never reach 3 steps of the 8-bit
+  // output), which the ramps leave alone, would be a gap inside the word;
+  // a stop keeps the closure it starts with.
+  const double quiet = 3 * 256.0 / (gain * unit.boost);
+  auto silent_from = [&all, quiet](int i) {
+    for (int k = i; k < i + 22; ++k)
+      if (std::abs(all[k]) >= quiet) return false;
+    return true;
+  };
+  // The library may start a sound with a lone transient before its quiet
+  // onset: a second pass trims what follows the first crossing.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int k = 0; !stop && k < kMaxTrim && begin + 330 < end && silent_from(begin); ++k) ++begin;
+    for (int k = 0; k < kMaxTrim && end - 330 > begin && silent_from(end - 22); ++k) --end;
+    if (!stop) begin = CrossingAfter(all, begin, std::min(begin + kCrossingSearch, end));
+    end = CrossingBefore(all, end, std::max(end - kCrossingSearch, begin));
+  }
   if (end <= begin) return {};
   std::vector<float> cut(stop ? kClosure : 0, 0.0f);
   cut.insert(cut.end(), all.begin() + begin, all.begin() + end);

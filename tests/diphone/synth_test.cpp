@@ -21,6 +21,9 @@
 
 namespace {
 
+// The length of the decay before a silence (30 ms).
+constexpr size_t kDecay = 330;
+
 struct Unit {
   const char* name;
   int length;
@@ -28,10 +31,10 @@ struct Unit {
 };
 
 constexpr Unit kUnits[] = {
-    {"$KA", 900, 10},    {"$KE", 500, 11}, {"$KI", 150, 12}, {"$PACIRC", 1000, 13},
-    {"$AWTIL", 500, 14}, {"$R", 300, 15},  {"$P", 200, 16},  {"$RA", 700, 17},
-    {"$KAZ", 400, 18},   {"$A", 15, 19},   {"$S", 100, 20},  {"$KACIRC", 1000, 21},
-    {"$NN", 200, 22},    {"$E", 25, 23},
+    {"$KA", 900, 10},    {"$KE", 500, 11}, {"$KI", 150, 12},  {"$PACIRC", 1000, 13},
+    {"$AWTIL", 500, 14}, {"$R", 300, 15},  {"$P", 200, 16},   {"$RA", 700, 17},
+    {"$KAZ", 400, 18},   {"$A", 15, 19},   {"$S", 100, 20},   {"$KACIRC", 1000, 21},
+    {"$NN", 200, 22},    {"$E", 25, 23},   {"$TA", 300, 128},  // $TA: a closure, all silence
 };
 
 std::map<std::string, uint8_t> ValueOf() {
@@ -136,12 +139,23 @@ class SynthTest : public ::testing::Test {
     return all;
   }
 
-  // Speaks `phonetic` and checks the output against the pieces.
+  // Speaks `phonetic` and checks the output against the pieces. The sound
+  // just before a silence or the end dies away: there a unit's byte may lie
+  // anywhere from its own value to the middle.
   void Expect(const std::string& phonetic, const std::vector<Piece>& pieces) {
     g_played.clear();
     SpeakPhonetic(phonetic);
     std::vector<uint8_t> out = All();
     static const std::map<std::string, uint8_t> values = ValueOf();
+    std::vector<bool> fading(out.size() + 1, false);
+    size_t end = 0;
+    for (const Piece& p : pieces) {
+      if (p.kind == Piece::kSilence || (values.count(p.unit) && values.at(p.unit) == 128))
+        for (size_t i = end >= kDecay ? end - kDecay : 0; i < end; ++i) fading[i] = true;
+      end += p.length;
+    }
+    for (size_t i = end >= kDecay ? end - kDecay : 0; i < end && i < out.size(); ++i)
+      fading[i] = true;
     size_t at = 0;
     for (const Piece& p : pieces) {
       std::string what = p.kind == Piece::kUnit      ? p.unit
@@ -150,7 +164,10 @@ class SynthTest : public ::testing::Test {
       ASSERT_LE(at + p.length, out.size()) << phonetic << ": output ends before " << what;
       for (int i = 0; i < p.length; ++i) {
         uint8_t b = out[at + i];
-        bool ok = p.kind == Piece::kUnit      ? b == values.at(p.unit)
+        const int v = p.kind == Piece::kUnit ? values.at(p.unit) : 128;
+        const bool faded =
+            fading[at + i] && (b - 128) * (v - 128) >= 0 && std::abs(b - 128) <= std::abs(v - 128);
+        bool ok = p.kind == Piece::kUnit      ? b == v || faded
                   : p.kind == Piece::kSilence ? b == 128
                                               : b >= 88 && b <= 167;
         ASSERT_TRUE(ok) << phonetic << ": byte " << at + i << " is " << int(b) << ", expected "
@@ -235,7 +252,9 @@ TEST_F(SynthTest, AShortenedUnitEndsWhereItsWaveCrossesUpwards) {
     SpeakPhonetic(c.phonetic);
     std::vector<uint8_t> out = All();
     ASSERT_EQ(out.size(), c.length) << c.phonetic;
-    EXPECT_EQ(std::string(out.begin(), out.end()), wave.substr(0, c.length)) << c.phonetic;
+    // Up to its decay at the end, the wave is copied as it is.
+    EXPECT_EQ(std::string(out.begin(), out.end() - kDecay), wave.substr(0, c.length - kDecay))
+        << c.phonetic;
   }
 }
 
@@ -288,6 +307,44 @@ TEST_F(SynthTest, WordGapsComeInWholeBlocksBetweenWords) {
          {U("$PACIRC", 1000), U("$PACIRC", 1000), U("$PACIRC", 1000), Silence(200), U("$KA", 900)});
 }
 
+// A word followed by silence (the end of the text, a pause, a gap, or a
+// next word that begins with the closure of a stop) dies away, so that it
+// does not stop in the middle of a wave; a word followed by sound runs on
+// into it unchanged.
+TEST_F(SynthTest, AWordDiesAwayOnlyBeforeSilence) {
+  struct Case {
+    const char* phonetic;
+    int gap;
+    size_t sound_end;  // where the first word's sound ends
+    bool decays;
+  } cases[] = {
+      {"[ kA]", 0, 900, true},      {"[ kA][ /_,]", 0, 900, true}, {"[ kA][ kA]", 250, 900, true},
+      {"[ kA][ tA]", 0, 900, true}, {"[ kA][ kA]", 0, 900, false}, {"[ kA][ rA]", 0, 900, false},
+  };
+  for (const Case& c : cases) {
+    Settings(0, 0, c.gap);
+    Start();
+    g_played.clear();
+    SpeakPhonetic(c.phonetic);
+    const std::vector<uint8_t> out = All();
+    ASSERT_GE(out.size(), c.sound_end) << c.phonetic;
+    const size_t fade = c.sound_end - kDecay;
+    for (size_t i = 0; i < fade; ++i) ASSERT_EQ(out[i], 10) << c.phonetic << " at " << i;
+    if (!c.decays) {
+      for (size_t i = fade; i < c.sound_end; ++i)
+        ASSERT_EQ(out[i], 10) << c.phonetic << " at " << i;
+      continue;
+    }
+    // Steadily towards the middle, ending within a step of it: never a jump
+    // from the unit's level to silence.
+    for (size_t i = fade + 1; i < c.sound_end; ++i)
+      ASSERT_GE(out[i], out[i - 1]) << c.phonetic << " at " << i;
+    EXPECT_LT(out[fade + kDecay / 2], 128 - 20) << c.phonetic << ": half way it is still heard";
+    EXPECT_GE(out[c.sound_end - 1], 127) << c.phonetic;
+    SynthStop();
+  }
+}
+
 TEST_F(SynthTest, PunctuationGivesItsFixedPause) {
   Start();
   Expect("[ /_,]", {Silence(4000)});
@@ -310,7 +367,15 @@ TEST_F(SynthTest, RecordedUnitsComeFromTheLettersDirectory) {
   Start();
   g_played.clear();
   SpeakPhonetic("[ /_A]");
-  EXPECT_EQ(All(), std::vector<uint8_t>(120, 0x30));
+  // The whole of this short sound is its decay: from the unit's level it
+  // rises steadily to the middle.
+  std::vector<uint8_t> out = All();
+  ASSERT_EQ(out.size(), 120u);
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_GE(out[i], i ? out[i - 1] : 0x30) << i;
+    EXPECT_LE(out[i], 128) << i;
+  }
+  EXPECT_GE(out.back(), 127);
   Expect("[ /_B]", {});            // not a RIFF file: left out
   Expect("[ /_C]", {});            // no samples
   Expect("[ /_\x01]", {Noise()});  // "_1" is missing and short
@@ -334,7 +399,7 @@ TEST_F(SynthTest, FilesAreFoundWhateverTheCaseOfTheirNames) {
   Expect("[ kA]", {U("$KA", 900)});
   g_played.clear();
   SpeakPhonetic("[ /_A]");
-  EXPECT_EQ(All(), (std::vector<uint8_t>{0x30, 0x31, 0x32}));
+  EXPECT_EQ(All().size(), 3u) << "the three samples of _65.WAV";
 }
 
 // The samples are copied from memory: once started, the files can go.
@@ -371,7 +436,10 @@ TEST_F(SynthTest, AStartReadsOnlyWhatChanged) {
   Start();
   g_played.clear();
   SpeakPhonetic("[ kA]");
-  EXPECT_EQ(All(), std::vector<uint8_t>(900, 12));
+  std::vector<uint8_t> all = All();
+  ASSERT_EQ(all.size(), 900u);
+  all.resize(900 - kDecay);  // before its decay
+  EXPECT_EQ(all, std::vector<uint8_t>(900 - kDecay, 12));
 }
 
 TEST_F(SynthTest, ANegativeCutNeverReachesPastTheUnit) {
@@ -392,7 +460,9 @@ TEST_F(SynthTest, LongTextIsPlayedBufferByBuffer) {
   EXPECT_EQ(g_played[0].size(), 71u * 900);
   EXPECT_EQ(g_played[1].size(), 9u * 900);
   EXPECT_EQ(g_waits, 3);
-  EXPECT_EQ(All(), std::vector<uint8_t>(80 * 900, 10));
+  std::vector<uint8_t> all = All();
+  all.resize(all.size() - kDecay);
+  EXPECT_EQ(all, std::vector<uint8_t>(80 * 900 - kDecay, 10));
 }
 
 // Arbitrary strings of the phonetic alphabet, long tokens and stray marks
