@@ -66,6 +66,10 @@ struct Disagreement {
 };
 constexpr Disagreement kEspeakWrong[] = {
     {"palerma", "the stressed e is open, as in terno and verso; espeak-ng says it closed"},
+    {"distinguíreis", "the u of gui in distinguir is not said; espeak-ng says it"},
+    {"liquidará", "Brazilians say liquidar without the u of qui; espeak-ng says it"},
+    {"sôfrega",
+     "the e after the stressed syllable of a proparoxytone is closed; espeak-ng opens it"},
 };
 
 bool IsBroadVowel(const std::string& s) {
@@ -195,9 +199,11 @@ Broad WithoutNasalGlide(const std::string& phonetic, Broad b) {
     ++count;
   for (size_t at = phonetic.find("E~y"); at != std::string::npos; at = phonetic.find("E~y", at + 1))
     ++count;
-  for (size_t i = 0; count > 0 && i + 1 < b.size(); ++i) {
-    if (b[i] == "e" && b[i + 1] == "i") {
-      b.erase(b.begin() + static_cast<long>(i) + 1);
+  // From the end, where the nasal e of -em stands: an oral ei before it
+  // (despenteiem) keeps its glide.
+  for (size_t i = b.size(); count > 0 && i >= 2; --i) {
+    if (b[i - 2] == "e" && b[i - 1] == "i") {
+      b.erase(b.begin() + static_cast<long>(i) - 1);
       --count;
     }
   }
@@ -248,7 +254,7 @@ TEST(EspeakAgreement, MostWordsHaveTheSameBroadTranscription) {
   for (size_t i = 0; i < differences.size() && i < 60; ++i) shown += "\n  " + differences[i];
   std::printf("%d of %d words the same (%.1f %%); the first that differ (ours / espeak-ng):%s\n",
               same, compared, share, shown.c_str());
-  EXPECT_GE(share, 92.0) << "words that differ (ours / espeak-ng), the first of them:" << shown;
+  EXPECT_GE(share, 95.0) << "words that differ (ours / espeak-ng), the first of them:" << shown;
 }
 
 }  // namespace
