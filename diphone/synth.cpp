@@ -311,6 +311,24 @@ void SpeakUnit(const std::string& name_in, StressMode mode, double f, int depth)
   }
 }
 
+// The first consonant of a cluster (the p of pra), held back by SpeakSegment
+// for the group after it: said with that group's first unit when the
+// database has the two as one unit ($PRA), alone before it otherwise.
+std::string g_onset;
+
+void SpeakUnitWithOnset(const std::string& unit, StressMode mode, double f) {
+  std::string onset;
+  onset.swap(g_onset);
+  if (!onset.empty()) {
+    std::string joined = "$" + onset + unit.substr(1);
+    for (char& c : joined) c = static_cast<char>(platform::AsciiUpper(c));
+    if (unit.size() > 1 && g_database && FindRecord(joined))
+      return SpeakUnit("$" + onset + unit.substr(1), mode, f, 0);
+    SpeakUnit("$" + onset, mode, 1.0, 0);
+  }
+  if (unit.size() > 1) SpeakUnit(unit, mode, f, 0);
+}
+
 void SpeakGroup(std::string s, double f, StressMode& stress) {
   if (s.size() > kMaxGroup) s.resize(kMaxGroup);
   if (s.empty()) return;
@@ -327,16 +345,16 @@ void SpeakGroup(std::string s, double f, StressMode& stress) {
       stress = StressMode::kStressed;
     }
     if (c == '^') {
-      SpeakUnit(unit + "CIRC", stress, f, 0);
+      SpeakUnitWithOnset(unit + "CIRC", stress, f);
       unit = "$";
     } else if (c == '~') {
-      SpeakUnit(unit + "TIL", stress, f, 0);
+      SpeakUnitWithOnset(unit + "TIL", stress, f);
       unit = "$";
     } else if (unit.size() < kMaxGroup) {
       unit += c;
     }
   }
-  if (unit.size() > 1) SpeakUnit(unit, stress, f, 0);
+  if (unit.size() > 1) SpeakUnitWithOnset(unit, stress, f);
   if (stressed) stress = StressMode::kAfterStress;
 }
 
@@ -347,6 +365,13 @@ void SpeakSegment(const std::string& s, double f, StressMode& stress) {
   auto begins = [&s](const char* head) { return s.rfind(head, 0) == 0; };
   if (n > 2 && IsConsonant(s[0]) && IsConsonant(s[1]) && !begins("dj") && !begins("nh") &&
       !begins("rr") && !begins("ks") && !begins("tch")) {
+    // Before r or l the consonant waits for the group after it.
+    if ((s[1] == 'r' || s[1] == 'l') && IsVowelLike(s[2])) {
+      g_onset = s.substr(0, 1);
+      SpeakSegment(s.substr(1), f, stress);
+      if (!g_onset.empty()) SpeakUnitWithOnset("$", stress, 1.0);
+      return;
+    }
     SpeakGroup(s.substr(0, 1), 1.0, stress);
     return SpeakSegment(s.substr(1), f, stress);
   }
@@ -548,6 +573,7 @@ void SpeakPhonetic(std::string_view text) {
   g_flushed = 0;
   g_decayed = 0;
   g_word_start = false;
+  g_onset.clear();
   // Every word starts afresh at its "["; the first one may have none.
   StressMode stress = StressMode::kBeforeStress;
   size_t pos = 0;

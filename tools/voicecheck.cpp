@@ -262,10 +262,14 @@ int Coverage(const std::string& list, const std::string& database) {
 // Joins --------------------------------------------------------------------
 
 std::vector<int> g_unit_ends;
+std::vector<std::string> g_unit_names;
 bool g_unit_lost = false;
 
-void NoteUnitEnd(std::string_view, int, UnitOutcome outcome) {
-  if (outcome == UnitOutcome::kFound) g_unit_ends.push_back(SynthSamplesWritten());
+void NoteUnitEnd(std::string_view name, int, UnitOutcome outcome) {
+  if (outcome == UnitOutcome::kFound) {
+    g_unit_ends.push_back(SynthSamplesWritten());
+    g_unit_names.emplace_back(name);
+  }
   if (outcome == UnitOutcome::kNoise || outcome == UnitOutcome::kLeftOut) g_unit_lost = true;
 }
 
@@ -283,6 +287,48 @@ int LargestStep(const std::vector<uint8_t>& s, int from, int to) {
   return step;
 }
 
+// The spectrum of the 40 ms after a word's first silence ends (a stop's
+// burst and what follows it), in 16 bands from 300 Hz to 5 kHz, in dB.
+std::vector<double> OnsetSpectrum(const std::vector<uint8_t>& s) {
+  size_t i = 0;
+  while (i < s.size() && std::abs(s[i] - 128) <= 1) ++i;
+  std::vector<double> bands;
+  for (int k = 0; k < 16; ++k) {
+    const double hz = 300 * std::pow(5000.0 / 300, k / 15.0);
+    const double w = 2 * M_PI * hz / 11025;
+    double re = 0, im = 0;
+    for (size_t t = 0; t < 441 && i + t < s.size(); ++t) {
+      const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * t / 440);
+      re += (s[i + t] - 128.0) * hann * std::cos(w * t);
+      im += (s[i + t] - 128.0) * hann * std::sin(w * t);
+    }
+    bands.push_back(10 * std::log10(re * re + im * im + 1));
+  }
+  return bands;
+}
+
+// Words that differ only in the stop before their r must not sound alike:
+// the RMS difference of their onsets' spectra, pair by pair.
+void OnsetsApart() {
+  const char* words[] = {"prato", "trato", "crato"};
+  std::vector<std::vector<double>> spectra;
+  for (const char* w : words) {
+    g_samples.clear();
+    SpeakPhonetic(TranslateText(w));
+    spectra.push_back(OnsetSpectrum(g_samples));
+  }
+  std::printf("onsets of prato / trato / crato apart, RMS spectral difference:");
+  for (size_t a = 0; a < 3; ++a) {
+    for (size_t b = a + 1; b < 3; ++b) {
+      double d = 0;
+      for (size_t k = 0; k < spectra[a].size(); ++k)
+        d += (spectra[a][k] - spectra[b][k]) * (spectra[a][k] - spectra[b][k]);
+      std::printf(" %s-%s %.1f dB", words[a], words[b], std::sqrt(d / spectra[a].size()));
+    }
+  }
+  std::printf("\n");
+}
+
 int Joins() {
   constexpr int kFrame = 110;  // 10 ms
   std::vector<std::string> texts;
@@ -292,9 +338,14 @@ int Joins() {
     if (!text.empty()) texts.push_back(text);
   }
   SetUnitObserver(NoteUnitEnd);
-  int joins = 0, level_ok = 0, clicks = 0;
+  // A word's last 30 ms die away (the synthesiser's decay before silence):
+  // a join whose frames reach into them is not a join between two units'
+  // levels.
+  constexpr int kDecay = 330;
+  int joins = 0, level_ok = 0, clicks = 0, in_decay = 0, gaps = 0;
+  double seconds = 0;
   std::vector<double> worst;
-  std::map<std::string, int> failing;
+  std::map<std::string, int> failing, failing_pairs;
   for (const std::string& text : texts) {
     std::string runs = WordRuns(text);
     size_t at = 0;
@@ -306,16 +357,29 @@ int Joins() {
       if (word.empty()) continue;
       g_samples.clear();
       g_unit_ends.clear();
+      g_unit_names.clear();
       g_unit_lost = false;
       std::string phonetic = TranslateText(word);
       SpeakPhonetic(phonetic);
       if (g_unit_lost) continue;
       const std::vector<uint8_t>& s = g_samples;
       const int n = static_cast<int>(s.size());
+      seconds += n / 11025.0;
       for (size_t u = 0; u + 1 < g_unit_ends.size(); ++u) {
         const int j = g_unit_ends[u];
         const int start = u ? g_unit_ends[u - 1] : 0, next = g_unit_ends[u + 1];
-        if (j <= start || next <= j || j - 2 * kFrame < 0 || j + 2 * kFrame > n) continue;
+        if (j <= start || next <= j) continue;
+        // A gap at the join: the silence (within a step of the middle) it
+        // lies in, 2 to 8 ms long, too short for a stop's closure.
+        int a = j, b = j;
+        while (a > start && std::abs(s[a - 1] - 128) <= 1) --a;
+        while (b < next && std::abs(s[b] - 128) <= 1) ++b;
+        if (b - a >= 22 && b - a <= 88) ++gaps;
+        if (j - 2 * kFrame < 0 || j + 2 * kFrame > n) continue;
+        if (j + 2 * kFrame > n - kDecay) {
+          ++in_decay;
+          continue;
+        }
         ++joins;
         double left = std::abs(Level(s, j - kFrame, j) - Level(s, j - 2 * kFrame, j - kFrame));
         double right = std::abs(Level(s, j, j + kFrame) - Level(s, j + kFrame, j + 2 * kFrame));
@@ -325,6 +389,7 @@ int Joins() {
           ++level_ok;
         else
           ++failing[platform::Cp1252ToUtf8(word) + " " + phonetic];
+        if (w > 3) ++failing_pairs[g_unit_names[u] + "+" + g_unit_names[u + 1]];
         int step = std::abs(s[j] - s[j - 1]);
         if (step > std::max(LargestStep(s, start, j), LargestStep(s, j, next))) ++clicks;
       }
@@ -341,10 +406,17 @@ int Joins() {
               worst[worst.size() / 2], worst[worst.size() * 9 / 10]);
   std::printf("joins whose sample step is larger than any inside the units beside it: %d\n",
               clicks);
+  std::printf("joins in a word's final decay, not counted: %d\n", in_decay);
+  std::printf("gaps of 2-8 ms at joins: %d in %.1f s, %.2f per second (goal: at most 0.2)\n", gaps,
+              seconds, seconds > 0 ? gaps / seconds : 0.0);
   int shown = 0;
   for (const auto& [word, count] : failing) {
     if (shown++ < 20) std::printf("  %3d  %s\n", count, word.c_str());
   }
+  std::printf("the units that meet there:");
+  for (const auto& [pair, count] : failing_pairs) std::printf(" %s %d", pair.c_str(), count);
+  std::printf("\n");
+  OnsetsApart();
   return 0;
 }
 

@@ -214,6 +214,17 @@ std::vector<UnitPlan> Inventory() {
       add(std::string(onset.ours) + v.ours, std::string(onset.espeak) + "'" + v.espeak,
           Cut::kWhole);
   }
+  // A stop or f or v with the r or l after it and the vowel, as one unit: a
+  // stop's burst goes into the liquid as the mouth makes it, and the unit
+  // joins the sound before it at its closure.
+  for (const char* c : {"p", "b", "t", "d", "k", "g", "f", "v"}) {
+    const Symbol* s = std::find_if(std::begin(kOnsets), std::end(kOnsets),
+                                   [c](const Symbol& o) { return std::strcmp(o.ours, c) == 0; });
+    for (const Symbol& liquid : {Symbol{"r", "*"}, Symbol{"l", "l"}})
+      for (const Symbol& v : kNuclei)
+        add(std::string(c) + liquid.ours + v.ours,
+            std::string(s->espeak) + liquid.espeak + "'" + v.espeak, Cut::kWhole);
+  }
   // Consonants alone: the first of a cluster is cut from before its r, the
   // others from after a vowel, where they close a syllable.
   for (const char* c : {"p", "b", "t", "d", "k", "g", "f", "v"}) {

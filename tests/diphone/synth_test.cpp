@@ -271,6 +271,46 @@ TEST_F(SynthTest, SegmentsSplitIntoGroups) {
   Expect("[es]", {U("$E", 18), U("$S", 100)});
 }
 
+// A consonant before r or l is said with the unit after it when the
+// database has the two as one ($PRA), so that its burst goes into the r;
+// otherwise alone before it, as before.
+TEST_F(SynthTest, AConsonantBeforeRIsSaidWithItsGroupWhenTheDatabaseHasIt) {
+  std::string index, data;
+  for (const Unit& u : {Unit{"$P", 200, 16}, Unit{"$PRA", 800, 30}, Unit{"$PRACIRC", 600, 31},
+                        Unit{"$RE", 500, 32}}) {
+    const std::string name = u.name;
+    index += static_cast<char>(name.size()) + name + std::string(8 - name.size(), '\0');
+    index += std::string{char(u.length & 255), char(u.length >> 8)};
+    for (int i = 0; i < 4; ++i) index += static_cast<char>(data.size() >> (8 * i));
+    data += std::string(u.length, static_cast<char>(u.value));
+  }
+  Write(diphones_ + "/GRUPO.IND", index);
+  Write(diphones_ + "/GRUPO.DIF", data);
+  SetSynthSpeedSettings({"GRUPO", 0, 0, 0});
+  Start();
+  static const std::map<std::string, uint8_t> values = {
+      {"$P", 16}, {"$PRA", 30}, {"$PRACIRC", 31}, {"$RE", 32}};
+  struct Case {
+    const char* phonetic;
+    std::vector<std::pair<const char*, size_t>> units;
+  } cases[] = {
+      {"[pra]", {{"$PRA", 800}}},
+      {"[pra^]", {{"$PRACIRC", 600}}},
+      {"[pre]", {{"$P", 200}, {"$RE", 500}}},
+  };
+  for (const Case& c : cases) {
+    g_played.clear();
+    SpeakPhonetic(c.phonetic);
+    const std::vector<uint8_t> out = All();
+    std::vector<uint8_t> expected;
+    for (const auto& [name, length] : c.units)
+      expected.insert(expected.end(), length, values.at(name));
+    ASSERT_EQ(out.size(), expected.size()) << c.phonetic;
+    // Up to the decay at the end.
+    EXPECT_TRUE(std::equal(out.begin(), out.end() - kDecay, expected.begin())) << c.phonetic;
+  }
+}
+
 TEST_F(SynthTest, MissingUnitsAreReplaced) {
   Settings(100, 0, 0);
   Start();
