@@ -233,12 +233,13 @@ bool CopyDiphone(const std::string& name, StressMode mode, double f) {
   const double scaled = std::nearbyint(static_cast<double>(t) * f);
   const int n =
       static_cast<int>(std::clamp(scaled, 0.0, static_cast<double>(std::min(length, kMaxSamples))));
-  EnsureRoom(n);
   // A record that points past the end of the samples gives what is there.
   const std::vector<uint8_t>& data = g_database->data;
   int got = offset < data.size() ? static_cast<int>(std::min<size_t>(n, data.size() - offset)) : 0;
+  // Before the buffer may be played: the word before dies away in it.
   if (g_word_start && StartsSilent(data.data() + offset, got)) DecayTail();
   g_word_start = false;
+  EnsureRoom(n);
   if (got > 0) {
     std::memcpy(g_buffer.data() + g_write, data.data() + offset, got);
     if (got < length) got = CrossingBefore(g_buffer.data() + g_write, got);
@@ -264,13 +265,14 @@ bool CopyRecordedUnit(const std::string& name) {
   const bool found =
       ReadWavHeader(FileSource(reader), format, size, WavChunkPad::kOddPadded) && size > 0;
   if (found) {
-    int n = static_cast<int>(std::min<uint32_t>(size, kMaxSamples));
-    EnsureRoom(n);
-    const int got = static_cast<int>(std::fread(g_buffer.data() + g_write, 1, n, f));
-    // The unit is read past the end; the decay only touches what is before it.
-    if (g_word_start && StartsSilent(g_buffer.data() + g_write, got)) DecayTail();
+    std::vector<uint8_t> samples(std::min<uint32_t>(size, kMaxSamples));
+    samples.resize(std::fread(samples.data(), 1, samples.size(), f));
+    const int got = static_cast<int>(samples.size());
+    // Before the buffer may be played: the word before dies away in it.
+    if (g_word_start && StartsSilent(samples.data(), got)) DecayTail();
     g_word_start = false;
-    g_write += got;
+    EnsureRoom(static_cast<int>(std::min<uint32_t>(size, kMaxSamples)));
+    Append(samples.data(), got);
   }
   std::fclose(f);
   return found;
