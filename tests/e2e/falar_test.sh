@@ -61,6 +61,26 @@ pause_comma=$(sed -n 's/^PAUSAVIRG3=//p' "$DATA/audira.ini.padrao")
 silence=$(longest_silence_ms "$WORK/frase.wav")
 ((silence >= pause_comma)) || fail "longest silence $silence ms, comma pause is $pause_comma ms"
 
+# 1b. A phrase without punctuation is said as one: no silence between its
+# words longer than a stop's closure (60 ms), and its last word dies away
+# instead of stopping in mid-wave (a click): its last millisecond before the
+# silence stays under a tenth of full scale.
+"$FALAR" "eu quero comer agora" -o "$WORK/frase2.wav" ||
+  fail "phrase: exit $?"
+python3 - "$WORK/frase2.wav" <<'EOF' || fail "the phrase is not said as one"
+import sys, wave
+s = wave.open(sys.argv[1]).readframes(10**9)
+loud = [i for i, b in enumerate(s) if abs(b - 128) > 1]
+first, last = loud[0], loud[-1]
+best = run = 0
+for b in s[first:last + 1]:
+    run = run + 1 if abs(b - 128) <= 1 else 0
+    best = max(best, run)
+end = max(abs(b - 128) for b in s[last - 10:last + 1])
+print(f"longest silence {best * 1000 // 11025} ms, end at {100 * end // 128} %")
+sys.exit(0 if best * 1000 <= 60 * 11025 and end <= 12 else 1)
+EOF
+
 # 2. The same text from standard input, with "-" and with no text at all,
 # gives the same sound; line ends are blanks.
 printf 'Bom dia, a casa\ntem 21 janelas.\n' | "$FALAR" - -o "$WORK/stdin.wav" ||
