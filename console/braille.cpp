@@ -85,6 +85,23 @@ void ToneFor(int frequency) {
   platform::StopTone();
 }
 
+// Queues the character of a finished chord (its dot bits, kSpaceBit with
+// the space bar) as `mode` reads it.
+void TypeChord(uint8_t c, int mode) {
+  uint8_t ch;
+  if (c < kSpaceBit) {
+    ch = kCells[c];
+    if (mode == 2) ch = ModeTwo(ch);
+  } else {
+    Reset();
+    ch = c == kSpaceBit ? ' ' : static_cast<uint8_t>(kCells[c - kSpaceBit] & 31);
+    // Dots 1 2 4 6 with the space bar give byte 0, which the queue reads as
+    // the start of a two-byte key: it would swallow the next key typed.
+    if (ch == 0) ch = kNoCharacter;
+  }
+  if (ch != kNoCharacter) QueueKeyBytes(&ch, 1);
+}
+
 }  // namespace
 
 int BrailleMode() {
@@ -131,17 +148,11 @@ bool BrailleKeyUp(int vk, unsigned mods) {
   if (g_down != 0 || g_accumulated == 0) return true;
   const uint8_t c = g_accumulated;
   g_accumulated = 0;
-  uint8_t ch;
-  if (c < kSpaceBit) {
-    ch = kCells[c];
-    if (g_mode == 2) ch = ModeTwo(ch);
-  } else {
-    Reset();
-    ch = c == kSpaceBit ? ' ' : static_cast<uint8_t>(kCells[c - kSpaceBit] & 31);
-    // Dots 1 2 4 6 with the space bar give byte 0, which the queue reads as
-    // the start of a two-byte key: it would swallow the next key typed.
-    if (ch == 0) ch = kNoCharacter;
-  }
-  if (ch != kNoCharacter) QueueKeyBytes(&ch, 1);
+  TypeChord(c, g_mode);
   return true;
+}
+
+void BrailleCellTyped(int dots, bool with_space) {
+  TypeChord(static_cast<uint8_t>((dots & 0x3F) | (with_space ? kSpaceBit : 0)),
+            g_mode != 0 ? g_mode : 2);
 }

@@ -14,3 +14,10 @@ bool SetBrailleMode(int mode);
 // without Ctrl, and every key-up. True when the key was taken.
 bool BrailleKeyDown(int vk);
 bool BrailleKeyUp(int vk, unsigned mods);
+
+// A cell typed on a Braille display's own keyboard (dots 1-6 as the bits
+// 1..32; `with_space` when typed with its space bar), made a character as
+// a chord of the keyboard is, in the current mode; with the keyboard's
+// entry off, as in mode 2, the display's keyboard being there to write
+// Braille.
+void BrailleCellTyped(int dots, bool with_space);

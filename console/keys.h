@@ -48,6 +48,9 @@ constexpr uint8_t kCodeCtrlEnd = 117;
 constexpr uint8_t kCodeCtrlPageDown = 118;
 constexpr uint8_t kCodeCtrlHome = 119;
 constexpr uint8_t kCodeCtrlPageUp = 132;
+// A cursor-routing key of the Braille display; DisplayRoutedCell says
+// which cell.
+constexpr uint8_t kCodeDisplayRoute = 240;
 constexpr uint8_t kCodeShiftInsert = 254;
 constexpr uint8_t kCodeCtrlInsert = 255;
 

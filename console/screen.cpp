@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/braille_display.h"
 #include "console/console_internal.h"
 #include "console/display_settings.h"
 #include "console/keys.h"
@@ -89,7 +90,11 @@ void NewRow(int& l, int& r) {
 }  // namespace
 
 void PresentCursor() {
-  if (g_planes) Present();
+  if (!g_planes) return;
+  Present();
+  // The display shows the screen as it stands before a wait, not the
+  // steps of drawing it.
+  DisplayRefresh();
 }
 
 void ScreenCreatePlanes(uint8_t attribute) {

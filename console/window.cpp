@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/braille.h"
+#include "console/braille_display.h"
 #include "console/console_internal.h"
 #include "console/display_settings.h"
 #include "console/keys.h"
@@ -112,6 +113,7 @@ void OnRepaint(int l, int t, int r, int b) {
 }
 void OnFocus(bool gained) {
   if (!g_backend) return;
+  DisplayFocus(gained);
   if (gained) {
     g_focused = true;
     if (g_reading) {
@@ -258,12 +260,15 @@ void ConsoleOpen() {
   ScreenCreatePlanes(TextAttribute());
   g_created = true;
   PaintCells(0, ScreenColumns, 0, ScreenRows);
+  DisplayStart();
+  DisplayRefresh();
   if (const int mode = DisplaySettings().BrailleMode; mode != 0) ChangeBrailleMode(mode);
 }
 
 void PumpMessages() {
   if (g_backend) g_backend->pump(false);
   DispatchPosted();
+  DisplayPump();
 }
 
 bool KeyAvailable() {
@@ -355,6 +360,7 @@ void ReportOnStandardError(const std::string& cp1252) {
 void ConsoleAtExit() {
   if (!g_created) return;
   g_check_break = false;
+  DisplayStop();
   g_backend->set_title("Programa terminado");
   g_backend->close();
   g_created = false;

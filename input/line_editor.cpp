@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "console/braille_display.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/window.h"
@@ -324,6 +325,23 @@ void ChangeSpeed() {
   SpeechStart(key - '0', directory);
 }
 
+// A routing key of the Braille display on a cell of the field puts the
+// cursor there, and the character there is said as when moving onto it.
+void RouteCursor(Editor& e) {
+  int column, line;
+  DisplayRoutedCell(column, line);
+  const TextWindowBounds window = TextWindow();
+  column -= window.left;
+  line -= window.top;
+  const int p = e.first_visible + column - e.x;
+  if (line != e.y || column < e.x || column > e.x + e.width || p > e.max_len + 1) {
+    SoundBeep();
+    return;
+  }
+  e.cursor = p;
+  if (p <= e.max_len) SpeakChar(static_cast<uint8_t>(e.At(p)));
+}
+
 void SayTextWhenQuiet(const Editor& e) {
   while (SpeechBusy()) WaitMessage();
   SpeakText(Trimmed(e));
@@ -484,6 +502,9 @@ int TwoByteKey(Editor& e, uint8_t code) {
     case kCodeCtrlInsert:
       Copy(e);
       break;
+    case kCodeDisplayRoute:
+      RouteCursor(e);
+      break;
     default:
       if (code >= kCodeAlt1 && code <= kCodeAlt0) break;
       return code;
@@ -514,6 +535,11 @@ uint8_t ReadLineEdited(std::string& text, int x, int y, int max_len) {
   e.text = text.substr(0, static_cast<size_t>(e.max_len));
   PadField(e);
   e.initial = e.text;
+  // The display's routing keys move this field's cursor while it is read.
+  struct RoutingTaken {
+    bool was = DisplayTakeRouting(true);
+    ~RoutingTaken() { DisplayTakeRouting(was); }
+  } routing;
 
   for (;;) {
     Scroll(e);

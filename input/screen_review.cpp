@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/braille_display.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/window.h"
@@ -431,6 +432,10 @@ void ExtendedKey(uint8_t code) {
     case kCodeF6:
       GoToLineAndColumn();
       break;
+    case kCodeDisplayRoute:
+      DisplayRoutedCell(g_at.column, g_at.line);
+      Click();
+      break;
     default:
       ErrorSignal();
   }
@@ -502,12 +507,16 @@ void ScreenReview() {
   Beep();
   const int saved_column = CursorColumn(), saved_row = CursorRow();
   g_at = {saved_row, saved_column};
+  const bool routing = DisplayTakeRouting(true);
   bool going = true;
   while (going) {
     MoveCursor(g_at.column, g_at.line);
+    DisplayFollowReview(g_at.line, g_at.column);
     going = ReviewKey();
     CorrectPosition();
   }
+  DisplayFollowCursor();
+  DisplayTakeRouting(routing);
   Beep();
   Beep();
   MoveCursor(saved_column, saved_row);

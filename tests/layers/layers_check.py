@@ -27,7 +27,7 @@ MAY_INCLUDE = {
 
 # Headers of the outside libraries: platform/ and the engine adapters only.
 OUTSIDE = re.compile(r"<(SDL|cairo|hpdf|cups/|n?curses|term\.h|fontconfig/|ft2build|freetype|"
-                     r"espeak|libspeechd|speech-dispatcher/|liblouis/)")
+                     r"espeak|libspeechd|speech-dispatcher/|liblouis/|brlapi)")
 OUTSIDE_ALLOWED = {"platform", "engines"}
 # Generators in a folder's tools/ stand on what they need.
 GENERATORS = "tools"
