@@ -281,6 +281,7 @@ void DisplayPump() {
 
 void DisplayFocus(bool gained) {
   if (!g_started) return;
+  platform::Trace("braille-display", gained ? "focus" : "no focus");
   platform::BrailleDisplayFocus(gained);
   if (gained) Show(true);
 }
