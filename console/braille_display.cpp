@@ -157,21 +157,7 @@ void LineKey(int step) {
 }
 
 void Dots(int value) {
-  const int dots = value & 0xFF;
-  const bool chord = value & platform::kBrailleChord;
-  // Dot 7 alone rubs out, dot 8 alone ends the line, as on the keyboards of
-  // Braille displays and note takers.
-  if (!chord && dots == 0x40) {
-    const uint8_t b = kKeyBackspace;
-    QueueKeyBytes(&b, 1);
-    return;
-  }
-  if (!chord && dots == 0x80) {
-    const uint8_t b = kKeyEnter;
-    QueueKeyBytes(&b, 1);
-    return;
-  }
-  BrailleCellTyped(dots & 0x3F, chord);
+  BrailleCellTyped(value & 0x3F, value & platform::kBrailleChord);
 }
 
 const char* KeyName(BrailleDisplayKey::Kind kind) {
