@@ -13,7 +13,6 @@
 #include "platform/braille_display.h"
 
 #include <brlapi.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <pthread.h>
@@ -328,7 +327,6 @@ void Work(Shared& s) {
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
   Connection c;
   Clock::time_point next_try = Clock::now();
-  bool focused = true;
   for (;;) {
     std::string cells;
     int cursor = -1;
@@ -350,14 +348,13 @@ void Work(Shared& s) {
     if (connect) {
       next_try = Clock::now() + std::chrono::milliseconds(kRetryMs);
       changed = c.Open();
-      focused = !wanted_focus;  // to be settled below
     }
-    if (c.connected() && focused != wanted_focus) {
-      focused = wanted_focus;
-      if (focused) {
-        if (!c.Take()) c.Drop();
-      } else {
+    if (c.connected() && wanted_focus != c.taken()) {
+      if (!wanted_focus) {
         c.Give();
+      } else if (!c.Take()) {
+        c.Drop();
+        changed = true;
       }
     }
     if (write && c.taken() && !c.Write(cells, cursor)) {
