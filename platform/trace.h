@@ -13,7 +13,10 @@ namespace platform {
 // speak (text spoken), synth (a run of words given to the built-in voice),
 // char (character sound), play (recorded file played), beep, click, pause,
 // tone, engine (engine call), printer-start, page, job-end, message-box
-// (a message box shown).
+// (a message box shown), braille (what the Braille display shows: row,
+// first column, cursor cell, text), braille-key (a key of the display),
+// braille-display (the display came, with its width, or went; the console
+// gained or lost the focus that holds it).
 void Trace(std::string_view kind, std::string_view text = {});
 
 bool TraceOn();
