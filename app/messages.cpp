@@ -98,6 +98,14 @@ int Find(std::string_view key) {
   return -1;
 }
 
+void Say(std::string_view key, const std::string& text) {
+  if (RecordedMessageExists(key)) {
+    PlayRecordedMessage(key);
+  } else {
+    SpeakText(text);
+  }
+}
+
 }  // namespace
 
 std::string_view MessageText(std::string_view key) {
@@ -126,9 +134,13 @@ void Announce(std::string_view key, int line_ends) {
   StdOutWrite(text);
   for (int n = 0; n < line_ends; ++n) StdOutLineEnd();
   platform::Trace("message", std::string(key) + " " + text);
-  if (RecordedMessageExists(key)) {
-    PlayRecordedMessage(key);
-  } else {
-    SpeakText(text);
-  }
+  Say(key, text);
+}
+
+void RepeatMessage(std::string_view key) {
+  const int i = Find(key);
+  if (i < 0) return;
+  const std::string& text = Texts()[static_cast<size_t>(i)];
+  platform::Trace("repeat", std::string(key) + " " + text);
+  Say(key, text);
 }

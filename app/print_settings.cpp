@@ -15,6 +15,7 @@
 #include "console/screen.h"
 #include "console/window.h"
 #include "input/line_editor.h"
+#include "input/screen_review.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "speech/settings.h"
@@ -26,8 +27,8 @@ namespace {
 
 constexpr char kProfile[] = "AUDIRA.INI";
 constexpr char kSection[] = "FOLIANTE";
-constexpr char kYes[] = "SIM";
-constexpr char kNo[] = "NAO";
+constexpr char kStoredYes[] = "SIM";
+constexpr char kStoredNo[] = "NAO";
 
 const PrintSettingsRecord kDefaults{};
 
@@ -71,18 +72,42 @@ bool WholeInteger(std::string_view text, int& value) {
   return n.whole;
 }
 
-// One key read, shown and spoken. A function or cursor key is taken whole
-// (both of its bytes), so that it answers one question and not two.
-uint8_t ReadAnswerKey() {
-  const uint8_t key = ReadKeyAndSpeak();
-  if (key == 0) {
-    WaitKey();
-    StdOutLineEnd();
-    return 0;
+// What a key says at a yes/no question.
+enum class YesNo { kYes, kNo, kEnter, kEscape };
+
+// A yes/no question, asked until one of its keys comes: S or s, N or n,
+// Enter or Esc. A stray key must never decide anything (the review key
+// pressed at the first question would print at once): any other key, or a
+// function or cursor key taken whole, gives the warning tone and the
+// question again. The review key reviews the screen and asks again. The
+// answer is shown and its key heard. The question stands written already.
+YesNo ReadYesNo(const char* message) {
+  for (;;) {
+    uint8_t key = WaitKey();
+    SilenceSpeech();
+    const uint8_t code = key == 0 ? WaitKey() : 0;
+    if (IsReviewKey(key, code)) {
+      ScreenReview();
+      RepeatMessage(message);
+      continue;
+    }
+    key = platform::AsciiUpper(key);
+    if (key == 'S' || key == 'N' || key == kKeyEnter || key == kKeyEsc) {
+      SpeakChar(key);
+      if (key >= 32) StdOutWrite(std::string(1, static_cast<char>(key)));
+      StdOutLineEnd();
+      if (key == 'S') return YesNo::kYes;
+      if (key == 'N') return YesNo::kNo;
+      return key == kKeyEnter ? YesNo::kEnter : YesNo::kEscape;
+    }
+    SoundBeep();
+    RepeatMessage(message);
   }
-  if (key >= 32) StdOutWrite(std::string(1, static_cast<char>(key)));
-  StdOutLineEnd();
-  return platform::AsciiUpper(key);
+}
+
+YesNo AskYesNoKey(const char* message) {
+  Announce(message, 0);
+  return ReadYesNo(message);
 }
 
 void AskNumber(const char* message, ValueRange range, int& field) {
@@ -98,11 +123,10 @@ void AskNumber(const char* message, int suggestion, ValueRange range, int& field
   field = HeldInRange(field, range, {});
 }
 
-// Enter keeps the value; any other key but "N" means yes.
+// Enter and Esc keep the value.
 void AskYesNo(const char* message, bool& field) {
-  Announce(message, 0);
-  const uint8_t key = ReadAnswerKey();
-  if (key != kKeyEnter) field = key != 'N';
+  const YesNo answer = AskYesNoKey(message);
+  if (answer == YesNo::kYes || answer == YesNo::kNo) field = answer == YesNo::kYes;
 }
 
 // A font size of 0 or less cannot be printed and would make the page
@@ -117,7 +141,7 @@ bool SavePhysicalSettings() {
   for (const IntegerKey& k : kIntegerKeys)
     saved &= WriteSetting(k.key, std::to_string(PrintSettings.*k.field));
   for (const YesNoKey& k : kYesNoKeys)
-    saved &= WriteSetting(k.key, PrintSettings.*k.field ? kYes : kNo);
+    saved &= WriteSetting(k.key, PrintSettings.*k.field ? kStoredYes : kStoredNo);
   return saved;
 }
 
@@ -181,7 +205,7 @@ void LoadPrintSettings() {
     bool& field = PrintSettings.*k.field;
     field = kDefaults.*k.field;
     if (value.empty())
-      WriteSetting(k.key, field ? kYes : kNo);
+      WriteSetting(k.key, field ? kStoredYes : kStoredNo);
     else if (value[0] == 'N')
       field = false;
     else if (value[0] == 'S')
@@ -235,13 +259,15 @@ void AskPhysicalSettings() {
   AskYesNo("IMAUTFOR", s.AutoFormat);
   AskYesNo("IMSEPSIL", s.Hyphenate);
   AskYesNo("IMALIDIR", s.Justify);
-  Announce("IMGUARDA", 0);
   // The user asked for the values to be kept: a file that cannot be
   // written is said, rather than leaving the user to find the old values
   // on the next run.
-  if (ReadAnswerKey() == 'S' && !SavePhysicalSettings()) Announce("IMERRCRI", 1);
+  if (AskYesNoKey("IMGUARDA") == YesNo::kYes && !SavePhysicalSettings()) Announce("IMERRCRI", 1);
 }
 
+// Enter takes each question's usual answer: yes to the usual settings and
+// to printing, no to the offers of a change. Esc at the first and the last
+// question gives up; at the offers it declines them.
 bool AskPrintSettings() {
   LoadPrintSettings();
   LoadBrailleSettings();
@@ -249,9 +275,9 @@ bool AskPrintSettings() {
   Announce("IMHABITU", 0);
   SetBackColour(0);
   ClearToLineEnd();
-  const uint8_t first = ReadAnswerKey();
-  if (first == kKeyEsc) return false;
-  if (first != 'N') return true;
+  const YesNo first = ReadYesNo("IMHABITU");
+  if (first == YesNo::kEscape) return false;
+  if (first != YesNo::kNo) return true;
 
   AskNumber("IMNCOP", kCopiesRange, PrintSettings.Copies);
   AskNumber("IMPAGINI", 1, kPageRange, PrintSettings.FirstPage);
@@ -259,14 +285,12 @@ bool AskPrintSettings() {
   AskNumber("IMNUMINI", 1, kPageNumberRange, PrintSettings.FirstPageNumber);
 
   StdOutLineEnd();
-  Announce("IMTRIMPA", 0);
-  if (ReadAnswerKey() == 'S' && !ChooseDefaultPrinter()) return false;
+  if (AskYesNoKey("IMTRIMPA") == YesNo::kYes && !ChooseDefaultPrinter()) return false;
 
   StdOutLineEnd();
-  Announce("IMMUDPAD", 0);
-  if (ReadAnswerKey() == 'S') AskPhysicalSettings();
+  if (AskYesNoKey("IMMUDPAD") == YesNo::kYes) AskPhysicalSettings();
 
   StdOutLineEnd();
-  Announce("IMPOSIMP", 0);
-  return ReadAnswerKey() != 'N';
+  const YesNo print = AskYesNoKey("IMPOSIMP");
+  return print == YesNo::kYes || print == YesNo::kEnter;
 }

@@ -22,6 +22,11 @@ constexpr uint8_t CtrlKey(char key) {
   return static_cast<uint8_t>(key & 0x1F);
 }
 
+// The console's own keys, taken wherever the program waits and never
+// queued: Ctrl+E steps through the Braille entry modes. (Ctrl+Alt+F11 and
+// Ctrl+Alt+F12 do the same where the desktop passes them on.)
+constexpr uint8_t kKeyBrailleStep = CtrlKey('E');
+
 // Second bytes of the two-byte codes. F1..F10 are 59..68, F11 69, F12 70;
 // with Ctrl, 94..105.
 constexpr uint8_t FunctionKeyCode(int n) {

@@ -137,11 +137,13 @@ const platform::ConsoleEvents kEvents = {ConsoleKeyDown, ConsoleKeyUp, ConsoleCh
 
 // A notice of the backend is said from WaitKey, outside the backend's event
 // handling, where the handler may speak and wait.
-void SayNotice() {
-  if (g_notice.empty() || !g_notice_handler) return;
+// True when one was said: saying it pumps, and another may have come.
+bool SayNotice() {
+  if (g_notice.empty() || !g_notice_handler) return false;
   const std::string notice = std::move(g_notice);
   g_notice.clear();
   g_notice_handler(notice);
+  return true;
 }
 
 // Said before the terminal takes the screen, so that it stays readable.
@@ -206,9 +208,17 @@ bool ConsoleSetKeyReleases(bool on) {
 
 namespace {
 
-// A Braille mode the console cannot give is said once, and the mode stays off.
+// A change of the Braille mode is said in words besides its tones. A mode
+// the console cannot give is said once, and the mode stays off.
 void ChangeBrailleMode(int mode) {
-  if (SetBrailleMode(mode) || g_braille_refusal_said) return;
+  const int before = BrailleMode();
+  if (SetBrailleMode(mode)) {
+    if (BrailleMode() != before)
+      g_notice = BrailleMode() == 0 ? "Entrada Braille desligada"
+                                    : "Entrada Braille, modo " + std::to_string(BrailleMode());
+    return;
+  }
+  if (g_braille_refusal_said) return;
   g_braille_refusal_said = true;
   g_notice =
       "A entrada Braille precisa da janela ou de um terminal que informe quando as teclas s\xE3o "
@@ -291,8 +301,7 @@ uint8_t WaitKey() {
     PresentCursor();
     if (g_focused) g_backend->set_caret(true);
     while (!KeyAvailable()) {
-      g_backend->pump(true);
-      SayNotice();
+      if (!SayNotice()) g_backend->pump(true);
     }
     if (g_focused) g_backend->set_caret(false);
     g_reading = false;
@@ -391,6 +400,13 @@ void ConsoleClose(int exit_status) {
 
 void ConsoleCharacter(uint8_t byte, unsigned mods) {
   g_last_mods = mods;
+  // Ctrl+E steps through the Braille modes: off, 1, 2, off. Every window
+  // and terminal passes it on, where Ctrl+Alt with a function key is kept
+  // by the desktop.
+  if (byte == kKeyBrailleStep) {
+    ChangeBrailleMode(BrailleMode() == 2 ? 0 : BrailleMode() + 1);
+    return;
+  }
   if (g_count >= kQueueSize) return;
   // While Braille is on, the space bar and the letters type only in chords.
   if (BrailleMode() != 0 &&
@@ -416,7 +432,7 @@ void ConsoleKeyDown(int vk, unsigned mods) {
       return;
     }
     if (ctrl && vk == platform::kVkF12) {
-      SetBrailleMode(0);
+      ChangeBrailleMode(0);
       return;
     }
     uint8_t code = 0;

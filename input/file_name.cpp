@@ -21,6 +21,7 @@
 #include "console/screen.h"
 #include "console/window.h"
 #include "input/line_editor.h"
+#include "input/screen_review.h"
 #include "platform/dirs.h"
 #include "platform/text.h"
 #include "speech/speak.h"
@@ -216,6 +217,10 @@ KeyRead ReadKey() {
 // One key of the chooser; false when it ends the pass.
 bool HandleKey(Chooser& c, KeyRead k) {
   const bool shift = LastKeyMods() & kModShift;
+  if (k.two_byte ? IsReviewKey(0, k.key) : IsReviewKey(k.key, 0)) {
+    ScreenReview();
+    return true;
+  }
   if (!k.two_byte) {
     switch (k.key) {
       case ' ':

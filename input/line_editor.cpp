@@ -407,6 +407,9 @@ int OneByteKey(Editor& e, uint8_t key) {
       break;
     case kKeyNothing:
       break;
+    case kKeyReview:
+      ScreenReview();
+      break;
     default:
       if (key >= 32) {
         FirstKeyRule(e, true);

@@ -26,7 +26,11 @@ constexpr uint8_t kKeyCopy = CtrlKey('C'), kKeySayPositionK = CtrlKey('K'),
                   kKeySayPositionL = CtrlKey('L'), kKeySpace = ' ';
 constexpr uint8_t kCodeF1 = FunctionKeyCode(1), kCodeF5 = FunctionKeyCode(5),
                   kCodeF6 = FunctionKeyCode(6), kCodeCtrlF1 = CtrlFunctionKeyCode(1),
-                  kCodeCtrlF5 = CtrlFunctionKeyCode(5);
+                  kCodeCtrlF5 = CtrlFunctionKeyCode(5), kCodeCtrlF9 = CtrlFunctionKeyCode(9);
+
+// CP1252.
+constexpr std::string_view kSayEntering = "Revis\xE3o da tela";
+constexpr std::string_view kSayLeaving = "Fim da revis\xE3o";
 
 constexpr int kLineEnd = ScreenColumns + 1;
 
@@ -451,6 +455,7 @@ bool ReviewKey() {
   }
   switch (key) {
     case kKeyEsc:
+    case kKeyReview:
       return false;
     case kKeySpace:
       ReadLine();
@@ -503,8 +508,15 @@ void CorrectPosition() {
 
 }  // namespace
 
+bool IsReviewKey(uint8_t key, uint8_t code) {
+  if (key == kKeyReview) return true;
+  return key == 0 && code == kCodeCtrlF9 && (LastKeyMods() & kModAlt);
+}
+
+// Entering and leaving are said in words: a beep is what the edges of the
+// screen sound, and would tell the user nothing here.
 void ScreenReview() {
-  Beep();
+  SpeakText(kSayEntering);
   const int saved_column = CursorColumn(), saved_row = CursorRow();
   g_at = {saved_row, saved_column};
   const bool routing = DisplayTakeRouting(true);
@@ -517,7 +529,6 @@ void ScreenReview() {
   }
   DisplayFollowCursor();
   DisplayTakeRouting(routing);
-  Beep();
-  Beep();
+  SpeakText(kSayLeaving);
   MoveCursor(saved_column, saved_row);
 }

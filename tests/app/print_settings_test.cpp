@@ -185,13 +185,120 @@ TEST_F(PrintSettingsTest, TheJobQuestionsSetTheJobAndNothingIsSaved) {
   const std::string before = ReadIni();
   EXPECT_TRUE(Dialogue(Script("N3") + Script(kEnter) + Script("2") + Script(kEnter) + Script("5x") +
                        Script(kEnter) + Script("7") + Script(kEnter) + Script("N") + Script("N") +
-                       Script(F(2))));
+                       Script(F(2)) + Script("S")));
   EXPECT_EQ(PrintSettings.Copies, 3);
   EXPECT_EQ(PrintSettings.FirstPage, 2);
   EXPECT_EQ(PrintSettings.LastPage, 5);
   EXPECT_EQ(PrintSettings.FirstPageNumber, 7);
   EXPECT_EQ(ReadIni(), before);
-  EXPECT_EQ(KeyQueueCount(), 0) << "a function key answers one question, both bytes taken";
+  EXPECT_EQ(KeyQueueCount(), 0) << "a function key is taken whole, both bytes, and asks again";
+}
+
+// The yes/no rule of every yes/no question, key by key: S and N (either
+// case) answer; Enter takes the question's usual answer and Esc declines
+// (at the first and the last question it gives up); any other key, a
+// function key and the review key answer nothing and the question is said
+// again.
+enum Means { kMeansYes, kMeansNo, kMeansKeep, kMeansCancel };
+
+struct YesNoQuestion {
+  const char* key;
+  Script reach;  // the answers that lead to it
+  Means enter, esc;
+};
+
+Script Enters(int n) {
+  Script s;
+  for (int i = 0; i < n; ++i) s.Add(kEnter);
+  return s;
+}
+
+// What ends the dialogue after the question was answered with `means`.
+Script Finish(std::string_view question, Means means) {
+  const bool yes = means == kMeansYes;
+  if (question == "IMHABITU") return means == kMeansNo ? Enters(4) + Script("nns") : Script();
+  if (question == "IMTRIMPA") return yes ? Script(kEnter) + Script("ns") : Script("ns");
+  if (question == "IMMUDPAD") return yes ? Enters(7) + Script("sssns") : Script("s");
+  if (question == "IMAUTFOR") return Script("nnns");
+  if (question == "IMGUARDA") return Script("s");
+  return Script();
+}
+
+TEST_F(PrintSettingsTest, YesNoQuestionsTakeOnlyTheirKeys) {
+  setenv("CUPS_SERVER", (dir_ / "nenhum.sock").c_str(), 1);
+  const Script job = Script("n") + Enters(4);
+  const YesNoQuestion questions[] = {
+      {"IMHABITU", Script(), kMeansYes, kMeansCancel},
+      {"IMTRIMPA", job, kMeansNo, kMeansNo},
+      {"IMMUDPAD", job + Script("n"), kMeansNo, kMeansNo},
+      {"IMAUTFOR", job + Script("ns") + Enters(7), kMeansKeep, kMeansKeep},
+      {"IMGUARDA", job + Script("ns") + Enters(7) + Script("nnn"), kMeansNo, kMeansNo},
+      {"IMPOSIMP", job + Script("nn"), kMeansYes, kMeansCancel},
+  };
+  struct KeyCase {
+    const char* name;
+    Script keys;
+    int means;  // a Means, or -1: answers nothing, the question again
+    int beeps;
+  };
+  const KeyCase keys[] = {
+      {"S", Script("S"), kMeansYes, 0},
+      {"s", Script("s"), kMeansYes, 0},
+      {"N", Script("N"), kMeansNo, 0},
+      {"n", Script("n"), kMeansNo, 0},
+      {"Enter", Script(kEnter), -2, 0},
+      {"Esc", Script(kEsc), -3, 0},
+      {"x", Script("x"), -1, 1},
+      {"F2", Script(F(2)), -1, 1},
+      {"Ctrl+R, the review", Script(CtrlChar('r')).Add(kEsc), -1, 0},
+      {"Ctrl+Alt+F9, the review", Script(F(9, kModCtrl | kModAlt)).Add(kEsc), -1, 0},
+  };
+  for (const YesNoQuestion& q : questions) {
+    for (const KeyCase& k : keys) {
+      SCOPED_TRACE(std::string(q.key) + ", key " + k.name);
+      fs::remove(Ini());
+      const bool again = k.means == -1;
+      const Means means = k.means == -2   ? q.enter
+                          : k.means == -3 ? q.esc
+                          : again         ? kMeansYes
+                                          : static_cast<Means>(k.means);
+      Script script = q.reach + k.keys;
+      if (again) script.Add("s");
+      script.Add(Finish(q.key, means));
+      const size_t mark = TraceMark();
+      std::vector<std::string> said;
+      const bool go_on = Dialogue(script, &said);
+      int beeps = 0, repeats = 0;
+      for (const std::string& l : TraceSince(mark)) {
+        beeps += l == "beep";
+        repeats += l.rfind(std::string("repeat ") + q.key + " ", 0) == 0;
+      }
+      EXPECT_EQ(beeps, k.beeps);
+      EXPECT_EQ(repeats, again ? 1 : 0) << "a key that answers nothing has the question said again";
+      const auto at = std::find(said.begin(), said.end(), q.key);
+      ASSERT_NE(at, said.end());
+      const std::string next = at + 1 == said.end() ? "" : *(at + 1);
+      const std::string q_key = q.key;
+      if (q_key == "IMHABITU") {
+        EXPECT_EQ(go_on, means != kMeansCancel);
+        EXPECT_EQ(next, means == kMeansNo ? "IMNCOP" : "");
+      } else if (q_key == "IMTRIMPA") {
+        EXPECT_EQ(next, means == kMeansYes ? "IMIMEX" : "IMMUDPAD");
+      } else if (q_key == "IMMUDPAD") {
+        EXPECT_EQ(next, means == kMeansYes ? "IMTAMFON" : "IMPOSIMP");
+      } else if (q_key == "IMAUTFOR") {
+        EXPECT_EQ(PrintSettings.AutoFormat, means != kMeansNo) << "Enter and Esc keep SIM";
+      } else if (q_key == "IMGUARDA") {
+        const std::vector<std::string> lines = SectionLines();
+        const bool saved = std::find(lines.begin(), lines.end(), "AutoFormata=NAO") != lines.end();
+        EXPECT_EQ(saved, means == kMeansYes);
+      } else {
+        EXPECT_EQ(go_on, means == kMeansYes) << "only yes, or Enter, prints";
+      }
+      DrainQueue();
+    }
+  }
+  unsetenv("CUPS_SERVER");
 }
 
 // Answers the physical questions: font 10, footnotes 8, spacing 5 (which

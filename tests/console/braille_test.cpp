@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
 #include "console/window.h"
 #include "platform/console_backend.h"
 #include "tests/audio/audio_test_util.h"
@@ -187,6 +188,37 @@ TEST_F(BrailleTest, CtrlAltF11StepsThroughTheModesWithTheirTones) {
     EXPECT_LE(ms, 400) << f << " Hz";
   }
   EXPECT_EQ(frequencies, (std::vector<int>{800, 1600, 800, 400, 800, 1600, 100}));
+}
+
+std::vector<std::string>& Notices() {
+  static std::vector<std::string> notices;
+  return notices;
+}
+
+// Ctrl+E is the key every window and terminal passes on: off, 1, 2, off,
+// each step with its tones and said in words, and the key itself never
+// queued.
+TEST_F(BrailleTest, CtrlEStepsThroughTheModesAndOff) {
+  Notices().clear();
+  SetConsoleNoticeHandler([](const std::string& text) { Notices().push_back(text); });
+  const size_t mark = ToneCapture().Pieces().size();
+  std::vector<int> modes;
+  for (int i = 0; i < 3; ++i) {
+    ConsoleCharacter(CtrlKey('E'), kModCtrl);
+    modes.push_back(BrailleMode());
+    // A notice is said when the program next waits for a key.
+    const uint8_t probe = '1';
+    QueueKeyBytes(&probe, 1);
+    EXPECT_EQ(WaitKey(), '1') << "Ctrl+E is not queued";
+  }
+  SetConsoleNoticeHandler(nullptr);
+  EXPECT_EQ(modes, (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(Notices(),
+            (std::vector<std::string>{"Entrada Braille, modo 1", "Entrada Braille, modo 2",
+                                      "Entrada Braille desligada"}));
+  std::vector<int> frequencies;
+  for (const auto& [f, ms] : TonesOf(ToneCapture().Pieces(mark))) frequencies.push_back(f);
+  EXPECT_EQ(frequencies, (std::vector<int>{800, 1600, 800, 400, 100}));
 }
 
 TEST_F(BrailleTest, SwitchingOffWhenOffIsSilent) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Braille entry in the console window under Xvfb: a configured mode of 3
 # starts mode 1 with its two tones, and chords typed as key-downs and
-# key-ups reach the file-name question as text.
+# key-ups reach the file-name question as text. Ctrl+E, which the X server
+# passes on, steps to mode 2, then off, each step said in words.
 FOLIANTE=$1
 . "$(dirname "$0")/window_lib.sh"
 
@@ -26,9 +27,22 @@ xdotool keydown j keydown f keyup f keyup j
 xdotool keydown s keydown f keyup s keyup f
 wait_trace '^char k$'
 [ "$(typed)" = "abck" ] || fail "the chords typed: $(typed)"
-# Plain letters type nothing while the mode is on; Enter still answers.
+# Plain letters type nothing while the mode is on.
 xdotool key x
+sleep 0.3
+[ "$(typed)" = "abck" ] || fail "a plain letter typed: $(typed)"
+mark=$(wc -l <"$TRACE")
+steps() { tail -n +"$((mark + 1))" "$TRACE" | grep -E '^(tone|speak Entrada Braille)' | tr '\n' '|'; }
+xdotool key ctrl+e
+wait_trace '^speak Entrada Braille, modo 2$'
+xdotool key ctrl+e
+wait_trace '^speak Entrada Braille desligada$'
+[ "$(steps)" = "tone 800|tone 400|speak Entrada Braille, modo 2|tone 100|speak Entrada Braille desligada|" ] ||
+  fail "Ctrl+E's steps: $(steps)"
+# Off again: a letter types itself, and Enter answers.
+mark=$(wc -l <"$TRACE")
+xdotool key y
+wait_trace '^char y$'
 xdotool key Return
 wait_trace '^message IMARQNAO '
-[ "$(typed)" = "abck" ] || fail "a plain letter typed: $(typed)"
 echo "braille (window): all passed"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The screen review in the console window under Xvfb, reached from the
 # file-name question: the title line read word by word from the window's
-# own cells, two beeps out, the question still there. The X server keeps
-# Ctrl+Alt+F1..F12 for switching consoles and never passes them on, so in a
-# window the review's key is typed with Shift as well: Ctrl+Alt+Shift+F9
-# reaches the program as Alt+Ctrl+F9.
+# own cells, leaving said in words, the question still there. The X server
+# keeps Ctrl+Alt+F1..F12 for switching consoles and never passes them on:
+# Ctrl+R is the key a window gets (Ctrl+Alt+Shift+F9, which reaches the
+# program as Alt+Ctrl+F9, still works).
 FOLIANTE=$1
 . "$(dirname "$0")/window_lib.sh"
 
@@ -24,16 +24,20 @@ wait_trace '^message IMNOMARQ '
 focus_window "$WIN"
 sleep 0.3
 mark=$(wc -l <"$TRACE")
-xdotool key ctrl+alt+shift+F9
-wait_heard 1 '^beep$' "$mark"
-[ "$(heard_since "$mark" | head -1)" = beep ] || fail "no beep on entering the review"
+xdotool key ctrl+r
+wait_heard 1 '^speak Revisão da tela$' "$mark"
 xdotool key Prior
 wait_trace '^speak formatada$'
-words=$(heard_since "$mark" | sed -n 's/^speak //p' | head -4 | tr '\n' ' ')
+words=$(heard_since "$mark" | sed -n 's/^speak //p' | sed -n 2,5p | tr '\n' ' ')
 [ "$words" = "Programa de impressão formatada " ] || fail "the title line was read as: $words"
 mark=$(wc -l <"$TRACE")
 xdotool key Escape
-wait_heard 2 '^beep$' "$mark"
+wait_heard 1 '^speak Fim da revisão$' "$mark"
+mark=$(wc -l <"$TRACE")
+xdotool key ctrl+alt+shift+F9
+wait_heard 1 '^speak Revisão da tela$' "$mark"
+xdotool key Escape
+wait_heard 1 '^speak Fim da revisão$' "$mark"
 xdotool type "nada.txt"
 xdotool key Return
 wait_trace '^message IMARQNAO '

@@ -410,11 +410,17 @@ TEST_F(LineEditorTest, FunctionKeysReachTheirServices) {
     if (l.rfind("tone ", 0) == 0) played.push_back(l.substr(5));
   EXPECT_EQ(played, (std::vector<std::string>{"0", "8", "0", "0", "1", "2", "#", "X"}));
 
-  // The review beeps once in and twice out at its Escape.
-  const EditResult review =
-      Edit(Script(F(9, kModCtrl | kModAlt)).Add(kEsc).Add("x").Add(kEnter), "");
-  EXPECT_EQ(Count(review.trace, "beep"), 3);
-  EXPECT_EQ(review.text, "x") << "the review returns to the editor";
+  // Ctrl+R and Ctrl+Alt+F9 enter the review, which says so; Escape and
+  // Ctrl+R leave it, and what is typed then is the field's again.
+  for (const Script& keys :
+       {Script(F(9, kModCtrl | kModAlt)).Add(kEsc), Script(CtrlChar('r')).Add(kEsc),
+        Script(CtrlChar('r')).Add(CtrlChar('r'))}) {
+    const EditResult review = Edit(Script(keys).Add("x").Add(kEnter), "");
+    EXPECT_EQ(Count(review.trace, "speak Revisão da tela"), 1);
+    EXPECT_EQ(Count(review.trace, "speak Fim da revisão"), 1);
+    EXPECT_EQ(Count(review.trace, "beep"), 0);
+    EXPECT_EQ(review.text, "x") << "the review returns to the editor";
+  }
 
   const EditResult time = Edit(Script(F(8)).Add(kEnter), "hora");
   EXPECT_TRUE(Played(time.trace, "_hora"));

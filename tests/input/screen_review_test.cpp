@@ -65,7 +65,7 @@ class ScreenReviewTest : public ::testing::Test {
   }
 
   // Runs the review from the cursor at (column, row); the trace lines of
-  // what was heard, without the entry beep and the two exit beeps.
+  // what was heard, without the words said on entering and on leaving.
   std::vector<std::string> Review(const Script& script, int column = 1, int row = 1) {
     MoveCursor(column, row);
     const size_t mark = TraceMark();
@@ -77,12 +77,11 @@ class ScreenReviewTest : public ::testing::Test {
           line == "beep" || line.rfind("play ", 0) == 0)
         heard.push_back(line);
     }
-    EXPECT_GE(heard.size(), 3u);
-    if (heard.size() >= 3) {
-      EXPECT_EQ(heard.front(), "beep") << "the review starts with one beep";
-      EXPECT_EQ(heard[heard.size() - 1], "beep");
-      EXPECT_EQ(heard[heard.size() - 2], "beep") << "the review ends with two beeps";
-      heard.erase(heard.end() - 2, heard.end());
+    EXPECT_GE(heard.size(), 2u);
+    if (heard.size() >= 2) {
+      EXPECT_EQ(heard.front(), "speak Revisão da tela") << "entering is said in words";
+      EXPECT_EQ(heard.back(), "speak Fim da revisão") << "and so is leaving";
+      heard.pop_back();
       heard.erase(heard.begin());
     }
     return heard;
