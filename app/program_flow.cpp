@@ -13,6 +13,7 @@
 #include "console/screen.h"
 #include "console/window.h"
 #include "input/file_name.h"
+#include "platform/file_kind.h"
 #include "platform/sound.h"
 #include "platform/text.h"
 #include "speech/settings.h"
@@ -73,9 +74,28 @@ void SayWhyNotOpened() {
       Announce("IMERRLEI", 1);
       break;
     default:
-      Announce("IMARQNAO", 1);
+      // The name heard is the one the user gave, so that a typing slip is
+      // heard at once.
+      Announce("IMARQNAO", 0);
+      StdOutWrite(": ");
+      WriteLineAndSpeak(g_file_to_print);
       break;
   }
+}
+
+// A file that is not a text (a PDF, an office document, a program, a
+// picture) is refused before a byte of it is read as text: it would be
+// said and printed as pages of wrong format commands.
+bool RefusedAsNotText(const std::string& path) {
+  const std::string_view kind = platform::NotTextKind(path);
+  if (kind.empty()) return false;
+  Announce("IMNAOTXT", 0);
+  WriteAndSpeak(g_file_to_print);
+  StdOutWrite(" (");
+  WriteAndSpeak(platform::Utf8ToCp1252(kind));
+  StdOutWrite(")");
+  StdOutLineEnd();
+  return true;
 }
 
 // The program works in CP1252; a name that is not UTF-8 is shown as its
@@ -93,16 +113,25 @@ bool SettleFile(const std::string& argument) {
     path = argument.substr(std::min(argument.find_first_not_of(' '), argument.size()));
     g_file_to_print = ShownName(path);
   }
-  if (g_file_to_print.empty()) {
-    Announce("IMNOMARQ", 0);
-    g_file_to_print = ReadFileName(10);
-    if (g_file_to_print.empty()) return false;
-    path = FileNameOnDisk(g_file_to_print);
-    StdOutLineEnd();
-  }
-  if (!OpenInputFile(path)) {
-    SayWhyNotOpened();
-    return false;
+  if (!g_file_to_print.empty()) {
+    if (RefusedAsNotText(path)) return false;
+    if (!OpenInputFile(path)) {
+      SayWhyNotOpened();
+      return false;
+    }
+  } else {
+    // A typed name that cannot be printed is asked for again: one slip of
+    // the keyboard must not end the program.
+    for (;;) {
+      Announce("IMNOMARQ", 0);
+      g_file_to_print = ReadFileName(10);
+      if (g_file_to_print.empty()) return false;
+      path = FileNameOnDisk(g_file_to_print);
+      StdOutLineEnd();
+      if (RefusedAsNotText(path)) continue;
+      if (OpenInputFile(path)) break;
+      SayWhyNotOpened();
+    }
   }
   g_path_on_disk = path;
   return true;

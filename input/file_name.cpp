@@ -23,6 +23,7 @@
 #include "input/line_editor.h"
 #include "input/screen_review.h"
 #include "platform/dirs.h"
+#include "platform/file_kind.h"
 #include "platform/text.h"
 #include "speech/speak.h"
 
@@ -350,6 +351,8 @@ std::vector<FileEntry> ListFiles(const std::string& pattern) {
     if (!it->is_regular_file(kind_ec) || kind_ec) continue;
     std::string name = ToCp1252Name(raw);
     if (!MatchesFilePattern(name, pattern)) continue;
+    // Only texts are offered: a PDF beside its text would print as noise.
+    if (!platform::NotTextKind(raw).empty()) continue;
     entries.push_back({name, name, raw, false, FileSortKey(name)});
   }
   std::stable_sort(entries.begin(), entries.end(),

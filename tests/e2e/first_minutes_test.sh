@@ -54,4 +54,47 @@ grep -q '^printer-start' "$TRACE" && fail "Esc at the last question printed"
 ls "$WORK"/texto*.pdf >/dev/null 2>&1 && fail "a PDF was written"
 restart
 
+# 5. Files that are not texts. The program's own PDF, named on the command
+# line, is refused with its reason and nothing is printed.
+FOLIANTE_ENV=$NO_CUPS start_foliante texto.txt
+wait_screen "Posso usar a configuração habitual ?"
+send_keys Enter
+wait_screen "Fim de trabalho"
+[ "$(wait_exit)" = 0 ] || fail "printing the text: exit code $(cat "$WORK/exit")"
+[ -f "$WORK/texto.pdf" ] || fail "no PDF to refuse"
+restart
+FOLIANTE_ENV=$NO_CUPS start_foliante texto.pdf
+wait_screen "Não é um arquivo de texto: texto.pdf (um documento PDF)"
+wait_screen "Programa cancelado"
+[ "$(wait_exit)" = 1 ] || fail "refusing the PDF: exit code $(cat "$WORK/exit")"
+grep -q '^speak um documento PDF$' "$TRACE" || fail "the reason was not said"
+grep -qE '^(printer-start|token|page)' "$TRACE" && fail "the PDF was read or printed"
+restart
+# Typed: the list offers only the text; a name not found and the PDF are
+# said and asked for again; the text then prints.
+FOLIANTE_ENV=$NO_CUPS start_foliante
+wait_screen "Digite o nome do arquivo a imprimir:"
+send_keys texto F2
+wait_trace '^speak texto.txt$'
+screen_text | grep -q 'texto.pdf' && fail "the list offers the PDF"
+send_keys Down
+wait_trace '^beep$'
+send_keys Escape
+wait_screen "Programa cancelado"
+restart
+FOLIANTE_ENV=$NO_CUPS start_foliante
+wait_screen "Digite o nome do arquivo a imprimir:"
+send_keys "txeto.txt" Enter
+wait_screen "Arquivo não foi achado: txeto.txt"
+send_keys "texto.pdf" Enter
+wait_screen "Não é um arquivo de texto: texto.pdf (um documento PDF)"
+send_keys "texto.txt" Enter
+wait_screen "Posso usar a configuração habitual ?"
+send_keys Enter
+wait_screen "Fim de trabalho"
+[ "$(wait_exit)" = 0 ] || fail "the third name: exit code $(cat "$WORK/exit")"
+[ "$(trace_keys | grep -o IMNOMARQ | wc -l)" = 3 ] || fail "asked: $(trace_keys)"
+pdftotext "$WORK/texto-1.pdf" - | grep -q "Um texto curto" || fail "the text was not printed"
+restart
+
 echo "first minutes (terminal): all passed"

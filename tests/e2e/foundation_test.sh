@@ -29,22 +29,27 @@ screen_text | sed -n 1p | grep -qx "Programa de impressão formatada - v2.7" || 
 # Background colour 1 is blue: ANSI background 4 in the terminal's order.
 screen_escapes | sed -n 1p | grep -q $'\e\\[[0-9;]*44m\\?Programa de impress' \
   || screen_escapes | sed -n 1p | grep -q $'44m' || fail "title line not on blue"
-screen_text | grep -qx "Arquivo não foi achado" || fail "missing-file message"
+screen_text | grep -qx "Arquivo não foi achado: /nao/existe.txt" || fail "missing-file message"
 [ "$(trace_keys)" = "IMINIC IMARQNAO IMPROCAN" ] || fail "trace keys: $(trace_keys)"
 grep -q '^speak 2.7$' "$TRACE" || fail "the version is not spoken"
 # A first run made the system directory and its AUDIRA.INI.
 [ -f "$SYSDIR/AUDIRA.INI" ] || fail "no AUDIRA.INI created"
 tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 
-# An argument of blanks asks for the name and echoes what is typed.
+# An argument of blanks asks for the name and echoes what is typed; a name
+# not found is said and asked for again, and Esc then gives up.
 start_foliante "   "
 wait_screen "Digite o nome do arquivo a imprimir:"
 send_keys "nada.txt"
 wait_screen "Digite o nome do arquivo a imprimir: nada.txt"
 send_keys Enter
+wait_screen "Arquivo não foi achado: nada.txt"
+wait_trace '^speak nada.txt$'
+[ "$(screen_text | grep -c '^Digite o nome do arquivo a imprimir:')" = 2 ] || fail "not asked again"
+send_keys Escape
 wait_screen "Programa cancelado"
 [ "$(wait_exit)" = 1 ] || fail "exit code"
-[ "$(trace_keys)" = "IMINIC IMNOMARQ IMARQNAO IMPROCAN" ] || fail "trace keys: $(trace_keys)"
+[ "$(trace_keys)" = "IMINIC IMNOMARQ IMARQNAO IMNOMARQ IMPROCAN" ] || fail "trace keys: $(trace_keys)"
 tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 
 # A directory given as the file is a file that cannot be opened.
