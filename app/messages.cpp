@@ -67,7 +67,7 @@ constexpr Message kCatalogue[] = {
     {"IMERRRAS", "Não foi possível gravar o rascunho em "},
     {"IMRASCUN", "Rascunho gravado em "},
     {"IMENVIMP", "Trabalho enviado à impressora "},
-    {"IMGRAPDF", "Documento gravado no arquivo "},
+    {"IMGRAPDF", "Documento gravado em "},
     {"IMTOTPAG", "Páginas impressas: "},
     {"IMTOTPBR", "Páginas braille impressas: "},
     {"IMCELBRL", "Células braille por linha"},

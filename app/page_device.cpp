@@ -54,7 +54,7 @@ constexpr std::string_view kSayNotAccepting = "A impressora não está aceitando
 constexpr std::string_view kSayRefused = "A impressora recusou o trabalho";
 constexpr std::string_view kSayServiceLost =
     "O serviço de impressão deixou de responder; o trabalho não foi impresso: ";
-constexpr std::string_view kSayPdfPartSaved = "Documento incompleto gravado no arquivo ";
+constexpr std::string_view kSayPdfPartSaved = "Documento incompleto gravado em ";
 constexpr std::string_view kSayRoughIsText =
     "O rascunho não foi gravado: o arquivo do rascunho é o próprio texto a imprimir";
 
@@ -166,15 +166,52 @@ void EndPage() {
   ++g_device.pages;
 }
 
+}  // namespace
+
+std::string SpokenPlace(const std::string& utf8_path) {
+  std::string path = utf8_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string folder;
+  if (slash != std::string::npos) {
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    std::string home = platform::HomeDirectory();
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (parent == home)
+      folder = "pessoal";
+    else if (parent != "/")
+      folder = parent.substr(parent.rfind('/') + 1);
+  }
+  // A hyphen or an underscore inside a name is heard as the pause between
+  // its words, not as "menos".
+  std::string spoken = name + (folder.empty() ? "" : " na pasta " + folder);
+  std::replace_if(
+      spoken.begin(), spoken.end(), [](char c) { return c == '-' || c == '_'; }, ' ');
+  return platform::Utf8ToCp1252(spoken);
+}
+
+namespace {
+
+// A path is shown whole and heard as its file's and its folder's names: an
+// absolute path read out takes seconds of "barra" and spelled letters, at
+// the moment the user waits for the end.
+void WriteLineAndSayPlace(const std::string& utf8_path) {
+  StdOutWrite(platform::Utf8ToCp1252(utf8_path));
+  StdOutLineEnd();
+  SpeakText(SpokenPlace(utf8_path));
+}
+
 // The user hears where the document went (an incomplete one said so), how
 // many pages it has and where the rough copy is. `file_path` (UTF-8) is the
 // file written, empty for a job sent to a queue.
 void SayWhatWasDone(const std::string& file_path, bool complete, const char* pages_key) {
   if (!file_path.empty() && !complete) {
-    Say(kSayPdfPartSaved, platform::Utf8ToCp1252(file_path));
+    WriteAndSpeak(platform::Utf8ToCp1252(kSayPdfPartSaved));
+    WriteLineAndSayPlace(file_path);
   } else if (!file_path.empty()) {
     Announce("IMGRAPDF", 0);
-    WriteLineAndSpeak(platform::Utf8ToCp1252(file_path));
+    WriteLineAndSayPlace(file_path);
   } else {
     Announce("IMENVIMP", 0);
     WriteLineAndSpeak(g_device.destination);
@@ -184,7 +221,7 @@ void SayWhatWasDone(const std::string& file_path, bool complete, const char* pag
   StdOutLineEnd();
   if (!g_device.rough_failed) {
     Announce("IMRASCUN", 0);
-    WriteLineAndSpeak(platform::Utf8ToCp1252(g_device.rough_path));
+    WriteLineAndSayPlace(g_device.rough_path);
   }
 }
 

@@ -115,3 +115,8 @@ void SetEmitObserver(std::function<void(const EmitRecord&)> observer);
 // and fonts are those of the PDF destination (A4, 600 dots per inch), the
 // rough copy is written as usual, and nothing is drawn, sent or saved.
 void SetNullPrinter(bool on);
+
+// How a path is heard: the file's name and its folder's ("amostra.pdf na
+// pasta exemplos"; "pessoal" for the home folder), hyphens and underscores
+// heard as blanks; CP1252.
+std::string SpokenPlace(const std::string& utf8_path);

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "app/print_settings.h"
+#include "platform/dirs.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "tests/app/print_test_support.h"
@@ -280,8 +281,12 @@ TEST_F(PageDevice, PdfBesideTheTextWithTextWherePlaced) {
   umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   EXPECT_EQ(TraceLine("job-end"), "job-end " + pdf);
-  EXPECT_EQ(TraceLine("message IMGRAPDF"), "message IMGRAPDF Documento gravado no arquivo ");
-  EXPECT_EQ(TraceLine("speak /"), "speak " + pdf);
+  EXPECT_EQ(TraceLine("message IMGRAPDF"), "message IMGRAPDF Documento gravado em ");
+  // The place is heard by its names, and shown whole.
+  std::string folder = dir_.substr(dir_.rfind('/') + 1);
+  std::replace(folder.begin(), folder.end(), '-', ' ');
+  EXPECT_EQ(TraceLine("speak carta.pdf"), "speak carta.pdf na pasta " + folder);
+  EXPECT_EQ(TraceLine("speak /"), "");
   EXPECT_EQ(TraceLine("job-pages"), "job-pages 3");
 
   const auto fonts = printing::PdfFonts(pdf);
@@ -838,6 +843,30 @@ TEST_F(PageDevice, ANamedPrinterThatIsGoneStopsTheStart) {
   EXPECT_EQ(ReadFile(rough_), "anterior");
   EXPECT_FALSE(PrinterEnd());
   EXPECT_FALSE(Exists(dir_ + "/carta.pdf"));
+}
+
+}  // namespace
+
+namespace {
+
+// Where a document went is heard as its file's and its folder's names, the
+// whole path shown only.
+TEST(SpokenPlace, NameAndFolderInWords) {
+  const std::string home = platform::HomeDirectory();
+  struct Case {
+    std::string path;
+    const char* heard;
+  };
+  const Case cases[] = {
+      {"/tmp/foliante/exemplos/amostra.pdf", "amostra.pdf na pasta exemplos"},
+      {home + "/rascunho", "rascunho na pasta pessoal"},
+      {"/tmp/texto-1.pdf", "texto 1.pdf na pasta tmp"},
+      {"/srv/meus_textos/carta_final.pdf", "carta final.pdf na pasta meus textos"},
+      {"/rascunho", "rascunho"},
+      {"carta.pdf", "carta.pdf"},
+      {"/tmp/Rela\xC3\xA7\xC3\xA3o.pdf", "Rela\xE7\xE3o.pdf na pasta tmp"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SpokenPlace(c.path), c.heard) << c.path;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 # A new user's first minutes in a real terminal: stray keys at the yes/no
 # questions decide nothing, the review is reached with Ctrl+R and says so,
 # files that are not text are refused, a name not found is asked again,
-# and the end of the job is said short.
+# and the end of the job says where things went by their names.
 FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
 
@@ -62,6 +62,14 @@ send_keys Enter
 wait_screen "Fim de trabalho"
 [ "$(wait_exit)" = 0 ] || fail "printing the text: exit code $(cat "$WORK/exit")"
 [ -f "$WORK/texto.pdf" ] || fail "no PDF to refuse"
+# 6. The end of the job says where the PDF and the rough copy went by their
+# names, the whole paths shown only.
+folder=$(basename "$WORK" | tr -- '-_' '  ')
+grep -qx "speak texto.pdf na pasta $folder" "$TRACE" || fail "the PDF's place: $(grep '^speak' "$TRACE")"
+grep -qx "speak rascunho na pasta pessoal" "$TRACE" || fail "the rough copy's place"
+grep -q '^speak /' "$TRACE" && fail "a path was read out"
+screen_text | grep -qF "Documento gravado em $WORK/texto.pdf" || fail "the PDF's path is not shown"
+screen_text | grep -qF "Rascunho gravado em $WORK/home/rascunho" || fail "the rough copy's path"
 restart
 FOLIANTE_ENV=$NO_CUPS start_foliante texto.pdf
 wait_screen "Não é um arquivo de texto: texto.pdf (um documento PDF)"

@@ -103,7 +103,7 @@ pages=$(pages_of "$pdf")
   fail "the printer was not said"
 [ "$(said_after "message IMTOTPAG Páginas impressas: ")" = "speak $pages" ] ||
   fail "the page count ($pages) was not said"
-[ "$(said_after "message IMRASCUN Rascunho gravado em ")" = "speak $WORK/home/rascunho" ] ||
+[ "$(said_after "message IMRASCUN Rascunho gravado em ")" = "speak rascunho na pasta pessoal" ] ||
   fail "the rough copy's place was not said"
 [[ "$(trace_keys)" == *"IMINIFRM IMENVIMP IMTOTPAG IMRASCUN IMFIMTRA" ]] ||
   fail "end of the job: $(trace_keys)"

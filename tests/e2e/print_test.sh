@@ -76,8 +76,9 @@ grep -qi "^IMPRESSORA *= *Arquivo PDF" "$SYSDIR/AUDIRA.INI" || fail "the choice 
 [ -f "$WORK/relatorio.pdf" ] || fail "no PDF beside the text"
 [ "$(pdfinfo "$WORK/relatorio.pdf" | sed -n 's/^Pages: *//p')" = 1 ] || fail "PDF pages"
 pdftotext "$WORK/relatorio.pdf" - | grep -q "Primeira linha do relatório" || fail "PDF text"
-grep -q "^message IMGRAPDF Documento gravado no arquivo $" "$TRACE" || fail "PDF not said"
-grep -qx "speak $WORK/relatorio.pdf" "$TRACE" || fail "name not said"
+grep -q "^message IMGRAPDF Documento gravado em $" "$TRACE" || fail "PDF not said"
+grep -qx "speak relatorio.pdf na pasta $(basename "$WORK" | tr -- '-_' '  ')" "$TRACE" ||
+  fail "name not said"
 [ "$(completed_jobs)" = 2 ] || fail "a job went to CUPS"
 restart
 
