@@ -30,6 +30,9 @@ bool ChooseDefaultPrinter() {
     Announce("IMSEMIMP", 1);
     return false;
   }
+  // Without the print service only the PDF destination is left: the user
+  // must hear why the printers are missing from the list.
+  if (!platform::PrintServiceReachable()) Announce("IMSEMCUP", 1);
   Announce("IMIMEX", 1);
   for (size_t i = 0; i < names.size(); ++i) {
     const bool embosser =

@@ -79,6 +79,7 @@ constexpr Message kCatalogue[] = {
     {"IMSEMESC", "Ninguém está escrevendo em "},
     {"IMENTTER", "A entrada padrão é o terminal, não um texto"},
     {"IMSEMSOM", "Não há saída de som: o programa segue em silêncio"},
+    {"IMSEMCUP", "O serviço de impressão não está funcionando: só há o destino Arquivo PDF"},
 };
 constexpr size_t kCount = sizeof kCatalogue / sizeof kCatalogue[0];
 

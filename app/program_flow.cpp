@@ -13,6 +13,7 @@
 #include "console/screen.h"
 #include "console/window.h"
 #include "input/file_name.h"
+#include "platform/console_backend.h"
 #include "platform/file_kind.h"
 #include "platform/sound.h"
 #include "platform/text.h"
@@ -51,9 +52,12 @@ void StartUp() {
   StdOutLineEnd();
   // Without a sound device the program would go on in silence: the user
   // who reads the screen, or standard error, learns why.
+  // Said once: when standard error is the terminal the console is in, the
+  // screen that showed it stays there after the end.
   if (platform::SoundDeviceMissing()) {
     Announce("IMSEMSOM", 1);
-    ReportOnStandardError(std::string(MessageText("IMSEMSOM")));
+    if (!platform::StandardErrorIsTerminal())
+      ReportOnStandardError(std::string(MessageText("IMSEMSOM")));
   }
 }
 

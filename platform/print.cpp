@@ -780,6 +780,14 @@ std::vector<std::string> ListPrintDestinations() {
   return names;
 }
 
+bool PrintServiceReachable() {
+  http_t* http =
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!http) return false;
+  httpClose(http);
+  return true;
+}
+
 std::string DefaultPrintDestination() {
   cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
   if (!dest) return "";

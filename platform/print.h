@@ -18,6 +18,9 @@ constexpr std::string_view kPdfDestination = "Arquivo PDF";
 // then kPdfDestination. Names are CP1252.
 std::vector<std::string> ListPrintDestinations();
 
+// Whether the print service (CUPS's scheduler) answers at all.
+bool PrintServiceReachable();
+
 // CUPS's default destination; empty when there is none or CUPS cannot be
 // reached.
 std::string DefaultPrintDestination();

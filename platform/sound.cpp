@@ -222,6 +222,23 @@ SDL_AudioDeviceID OpenOutput(const SDL_AudioSpec& want, int& result) {
   return 0;
 }
 
+}  // namespace
+
+bool ProbeSoundDevice() {
+  if (!EnsureAudio() || audio.dummy) return false;
+  SDL_AudioSpec want{};
+  want.freq = 11025;
+  want.format = AUDIO_U8;
+  want.channels = 1;
+  want.samples = 512;
+  int result = kSoundOk;
+  const SDL_AudioDeviceID device = OpenOutput(want, result);
+  if (device) SDL_CloseAudioDevice(device);
+  return !audio.dummy && (device != 0 || result == kSoundAllocated);
+}
+
+namespace {
+
 // On the disk driver, which tests use to capture what was played, the tone
 // output writes a file of its own: the player's file name with ".tone"
 // added, so that the two outputs never write into one file.

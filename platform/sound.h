@@ -62,6 +62,9 @@ void ToneOutputStop();
 // True once the service has had to fall back to the silent driver because
 // there is no sound device: nothing the program says is heard.
 bool SoundDeviceMissing();
+// Opens and closes an output to learn whether there is a sound device at
+// all (a busy one counts); false when only the silent driver is left.
+bool ProbeSoundDevice();
 
 // The opening of an output device as a table tests can swap, to make the
 // device busy or missing. `open_device` takes the service's own format

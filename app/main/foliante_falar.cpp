@@ -20,6 +20,7 @@
 #include "audio/wav_data.h"
 #include "audio/wav_player.h"
 #include "platform/dirs.h"
+#include "platform/sound.h"
 #include "platform/text.h"
 #include "speech/settings.h"
 #include "speech/speak.h"
@@ -221,6 +222,15 @@ int main(int argc, char** argv) {
   }
   if (voice->choice.mode == VoiceChoice::kEngine && !EngineActive()) {
     std::fprintf(stderr, "foliante-falar: a voz %s n\u00e3o come\u00e7ou\n", voice->name);
+    SpeechStop();
+    return 1;
+  }
+  // Said at once, rather than after the text has gone by in silence. The
+  // daemon has a sound device of its own.
+  const bool daemon = voice->choice.mode == VoiceChoice::kEngine && voice->choice.kind == 5;
+  if (output.empty() && !daemon && !platform::ProbeSoundDevice()) {
+    std::fprintf(stderr,
+                 "foliante-falar: n\u00e3o h\u00e1 dispositivo de som; grave num arquivo com -o\n");
     SpeechStop();
     return 1;
   }

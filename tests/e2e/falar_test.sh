@@ -112,4 +112,15 @@ rc=$?
 [ $rc = 1 ] || fail "missing database: exit $rc"
 grep -q 'NADA' <<<"$out" || fail "missing database not named: $out"
 [ ! -e "$WORK/nada.wav" ] || fail "a file was written without a voice"
+sed "s|@DADOS@|$DATA|g" "$DATA/audira.ini.padrao" >"$AUDIRA_SYSDIR/AUDIRA.INI"
+# No sound device: said on standard error at once, a failing code; a WAVE
+# file is still written without one.
+start=$(date +%s)
+out=$(SDL_AUDIODRIVER=nenhum timeout 20 "$FALAR" "uma frase longa que ninguém ouviria" 2>&1)
+rc=$?
+[ $rc = 1 ] || fail "no sound device: exit $rc"
+grep -q 'não há dispositivo de som' <<<"$out" || fail "no sound device not said: $out"
+[ $(($(date +%s) - start)) -le 3 ] || fail "no sound device: said only after the text"
+SDL_AUDIODRIVER=nenhum "$FALAR" "casa" -o "$WORK/sem-som.wav" || fail "-o needs no sound device"
+[ -s "$WORK/sem-som.wav" ] || fail "-o without a sound device wrote nothing"
 echo "PASS"

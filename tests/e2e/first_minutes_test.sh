@@ -105,4 +105,46 @@ wait_screen "Fim de trabalho"
 pdftotext "$WORK/texto-1.pdf" - | grep -q "Um texto curto" || fail "the text was not printed"
 restart
 
+# 7. Messages that say what happened. Without the print service, the
+# printers offered are only the PDF destination, and the user hears why.
+FOLIANTE_ENV=$NO_CUPS start_foliante texto.txt
+job_questions "" s
+wait_screen "O serviço de impressão não está funcionando: só há o destino Arquivo PDF"
+wait_screen "1 Arquivo PDF"
+wait_screen "Qual impressora você deseja tornar padrão ?"
+send_keys Enter
+wait_screen "Mantida impressora atual"
+wait_screen "Deseja configurar padrões físicos de impressão ?"
+send_keys n
+wait_screen "Posso imprimir agora ?"
+send_keys Escape
+wait_screen "Programa cancelado"
+[ "$(trace_keys)" = "IMINIC IMHABITU IMNCOP IMPAGINI IMSUGIRO IMPAGFIN IMSUGIRO IMNUMINI IMSUGIRO IMTRIMPA IMSEMCUP IMIMEX IMQUDEPA IMMAIMAT IMMUDPAD IMPOSIMP IMPROCAN" ] ||
+  fail "without CUPS: $(trace_keys)"
+restart
+# No sound device, standard error the terminal itself: said once, on the
+# screen, and not again at the end.
+next_socket
+tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
+  "cd $WORK && env -u DISPLAY TERM=tmux-256color HOME=$WORK/home AUDIRA_SYSDIR=$SYSDIR \
+   AUDIRA_TRACE=$TRACE AUDIRA_CONSOLE=terminal SDL_AUDIODRIVER=semsom $NO_CUPS \
+   $FOLIANTE texto.txt; echo \$? > $WORK/exit; sleep 600"
+wait_screen "Posso usar a configuração habitual ?"
+send_keys Escape
+wait_exit >/dev/null
+sleep 0.3
+[ "$(screen_text | grep -c 'Não há saída de som')" = 1 ] ||
+  fail "no sound said other than once: $(screen_text)"
+restart
+# The default last page stops a long text and says so, as a typed one does.
+python3 -c "import sys; open(sys.argv[1], 'w').write(''.join('página %d<P>\n' % i for i in range(10003)))" \
+  "$WORK/longo.txt"
+FOLIANTE_ENV=$NO_CUPS start_foliante longo.txt
+wait_screen "Posso usar a configuração habitual ?"
+send_keys Enter
+wait_screen "Fim de trabalho" 120
+screen_text | grep -qx "Chegou-se à última página a imprimir: 9999" || fail "the default last page"
+screen_text | grep -qx "O resto do texto não foi impresso" || fail "the rest not printed"
+restart
+
 echo "first minutes (terminal): all passed"
