@@ -8,14 +8,17 @@
 // it works the same in the window and in the terminal.
 #include "input/screen_review.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/braille_display.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "platform/text.h"
 #include "speech/settings.h"
 #include "speech/speak.h"
 
@@ -31,6 +34,11 @@ constexpr uint8_t kCodeF1 = FunctionKeyCode(1), kCodeF5 = FunctionKeyCode(5),
 // CP1252.
 constexpr std::string_view kSayEntering = "Revis\xE3o da tela";
 constexpr std::string_view kSayLeaving = "Fim da revis\xE3o";
+constexpr std::string_view kSayWhichText = "Qual texto";
+constexpr std::string_view kSayLineAndColumn = "Entre linha e coluna";
+constexpr std::string_view kSayLineAndColumnForm =
+    "Digite quatro algarismos dois da linha e dois da coluna";
+constexpr std::string_view kSayNotFound = "N\xE3o encontrado";
 
 constexpr int kLineEnd = ScreenColumns + 1;
 
@@ -146,6 +154,28 @@ void ReadWordAt() {
     SpeakText(word);
 }
 
+// Says the word a move landed in, whole, the position staying where it
+// landed.
+void SayWordHere() {
+  const Position landed = g_at;
+  while (g_at.column > 1 && IsWordChar(Here()) && IsWordChar(CharAt(g_at.line, g_at.column - 1)))
+    --g_at.column;
+  ReadWordAt();
+  g_at = landed;
+}
+
+// At the line end, the line's last word is what the user is after.
+void SayLastWord() {
+  const Position landed = g_at;
+  int c = g_at.column - 1;
+  while (c > 1 && CharAt(g_at.line, c - 1) != ' ') --c;
+  if (c >= 1 && CharAt(g_at.line, c) != ' ') {
+    g_at.column = c;
+    ReadWordAt();
+  }
+  g_at = landed;
+}
+
 void ReadRange(int first_line, int first_column, int last_line, int last_column, bool restore) {
   if (first_line == last_line && last_column < first_column) {
     Beep();
@@ -200,6 +230,7 @@ void NextWord() {
   while (g_at.column <= ScreenColumns && Here() == ' ') ++g_at.column;
   if (g_at.column != kLineEnd) {
     Click();
+    SayWordHere();
   } else {
     Beep();
     GoToLineEnd();
@@ -251,45 +282,133 @@ uint8_t ReadKey(bool& extended) {
   return key;
 }
 
+// A prompt of the review stands on the last row while it is answered, over
+// what the row showed, which comes back afterwards.
+struct ShownPrompt {
+  std::vector<uint8_t> chars, attrs;
+  uint8_t attribute;
+};
+
+ShownPrompt ShowPrompt(std::string_view text) {
+  ShownPrompt saved{{}, {}, TextAttribute()};
+  for (int c = 1; c <= ScreenColumns; ++c) {
+    saved.chars.push_back(ScreenChar(c, ScreenRows));
+    saved.attrs.push_back(ScreenAttr(c, ScreenRows));
+  }
+  MoveCursor(1, ScreenRows);
+  ConsoleWrite(text.data(), std::min(text.size(), static_cast<size_t>(ScreenColumns - 1)));
+  ClearToLineEnd();
+  return saved;
+}
+
+void UpdatePrompt(std::string_view prompt, std::string_view answer) {
+  std::string text = std::string(prompt) + ": " + std::string(answer);
+  text.resize(std::min(text.size(), static_cast<size_t>(ScreenColumns - 1)));
+  MoveCursor(1, ScreenRows);
+  ConsoleWrite(text.data(), text.size());
+  ClearToLineEnd();
+  MoveCursor(static_cast<int>(text.size()) + 1, ScreenRows);
+}
+
+void HidePrompt(const ShownPrompt& saved) {
+  // The bottom-right cell is never written: it would scroll the screen.
+  int c = 1;
+  while (c < ScreenColumns) {
+    const uint8_t attr = saved.attrs[static_cast<size_t>(c - 1)];
+    int end = c;
+    while (end < ScreenColumns && saved.attrs[static_cast<size_t>(end - 1)] == attr) ++end;
+    SetTextAttribute(attr);
+    MoveCursor(c, ScreenRows);
+    ConsoleWrite(reinterpret_cast<const char*>(saved.chars.data() + c - 1),
+                 static_cast<size_t>(end - c));
+    c = end;
+  }
+  SetTextAttribute(saved.attribute);
+}
+
 void GoToLineAndColumn() {
-  SpeakText("Entre linha e coluna");
+  const ShownPrompt shown = ShowPrompt(kSayLineAndColumn);
+  std::string typed;
+  UpdatePrompt(kSayLineAndColumn, typed);
+  SpeakText(kSayLineAndColumn);
   int digits[4];
   for (int& d : digits) {
     bool extended;
     const uint8_t key = ReadKey(extended);
     if (extended || key < '0' || key > '9') {
+      HidePrompt(shown);
       Beep();
       Beep();
+      // The form is said: a user who typed 5 12 learns that it is 0512.
+      SpeakText(kSayLineAndColumnForm);
       return;
     }
     SpeakChar(key);
+    typed += static_cast<char>(key);
+    UpdatePrompt(kSayLineAndColumn, typed);
     d = key - '0';
   }
+  HidePrompt(shown);
   g_at = {digits[0] * 10 + digits[1], digits[2] * 10 + digits[3]};
 }
 
+// Letters compared without case and accents: "digite" finds "Digite" and
+// "acao" finds "AÇÃO".
+uint8_t Folded(uint8_t c) {
+  // CP1252 capitals from 0xC0 (À) to 0xDD (Ý) and their base letters.
+  constexpr std::string_view kBase = "AAAAAAACEEEEIIIIDNOOOOO\xD7OUUUUY";
+  c = platform::Cp1252Upper(c);
+  if (c >= 0xC0 && c <= 0xDD) return static_cast<uint8_t>(kBase[c - 0xC0]);
+  return c;
+}
+
+std::string FoldedText(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = static_cast<char>(Folded(static_cast<uint8_t>(c)));
+  return folded;
+}
+
+// The first occurrence on `line` that begins in columns from..to.
+bool FindOnLine(const std::string& wanted, int line, int from, int to, int& found) {
+  std::string cells;
+  for (int c = 1; c <= ScreenColumns; ++c) cells += static_cast<char>(Folded(CharAt(line, c)));
+  for (size_t at = cells.find(wanted, static_cast<size_t>(std::max(from, 1) - 1));
+       at != std::string::npos && static_cast<int>(at) + 1 <= to; at = cells.find(wanted, at + 1)) {
+    found = static_cast<int>(at) + 1;
+    return true;
+  }
+  return false;
+}
+
+// From just after the position to the end of the screen, then from its top
+// round to the position: nothing on the screen is out of reach.
 void Search() {
   if (!g_search.empty()) {
-    for (int line = g_at.line; line <= ScreenRows; ++line) {
-      std::string cells;
-      for (int c = 1; c <= ScreenColumns; ++c) cells += static_cast<char>(CharAt(line, c));
-      // Only what follows the position counts on its own line.
-      if (line == g_at.line) cells.replace(0, static_cast<size_t>(g_at.column), g_at.column, '\0');
-      const size_t found = cells.find(g_search);
-      if (found != std::string::npos) {
-        g_at = {line, static_cast<int>(found) + 1};
+    const std::string wanted = FoldedText(g_search);
+    const int line = g_at.line, column = g_at.column;
+    int found = 0;
+    for (int step = 0; step <= ScreenRows; ++step) {
+      const int l = (line - 1 + step) % ScreenRows + 1;
+      const int from = step == 0 ? column + 1 : 1;
+      const int to = step == ScreenRows ? column : ScreenColumns;
+      if (FindOnLine(wanted, l, from, to, found)) {
+        g_at = {l, found};
         Click();
         return;
       }
     }
   }
+  // Not found: two beeps, the words too, unlike the end of the review.
   Beep();
   Beep();
+  SpeakText(kSayNotFound);
 }
 
 void AskAndSearch() {
-  SpeakText("Qual texto");
+  const ShownPrompt shown = ShowPrompt(kSayWhichText);
   g_search.clear();
+  UpdatePrompt(kSayWhichText, g_search);
+  SpeakText(kSayWhichText);
   for (;;) {
     bool extended;
     const uint8_t key = ReadKey(extended);
@@ -298,8 +417,12 @@ void AskAndSearch() {
       Beep();
       continue;
     }
-    if (key == kKeyEsc) return;
+    if (key == kKeyEsc) {
+      HidePrompt(shown);
+      return;
+    }
     if (key == kKeyEnter) {
+      HidePrompt(shown);
       Search();
       return;
     }
@@ -308,10 +431,12 @@ void AskAndSearch() {
         PlayRecordedMessage("_DEL");
         SpeakChar(static_cast<uint8_t>(g_search.back()));
         g_search.pop_back();
+        UpdatePrompt(kSayWhichText, g_search);
       }
       continue;
     }
     g_search += static_cast<char>(key);
+    UpdatePrompt(kSayWhichText, g_search);
     SpeakChar(key);
   }
 }
@@ -372,9 +497,11 @@ void ExtendedKey(uint8_t code) {
       break;
     case kCodeHome:
       g_at.column = 1;
+      SayWordHere();
       break;
     case kCodeEnd:
       GoToLineEnd();
+      SayLastWord();
       break;
     case kCodeUp:
       g_at = {g_at.line - 1, 1};
@@ -470,10 +597,12 @@ bool ReviewKey() {
     case kKeyTab: {
       const Field field = FindField();
       g_at.column = field.end + 2;
-      if (g_at.column > ScreenColumns)
+      if (g_at.column > ScreenColumns) {
         GoToLineEnd();
-      else
+      } else {
         Click();
+        SayWordHere();
+      }
       break;
     }
     case kKeySayPositionK:

@@ -37,6 +37,23 @@ send_keys C-r
 for _ in $(seq 50); do heard_since "$mark" | grep -q '^speak Fim da revisão$' && break; sleep 0.1; done
 [ "$(heard_since "$mark" | sed -n 's/^speak //p' | tr '\n' '|')" = "Revisão da tela|3 38|Fim da revisão|" ] ||
   fail "Ctrl+R in and out: $(heard_since "$mark")"
+# F5 shows its prompt on the last row, and finds "Digite" for "digite"
+# above the position, round the screen; F6's wrong answer says its form.
+mark=$(wc -l <"$TRACE")
+send_keys C-r
+for _ in $(seq 50); do heard_since "$mark" | grep -q '^speak Revisão da tela$' && break; sleep 0.1; done
+send_keys F5
+wait_trace '^speak Qual texto$'
+send_keys d i g i t e
+wait_screen "Qual texto: digite"
+send_keys Enter C-k
+for _ in $(seq 50); do heard_since "$mark" | grep -q '^speak 3 1$' && break; sleep 0.1; done
+heard_since "$mark" | grep -q '^speak 3 1$' || fail "digite was not found: $(heard_since "$mark")"
+screen_text | grep -q "Qual texto" && fail "the prompt stayed on the screen"
+send_keys F6 5 x
+wait_trace '^speak Digite quatro algarismos dois da linha e dois da coluna$'
+send_keys Escape
+for _ in $(seq 50); do [ "$(heard_since "$mark" | grep -c '^speak Fim da revisão$')" = 1 ] && break; sleep 0.1; done
 # Back in the question: what is typed is its answer.
 send_keys "nada.txt" Enter
 wait_screen "Arquivo não foi achado"

@@ -98,8 +98,15 @@ struct Case {
   const char* name;
   int column, row;
   Script keys;
-  const char* heard;  // trace lines joined by "|"
+  std::string heard;  // trace lines joined by "|"
 };
+
+// End on the row of 80 x's says its one word, spelled: no vowel in it.
+const std::string kEightyXs = [] {
+  std::string s;
+  for (int i = 0; i < ScreenColumns; ++i) s += "char x|";
+  return s;
+}();
 
 TEST_F(ScreenReviewTest, KeysSayWhatTheTableSays) {
   const Case cases[] = {
@@ -110,7 +117,7 @@ TEST_F(ScreenReviewTest, KeysSayWhatTheTableSays) {
        Script(kF1).Add(kF1).Add(kSayPosition), "char B|char R|char T|speak casa|speak 4 9"},
       {"F1 skips the blanks before a word", 4, 4, Script(kF1), "speak casa"},
       {"right arrow at the line end: a blank, then the correction to 80", 1, 9,
-       Script(kEnd).Add(kRight).Add(kSayPosition), "char  |beep|speak 9 80"},
+       Script(kEnd).Add(kRight).Add(kSayPosition), kEightyXs + "char  |beep|speak 9 80"},
       {"left arrow at column 1: beep, and the correction beeps again", 1, 4,
        Script(kLeft).Add(kSayPosition), "beep|beep|speak 4 1"},
       {"left and backspace say the character before", 3, 4,
@@ -121,10 +128,12 @@ TEST_F(ScreenReviewTest, KeysSayWhatTheTableSays) {
       {"F6 9 9 9 9 is corrected with two beeps", 1, 1, Script(kF6).Add("9999").Add(kSayPosition),
        "speak Entre linha e coluna|char 9|char 9|char 9|char 9|beep|beep|speak 25 80"},
       {"F6 with a letter gives up with two beeps", 3, 4, Script(kF6).Add("1x").Add(kSayPosition),
-       "speak Entre linha e coluna|char 1|beep|beep|speak 4 3"},
-      {"end of line goes past the last letter", 1, 2, Script(kEnd).Add(kSayPosition), "speak 2 28"},
+       "speak Entre linha e coluna|char 1|beep|beep|"
+       "speak Digite quatro algarismos dois da linha e dois da coluna|speak 4 3"},
+      {"end of line goes past the last letter and says the last word", 1, 2,
+       Script(kEnd).Add(kSayPosition), "speak 2|speak 2 28"},
       {"end of a blank line is column 1", 9, 5, Script(kEnd).Add(kSayPosition), "speak 5 1"},
-      {"home", 7, 2, Script(kHome).Add(kSayPosition), "speak 2 1"},
+      {"home says the first word", 7, 2, Script(kHome).Add(kSayPosition), "speak Nome|speak 2 1"},
       {"up at line 1 beeps", 5, 1, Script(kUp).Add(kSayPosition), "beep|speak 1 1"},
       {"down reads the next line word by word, restoring the position", 5, 3,
        Script(kDown).Add(kSayPosition),
@@ -138,12 +147,13 @@ TEST_F(ScreenReviewTest, KeysSayWhatTheTableSays) {
            .Add(kCtrlRight)
            .Add(kCtrlRight)
            .Add(kSayPosition),
-       "click|speak 4 5|click|click|beep|speak 4 15"},
+       "click|speak casa|speak 4 5|click|speak e|click|speak mar|beep|speak 4 15"},
       {"previous word from inside the first word beeps at column 1", 3, 4,
        Script(kCtrlLeft).Add(kSayPosition), "beep|speak 4 1"},
       {"previous word clicks back to the start of the word", 12, 4,
        Script(kCtrlLeft).Add(kSayPosition), "click|speak 4 10"},
-      {"tab goes to the next field", 1, 2, Script(kTab).Add(kSayPosition), "click|speak 2 6"},
+      {"tab goes to the next field and says its word", 1, 2, Script(kTab).Add(kSayPosition),
+       "click|speak carta|speak 2 6"},
       {"IL reads the line up to the position", 9, 4, Script("il").Add(kSayPosition),
        "char B|char R|char T|speak casa|click|speak 4 9"},
       {"FL reads from the position", 10, 4, Script("FL"), "speak e|speak mar|click"},
@@ -158,7 +168,7 @@ TEST_F(ScreenReviewTest, KeysSayWhatTheTableSays) {
       {"FC reads the field from the position", 3, 10, Script("fc"), "speak UL|click"},
       {"tab goes past the end of a field of one colour", 2, 10,
        Script(kTab).Add(kSayPosition).Add(kTab).Add(kSayPosition),
-       "click|speak 10 6|click|speak 10 13"},
+       "click|speak cinza|speak 10 6|click|speak VERM|speak 10 13"},
       {"IT ends on the position's line at column 1", 6, 2, Script("IT").Add(kSayPosition),
        "speak FOLIANTE|speak -|char -|speak impressao|speak formatada|click|speak Nome|speak :|"
        "char :|click|speak 2 1"},
@@ -235,11 +245,44 @@ TEST_F(ScreenReviewTest, SearchFindsTextAfterThePositionAndKeepsIt) {
   // "um" again on its own line, after the position.
   EXPECT_EQ(Joined(Review(Script(kF5).Add("um").Add(kEnter).Add(kSayPosition), 2, 6)),
             "speak Qual texto|char u|char m|click|speak 6 14");
-  // Only before the position and nowhere below: two beeps, the position stays.
+  // Only before the position: the search goes round the screen to it.
   EXPECT_EQ(Joined(Review(Script(kF5).Add("casa").Add(kEnter).Add(kSayPosition), 9, 4)),
-            "speak Qual texto|char c|char a|char s|char a|beep|beep|speak 4 9");
+            "speak Qual texto|char c|char a|char s|char a|click|speak 4 5");
   // The text is kept for Ctrl+F5, in a later review too.
   EXPECT_EQ(Joined(Review(Script(kCtrlF5).Add(kSayPosition), 1, 1)), "click|speak 4 5");
+  // Case and accents do not count: "COPIAS" finds "Copias", "IMPRESSÃO"
+  // finds "impressao".
+  EXPECT_EQ(Joined(Review(Script(kF5).Add("COPIAS").Add(kEnter).Add(kSayPosition), 1, 1)),
+            "speak Qual texto|char C|char O|char P|char I|char A|char S|click|speak 2 19");
+  EXPECT_EQ(Joined(Review(Script(kCtrlF5).Add(kSayPosition), 1, 1)), "click|speak 2 19");
+  EXPECT_EQ(
+      Joined(Review(Script(kF5).Add("impress\xC3O").Add(kEnter).Add(kSayPosition), 1, 3)),
+      "speak Qual texto|char i|char m|char p|char r|char e|char s|char s|char \xC3\x83|char O|"
+      "click|speak 1 12");
+  // Nowhere on the screen: two beeps and the words, unlike leaving.
+  EXPECT_EQ(Joined(Review(Script(kF5).Add("zebra").Add(kEnter).Add(kSayPosition), 1, 1)),
+            "speak Qual texto|char z|char e|char b|char r|char a|beep|beep|"
+            "speak N\xC3\xA3o encontrado|speak 1 1");
+}
+
+// The prompts stand on the last row while they are answered, and the row
+// comes back afterwards.
+TEST_F(ScreenReviewTest, PromptsAreShownOnTheLastRow) {
+  MoveCursor(1, ScreenRows);
+  ConsoleWrite("linha de baixo", 14);
+  const std::string before = RowTrimmed(ScreenRows);
+  std::vector<std::string> shown;
+  const Script keys = Script(F(5))
+                          .Add("ca")
+                          .Add(Probe([&] { shown.push_back(RowTrimmed(ScreenRows)); }))
+                          .Add(kEnter)
+                          .Add(kF6)
+                          .Add("12")
+                          .Add(Probe([&] { shown.push_back(RowTrimmed(ScreenRows)); }))
+                          .Add("05");
+  Review(keys, 1, 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Qual texto: ca", "Entre linha e coluna: 12"}));
+  EXPECT_EQ(RowTrimmed(ScreenRows), before);
 }
 
 TEST_F(ScreenReviewTest, SearchTextIsEditedAsItIsTyped) {
