@@ -572,6 +572,41 @@ void ExtendedKey(uint8_t code) {
   }
 }
 
+// The review's keys, said one by one and without punctuation (which the
+// voice names); any key cuts the list and is the next command. CP1252.
+constexpr std::string_view kHelp[] = {
+    "Teclas da revis\xE3o",
+    "Esc ou Control R volta \xE0 pergunta",
+    "Espa\xE7o l\xEA a linha",
+    "Seta para cima ou para baixo l\xEA a linha anterior ou a seguinte",
+    "Page Up e Page Down l\xEA"
+    "em a primeira e a \xFAltima linha",
+    "Seta para a esquerda ou para a direita l\xEA o caractere anterior ou o seguinte",
+    "Control com as setas vai \xE0 palavra anterior ou \xE0 seguinte",
+    "Home e End v\xE3o ao in\xED"
+    "cio e ao fim da linha",
+    "Tab vai ao campo seguinte",
+    "F1 l\xEA a palavra e Control F1 l\xEA o campo",
+    "F5 procura um texto e Control F5 procura de novo",
+    "F6 vai a uma linha e coluna",
+    "Control K diz a linha e a coluna",
+    "Control C copia a tela",
+    "Comandos de duas letras",
+    "a primeira T tudo I do in\xED"
+    "cio at\xE9 a posi\xE7\xE3o F da posi\xE7\xE3o ao fim",
+    "a segunda T a tela L a linha C o campo",
+    "T T l\xEA a tela toda e F L o resto da linha",
+    "A diz estas teclas",
+};
+
+void SayHelp() {
+  for (std::string_view line : kHelp) {
+    if (KeyAvailable()) return;
+    SpeakText(line);
+    while (SpeechBusy()) WaitMessage();
+  }
+}
+
 // Returns false at Escape.
 bool ReviewKey() {
   bool extended;
@@ -611,6 +646,11 @@ bool ReviewKey() {
       break;
     case kKeyCopy:
       CopyScreen();
+      break;
+    case 'A':
+    case 'a':
+    case '?':
+      SayHelp();
       break;
     default:
       if (IsPlainLetter(key))

@@ -226,6 +226,10 @@ Script Finish(std::string_view question, Means means) {
 
 TEST_F(PrintSettingsTest, YesNoQuestionsTakeOnlyTheirKeys) {
   setenv("CUPS_SERVER", (dir_ / "nenhum.sock").c_str(), 1);
+  // Sixty dialogues: their sound goes nowhere, without the pace of a device.
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);
   const Script job = Script("n") + Enters(4);
   const YesNoQuestion questions[] = {
       {"IMHABITU", Script(), kMeansYes, kMeansCancel},
@@ -283,7 +287,8 @@ TEST_F(PrintSettingsTest, YesNoQuestionsTakeOnlyTheirKeys) {
         EXPECT_EQ(go_on, means != kMeansCancel);
         EXPECT_EQ(next, means == kMeansNo ? "IMNCOP" : "");
       } else if (q_key == "IMTRIMPA") {
-        EXPECT_EQ(next, means == kMeansYes ? "IMIMEX" : "IMMUDPAD");
+        // No print service here: the list says so first.
+        EXPECT_EQ(next, means == kMeansYes ? "IMSEMCUP" : "IMMUDPAD");
       } else if (q_key == "IMMUDPAD") {
         EXPECT_EQ(next, means == kMeansYes ? "IMTAMFON" : "IMPOSIMP");
       } else if (q_key == "IMAUTFOR") {

@@ -8,7 +8,7 @@ FOLIANTE=$1
 
 data=$(dirname "$FOLIANTE")/data
 sed "s|@DADOS@|$data|g" "$data/audira.ini.padrao" >"$SYSDIR/AUDIRA.INI"
-printf '\n[BRAILLE]\nMODO=3\n' >>"$SYSDIR/AUDIRA.INI"
+sed -i 's/^MODO=.*/MODO=3/' "$SYSDIR/AUDIRA.INI"
 
 run_in_window "$FOLIANTE"
 wait_window FOLIANTE

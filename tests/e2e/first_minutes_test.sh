@@ -147,4 +147,26 @@ screen_text | grep -qx "Chegou-se à última página a imprimir: 9999" || fail "
 screen_text | grep -qx "O resto do texto não foi impresso" || fail "the rest not printed"
 restart
 
+# 8. The manual's listing example prints the listing line by line.
+mkdir -p "$WORK/lista"
+for f in alfa beta gama delta; do echo "$f" >"$WORK/lista/$f.txt"; done
+next_socket
+tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
+  "cd $WORK && env -u DISPLAY TERM=tmux-256color HOME=$WORK/home AUDIRA_SYSDIR=$SYSDIR \
+   AUDIRA_TRACE=$TRACE AUDIRA_CONSOLE=terminal SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$SIDE/a.raw \
+   SDL_DISKAUDIODELAY=0 $NO_CUPS sh -c '{ echo \"<NAF>\"; ls -l lista; } | $FOLIANTE -'; \
+   echo \$? > $WORK/exit; sleep 600"
+wait_screen "Posso usar a configuração habitual ?"
+send_keys Enter
+wait_screen "Fim de trabalho"
+[ "$(wait_exit)" = 0 ] || fail "the listing: exit code $(cat "$WORK/exit")"
+for f in alfa beta gama delta; do
+  [ "$(grep -c "$f.txt" "$WORK/home/rascunho")" = 1 ] || fail "$f.txt: $(cat "$WORK/home/rascunho")"
+done
+[ "$(grep -cE '(alfa|beta|gama|delta)\.txt.*(alfa|beta|gama|delta)\.txt' "$WORK/home/rascunho")" = 0 ] ||
+  fail "the listing was joined: $(cat "$WORK/home/rascunho")"
+grep -q '^ *total ' "$WORK/home/rascunho" || fail "the total line: $(cat "$WORK/home/rascunho")"
+pdftotext -layout "$WORK/entrada.pdf" - | grep -c '\.txt' | grep -qx 4 || fail "the PDF's lines"
+restart
+
 echo "first minutes (terminal): all passed"

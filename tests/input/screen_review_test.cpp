@@ -296,3 +296,21 @@ TEST_F(ScreenReviewTest, SearchTextIsEditedAsItIsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A and ? say the review's keys, then the review goes on.
+TEST_F(ScreenReviewTest, AOrQuestionMarkSaysTheKeys) {
+  for (const char* key : {"a", "A", "?"}) {
+    const std::vector<std::string> heard = Review(Script(key).Add(kSayPosition), 5, 4);
+    ASSERT_GE(heard.size(), 3u) << key;
+    EXPECT_EQ(heard.front(), "speak Teclas da revisão") << key;
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "speak Esc ou Control R volta à pergunta"),
+              heard.end());
+    EXPECT_EQ(heard[heard.size() - 2], "speak A diz estas teclas") << key;
+    EXPECT_EQ(heard.back(), "speak 4 5") << "the position stays";
+    DrainQueue();
+  }
+}
+
+}  // namespace
