@@ -224,8 +224,7 @@ void AskBrailleSettings() {
   AskNumber("IMLINBRL", defaults.Lines, kBrailleLinesRange, BrailleSettings.Lines);
   AskYesNo("IMAUTFOR", s.AutoFormat);
   AskYesNo("IMSEPSIL", s.Hyphenate);
-  Announce("IMGUARDA", 0);
-  if (ReadAnswerKey() == 'S' && !(SavePhysicalSettings() && SaveBrailleSettings()))
+  if (AskYesNoKey("IMGUARDA") == YesNo::kYes && !(SavePhysicalSettings() && SaveBrailleSettings()))
     Announce("IMERRCRI", 1);
 }
 
