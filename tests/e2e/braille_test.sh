@@ -125,8 +125,9 @@ pages=$(check_brf "$brf" 32 20)
 grep -qi "^IMPRESSORA *= *Arquivo Braille" "$SYSDIR/AUDIRA.INI" || fail "the choice was not kept"
 grep -qi "^CELULAS *= *32" "$SYSDIR/AUDIRA.INI" || fail "the cells were not saved"
 grep -qi "^LINHAS *= *20" "$SYSDIR/AUDIRA.INI" || fail "the lines were not saved"
-grep -q "^message IMGRAPDF Documento gravado no arquivo $" "$TRACE" || fail "the file not said"
-grep -qx "speak $brf" "$TRACE" || fail "the file's name not said"
+grep -q "^message IMGRAPDF Documento gravado em $" "$TRACE" || fail "the file not said"
+grep -qx "speak $(basename "$brf" | tr -- '-_' '  ') na pasta $(basename "$(dirname "$brf")" | tr -- '-_' '  ')" \
+  "$TRACE" || fail "the file's name not said"
 grep -q "^message IMTOTPBR Páginas braille impressas: $" "$TRACE" || fail "pages not said"
 grep -qx "speak $pages" "$TRACE" || fail "the page count said is not $pages"
 cmp -s "$brf" "$WORK/home/rascunho" || fail "the rough copy is not the Braille document"
