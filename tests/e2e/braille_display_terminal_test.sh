@@ -84,7 +84,7 @@ expect_display "Programa de impressão formatada - v2.7" "two rows up"
 # keys are the review's own line keys, routing moves the position.
 mark=$(wc -l <"$TRACE")
 send_keys C-M-F9
-wait_trace '^beep$'
+wait_trace '^speak Revisão da tela$'
 send_keys PageUp
 expect_display "Programa de impressão formatada - v2.7" "review at line 1"
 expect_cursor 1 "review at line 1, column 1"

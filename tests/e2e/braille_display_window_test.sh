@@ -80,7 +80,7 @@ expect_display "Ac" "panned right again"
 
 # The review: Page Up shows line 1, the display's line keys move down.
 xdotool key ctrl+alt+shift+F9
-wait_trace '^beep$'
+wait_trace '^speak Revisão da tela$'
 xdotool key Prior
 expect_display "Programa de impressão formatada - v2.7" "review at line 1"
 display_key LnDn
