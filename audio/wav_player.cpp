@@ -62,7 +62,7 @@ bool KeyStops() {
 
 // On the device's thread.
 void PostBufferDone(uintptr_t device, uintptr_t header) {
-  PostConsoleMessage(kMsgWaveDone, device, header);
+  PostConsoleMessage(ConsoleMessage::kWaveDone, device, header);
 }
 
 void BufferDone(uintptr_t, uintptr_t header) {

@@ -77,7 +77,7 @@ bool g_reading = false;
 bool g_check_break = true;
 WaveDoneHandler g_wave_done = nullptr;
 struct HandlerEntry {
-  unsigned message;
+  ConsoleMessage message;
   MessageHandler handler;
 };
 constexpr int kHandlerSlots = 8;
@@ -91,7 +91,7 @@ std::string g_notice;  // CP1252; waiting to be said
 bool g_braille_refusal_said = false;
 
 struct Posted {
-  unsigned message;
+  ConsoleMessage message;
   uintptr_t first, second;
 };
 std::mutex g_posted_lock;
@@ -178,7 +178,7 @@ void DispatchPosted() {
       p = g_posted.front();
       g_posted.pop_front();
     }
-    if (p.message == kMsgWaveDone) {
+    if (p.message == ConsoleMessage::kWaveDone) {
       if (g_wave_done) g_wave_done(p.first, p.second);
       continue;
     }
@@ -318,7 +318,7 @@ void PauseMs(int milliseconds) {
   PumpMessages();
 }
 
-void PostConsoleMessage(unsigned message, uintptr_t first, uintptr_t second) {
+void PostConsoleMessage(ConsoleMessage message, uintptr_t first, uintptr_t second) {
   {
     std::lock_guard<std::mutex> lock(g_posted_lock);
     g_posted.push_back({message, first, second});
@@ -330,7 +330,7 @@ void SetWaveDoneHandler(WaveDoneHandler handler) {
   g_wave_done = handler;
 }
 
-void SetMessageHandler(unsigned message, MessageHandler handler) {
+void SetMessageHandler(ConsoleMessage message, MessageHandler handler) {
   HandlerEntry* free_slot = nullptr;
   for (HandlerEntry& entry : g_handlers) {
     if (entry.handler && entry.message == message) {

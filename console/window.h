@@ -17,21 +17,29 @@ void WaitMessage();
 [[noreturn]] void ConsoleClose(int exit_status = 0);
 void SetConsoleTitle(const std::string& cp1252);
 
-// Posts a message to the console from any thread; it is dispatched by the
-// next PumpMessages on the UI thread. Numbers in use: 0x3BD the sound
-// device's buffer-done notice, 1123 and 2980 the speech wake-ups, 2981 an
-// engine's notices (sound made, text done) for its adapter.
-constexpr unsigned kMsgWaveDone = 0x3BD;
-constexpr unsigned kMsgSpeechWake = 1123;
-constexpr unsigned kMsgEngineWake = 2980;
-constexpr unsigned kMsgEngineNotice = 2981;
-void PostConsoleMessage(unsigned message, uintptr_t first, uintptr_t second);
+// The messages that other threads post to the console, to be handled on the
+// UI thread by the next PumpMessages. Their numbers are those the Windows
+// messages had, so that a trace or a note of the older suite reads alike.
+enum class ConsoleMessage : unsigned {
+  // The sound device finished a buffer: first the device, second the
+  // buffer's header, for the WaveDoneHandler.
+  kWaveDone = 0x3BD,
+  // The speech service's wake-up (SilenceSpeech): it only ends a wait.
+  kSpeechWake = 1123,
+  // An outside engine's wake-up (text done, sound played): it only ends a
+  // wait.
+  kEngineWake = 2980,
+  // An outside engine's notice for its own adapter's handler (espeak-ng's
+  // sound ready for the player, a buffer of it played).
+  kEngineNotice = 2981,
+};
+void PostConsoleMessage(ConsoleMessage message, uintptr_t first, uintptr_t second);
 using WaveDoneHandler = void (*)(uintptr_t device, uintptr_t header);
 void SetWaveDoneHandler(WaveDoneHandler handler);
 // The handler of one other message number (null removes it); a message
 // without a handler only wakes a wait.
 using MessageHandler = void (*)(uintptr_t first, uintptr_t second);
-void SetMessageHandler(unsigned message, MessageHandler handler);
+void SetMessageHandler(ConsoleMessage message, MessageHandler handler);
 
 void CopyToClipboard(const std::string& cp1252);
 // At most size - 1 characters; empty when the clipboard holds no text.

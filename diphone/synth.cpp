@@ -1,7 +1,7 @@
 // Waveform assembly for the built-in synthesiser: phonetic tokens cut into
 // sound groups, units copied from the diphone database (or recorded WAVE
-// files), shortened when unstressed, replaced when missing, and played a
-// buffer at a time.
+// files), shortened when unstressed, replaced when missing, and handed to
+// the caller's sink a buffer at a time.
 #include "diphone/synth.h"
 
 #include <algorithm>
@@ -62,23 +62,14 @@ std::vector<uint8_t> g_buffer;
 int g_write = kHeaderSize;
 int g_flushed = 0;  // samples played from this SpeakPhonetic's earlier buffers
 int g_decayed = 0;  // write position where the last DecayTail ended
-SynthOutput g_output{};
+// The sink of the SpeakPhonetic under way; null between calls.
+SynthSink g_sink = nullptr;
 UnitObserver g_observer = nullptr;
 WordObserver g_word_observer = nullptr;
 std::minstd_rand g_noise{20240518u};
 
 void Observe(std::string_view name, int depth, UnitOutcome outcome) {
   if (g_observer) g_observer(name, depth, outcome);
-}
-
-void Play(const uint8_t* image) {
-  if (g_output.play) g_output.play(image);
-}
-bool Busy() {
-  return g_output.busy && g_output.busy();
-}
-void Wait() {
-  if (g_output.wait) g_output.wait();
 }
 
 std::string WithSlash(std::string dir) {
@@ -102,16 +93,15 @@ bool IsStressLetter(char c) {
 void FlushOutput() {
   if (g_write <= kHeaderSize) return;
   MakeWavHeader(g_buffer.data(), g_write - kHeaderSize, 11025, 1, 8);
-  Play(g_buffer.data());
+  if (g_sink) g_sink(g_buffer.data());
   g_flushed += g_write - kHeaderSize;
   g_write = kHeaderSize;
   g_decayed = 0;
 }
 
+// The sink has done with a full buffer when it returns: it is filled again.
 void EnsureRoom(int n) {
-  if (g_write + n < kBufferSize) return;
-  FlushOutput();
-  while (Busy()) Wait();
+  if (g_write + n >= kBufferSize) FlushOutput();
 }
 
 void Append(const uint8_t* samples, int n) {
@@ -504,9 +494,6 @@ void SetSynthSpeedSettings(const SynthSpeedSettings& settings) {
   g_settings.WordGap = std::clamp(g_settings.WordGap, 0, 2 * 11025);
 }
 
-void SetSynthOutput(const SynthOutput& output) {
-  g_output = output;
-}
 void SetUnitObserver(UnitObserver observer) {
   g_observer = observer;
 }
@@ -569,8 +556,9 @@ void SynthPreload(const std::vector<std::string>& names) {
   }
 }
 
-void SpeakPhonetic(std::string_view text) {
+void SpeakPhonetic(std::string_view phonetic, SynthSink sink) {
   if (g_buffer.empty()) return;
+  g_sink = sink;
   g_write = kHeaderSize;
   g_flushed = 0;
   g_decayed = 0;
@@ -579,16 +567,17 @@ void SpeakPhonetic(std::string_view text) {
   // Every word starts afresh at its "["; the first one may have none.
   StressMode stress = StressMode::kBeforeStress;
   size_t pos = 0;
-  while (pos < text.size()) {
-    std::string token = NextPhoneticToken(text, pos, stress);
+  while (pos < phonetic.size()) {
+    std::string token = NextPhoneticToken(phonetic, pos, stress);
     SpeakSegment(token, 1.0, stress);
-    if (g_word_observer && pos <= text.size() && text[pos - 1] == ']')
+    if (g_word_observer && pos <= phonetic.size() && phonetic[pos - 1] == ']')
       g_word_observer(SynthSamplesWritten());
-    if (pos < text.size() && text[pos - 1] != ' ' && g_settings.WordGap >= 100) {
+    if (pos < phonetic.size() && phonetic[pos - 1] != ' ' && g_settings.WordGap >= 100) {
       DecayTail();
       AddSilence(g_settings.WordGap);
     }
   }
   DecayTail();
   FlushOutput();
+  g_sink = nullptr;
 }

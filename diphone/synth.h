@@ -1,5 +1,5 @@
 // Diphone assembly: phonetic strings spoken from the diphone database into
-// 8-bit 11025 Hz WAVE images handed to the speech service.
+// 8-bit 11025 Hz WAVE images, handed back to the caller a buffer at a time.
 #pragma once
 
 #include <cstdint>
@@ -30,23 +30,17 @@ void SynthStop();
 // memory now (the other speed levels' ones); one that cannot be read is
 // left for the start that needs it to report.
 void SynthPreload(const std::vector<std::string>& names);
-void SpeakPhonetic(std::string_view phonetic);
+// Where the sound of one SpeakPhonetic goes: each full buffer, then the
+// last one, as an 8-bit mono 11025 Hz WAVE image, in the order spoken. The
+// buffer is filled again once the sink returns, so a sink that plays the
+// image returns when it has been played or cut. The sink serves this call
+// only; a null one drops the sound.
+using SynthSink = void (*)(const uint8_t* image);
+void SpeakPhonetic(std::string_view phonetic, SynthSink sink);
 
 // The letters directory as the synthesiser read it, ending with "/": letter
 // sounds, number words and tones live there.
 const std::string& SynthLettersDirectory();
-
-// Where full output buffers go. The speech service hands over its own at
-// start-up: it plays them (PlayImageAndWait) and tells when the sound is
-// over (SpeechBusy, waiting with WaitMessage in between); tests and the
-// sample renderer capture them instead. A null `play` drops the buffer, a
-// null `busy` is never busy, a null `wait` returns at once.
-struct SynthOutput {
-  void (*play)(const uint8_t* image);
-  bool (*busy)();
-  void (*wait)();
-};
-void SetSynthOutput(const SynthOutput& output);
 
 // What became of each unit asked for, for the coverage figures: depth 0 is a
 // unit a sound group asked for, deeper ones are its replacements.

@@ -3,7 +3,7 @@
 // espeak-ng is not thread-safe and its synthesis blocks, so after start one
 // worker thread owns it: it takes texts from a queue, synthesises each into
 // 16-bit mono sound and hands the sound to the UI thread as notices behind
-// the console's message kMsgEngineNotice. The UI thread plays the sound
+// the console's message ConsoleMessage::kEngineNotice. The UI thread plays the sound
 // through the WAV player, so a waiting key, SilenceSpeech, the trace and the
 // sound device treat it as they treat the built-in voice, and nothing here
 // ever blocks the UI thread on synthesis.
@@ -87,7 +87,7 @@ void Post(Notice notice) {
     std::lock_guard<std::mutex> lock(g_lock);
     g_notices.push_back(std::move(notice));
   }
-  PostConsoleMessage(kMsgEngineNotice, 0, 0);
+  PostConsoleMessage(ConsoleMessage::kEngineNotice, 0, 0);
 }
 
 // On the worker, inside espeak_Synth. Returning 1 abandons the text.
@@ -211,7 +211,7 @@ void OnNotice(uintptr_t, uintptr_t) {
 void OnBufferDone() {
   // Not from inside the player's own work: the notice runs Feed from the
   // next turn of the message pump.
-  if (g_started && SoundWaiting() > 0) PostConsoleMessage(kMsgEngineNotice, 0, 0);
+  if (g_started && SoundWaiting() > 0) PostConsoleMessage(ConsoleMessage::kEngineNotice, 0, 0);
 }
 
 // The SAPI 4 pitch is a base frequency in hertz; espeak-ng's is 0..100 with
@@ -269,7 +269,7 @@ bool Start(int voice, int rate, int pitch, const std::string& file) {
   g_lost = false;
   DropSound();
   g_quit = false;
-  SetMessageHandler(kMsgEngineNotice, OnNotice);
+  SetMessageHandler(ConsoleMessage::kEngineNotice, OnNotice);
   SetBufferDoneHook(OnBufferDone);
   g_worker = std::thread(WorkerMain);
   g_started = true;
@@ -286,7 +286,7 @@ void Stop() {
   g_jobs_waiting.notify_one();
   g_worker.join();
   SetBufferDoneHook(nullptr);
-  SetMessageHandler(kMsgEngineNotice, nullptr);
+  SetMessageHandler(ConsoleMessage::kEngineNotice, nullptr);
   g_started = false;
 }
 

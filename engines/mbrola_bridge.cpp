@@ -12,7 +12,7 @@ MbrolaPaths g_paths;
 bool g_configured = false;
 
 void Wake() {
-  PostConsoleMessage(kMsgEngineWake, 0, 0);
+  PostConsoleMessage(ConsoleMessage::kEngineWake, 0, 0);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void OnEvent(size_t id, size_t, SPDNotificationType type) {
     if (id > g_cancelled_up_to && g_speaking.erase(id) == 0) g_finished_early.insert(id);
   }
   g_done.notify_all();
-  PostConsoleMessage(kMsgEngineWake, 0, 0);
+  PostConsoleMessage(ConsoleMessage::kEngineWake, 0, 0);
 }
 
 // A daemon that went away leaves the socket hung up.
@@ -151,7 +151,7 @@ bool Busy(bool) {
     return false;
   }
   lock.unlock();
-  PostConsoleMessage(kMsgEngineWake, 0, 0);
+  PostConsoleMessage(ConsoleMessage::kEngineWake, 0, 0);
   return true;
 }
 

@@ -12,6 +12,8 @@ struct SpeechServiceState {
   int chosen_engine_kind = 4;
   // The outside engine failed mid-run; it is not started again.
   bool engine_given_up = false;
+  // That failure has not been said yet: the next SpeakText says it first.
+  bool engine_loss_unsaid = false;
   // Text was handed to the outside engine and may still be spoken.
   bool engine_speech_pending = true;
   bool silenced = false;

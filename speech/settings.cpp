@@ -242,7 +242,6 @@ int StartSpeech(int speed, const std::string& messages_directory) {
   if (level < 1 || level > 5) level = 3;
   LoadSpeedSettings(level);
 
-  SetSynthOutput({PlayImageAndWait, SpeechBusy, WaitMessage});
   const int code = SynthStart();
   if (code != 0) return code;
   // Every speed level's database is read now, so that a speed change reads

@@ -67,23 +67,25 @@ constexpr char kEngineLostText[] =
 
 // An outside engine that failed in the middle of the run (its daemon went
 // away, the library reported an error) is given up for the rest of it: the
-// built-in voice takes over and says so, once. True when that happened now.
-bool EngineGivenUp() {
+// built-in voice takes over. The loss is only noted here, since this runs
+// inside SpeechBusy; the next SpeakText says it. True when it happened now.
+bool NoteEngineLoss() {
   SpeechServiceState& state = SpeechState();
   if (!state.engine_active || !EngineLost()) return false;
   state.engine_active = false;
   state.engine_given_up = true;
+  state.engine_loss_unsaid = true;
   state.engine_speech_pending = false;
   EngineStop();
-  SpeakText(kEngineLostText);
   return true;
 }
 
-// A run of words to the built-in synthesiser.
+// A run of words to the built-in synthesiser, each buffer of its sound
+// played to its end (or cut) before the next is built.
 void SpeakWords(std::string_view run) {
   const std::string shown(platform::TrimBlanks(run));
   if (!shown.empty()) platform::Trace("synth", shown);
-  SpeakPhonetic(TranslateText(run));
+  SpeakPhonetic(TranslateText(run), PlayImageAndWait);
 }
 
 // The length of the run of word characters at the front, taken in pieces of
@@ -135,7 +137,7 @@ bool SpeechBusy() {
   if (SpeechState().engine_active) {
     if (AudioBusy()) return true;
     const bool busy = EngineBusy(false);
-    return EngineGivenUp() ? AudioBusy() : busy;
+    return NoteEngineLoss() ? AudioBusy() : busy;
   }
   return AudioBusy();
 }
@@ -152,7 +154,7 @@ void SilenceSpeech() {
   StopPlayback();
   state.silenced = true;
   if (state.engine_active && (EngineBusy(false) || state.chosen_engine_kind == 3)) EngineSilence();
-  PostConsoleMessage(kMsgSpeechWake, 0, 0);
+  PostConsoleMessage(ConsoleMessage::kSpeechWake, 0, 0);
 }
 
 void PlayImageAndWait(const uint8_t* image) {
@@ -274,20 +276,12 @@ void PunctuationPause(std::string_view text) {
   }
 }
 
-void SpeakText(std::string_view input) {
-  SpeechServiceState& state = SpeechState();
-  platform::Trace("speak", input);
-  if (state.engine_active) {
-    WaitWhileBusy();
-    if (KeyAvailable()) return;
-    if (!EngineGivenUp()) {
-      EngineSpeak(input);
-      state.engine_speech_pending = true;
-      if (!EngineGivenUp()) return;
-    }
-    // The engine could not take this text: the built-in voice says it.
-  }
+namespace {
 
+// The built-in voice's way with a text: pieces taken from its front (zeros,
+// digit runs, runs of words, single characters), each to its producer.
+void SpeakPieces(std::string_view input) {
+  SpeechServiceState& state = SpeechState();
   // The blank at the end gives a final full stop its pause and ends every run.
   std::string buffer(input);
   buffer += ' ';
@@ -380,4 +374,26 @@ void SpeakText(std::string_view input) {
     }
     text.remove_prefix(1);
   }
+}
+
+}  // namespace
+
+void SpeakText(std::string_view text) {
+  SpeechServiceState& state = SpeechState();
+  platform::Trace("speak", text);
+  if (state.engine_active) {
+    WaitWhileBusy();
+    if (KeyAvailable()) return;
+    if (!NoteEngineLoss()) {
+      EngineSpeak(text);
+      state.engine_speech_pending = true;
+      if (!NoteEngineLoss()) return;
+    }
+    // The engine could not take this text: the built-in voice says it.
+  }
+  if (state.engine_loss_unsaid) {
+    state.engine_loss_unsaid = false;
+    SpeakText(kEngineLostText);
+  }
+  SpeakPieces(text);
 }

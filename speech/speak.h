@@ -9,7 +9,8 @@
 // Speaks through the outside engine when one is active; otherwise numbers
 // from recorded words, runs of words by the built-in synthesiser, and other
 // characters by their recorded sounds and pauses. A waiting key stops it at
-// the next piece and stays queued.
+// the next piece and stays queued. After the outside engine was lost, the
+// first SpeakText says so before its text.
 void SpeakText(std::string_view text);
 void SpeakChar(uint8_t c);
 // SpeakChar for each character, stopping at a waiting key.
@@ -29,7 +30,8 @@ uint8_t ReadKeyAndSpeak();
 void SoundBeep();
 void SoundClick();
 // True while sound or engine speech goes on; a waiting key cuts it and gives
-// false.
+// false. It says nothing: an outside engine found lost is only noted (and
+// given up), for the next SpeakText to say.
 bool SpeechBusy();
 // Waits for text handed to the outside engine.
 void WaitSpeechEnd();

@@ -51,10 +51,6 @@ void Capture(const uint8_t* image) {
   uint32_t length = image[40] | image[41] << 8 | image[42] << 16 | uint32_t(image[43]) << 24;
   if (g_keep) g_samples.insert(g_samples.end(), image + 44, image + 44 + length);
 }
-bool NeverBusy() {
-  return false;
-}
-void NoWait() {}
 
 bool StartLevel(int level) {
   const std::string ini = platform::DataDirectory() + "/audira.ini.padrao";
@@ -68,7 +64,6 @@ bool StartLevel(int level) {
   s.DiphoneFloor = std::atoi(value("SOBRAFON").c_str());
   s.WordGap = std::atoi(value("INTERPAL").c_str());
   SetSynthSpeedSettings(s);
-  SetSynthOutput({Capture, NeverBusy, NoWait});
   int code = SynthStart();
   if (code != 0) {
     std::fprintf(stderr, "voicecheck: SynthStart gave %d (database \"%s\" in %s)\n", code,
@@ -154,7 +149,7 @@ int Samples(const std::string& dir) {
   for (const Item& item : items) {
     g_samples.clear();
     std::string words = WordRuns(item.text);
-    SpeakPhonetic(TranslateText(words));
+    SpeakPhonetic(TranslateText(words), Capture);
     int syllables = Syllables(words);
     double ms = g_samples.size() * 1000.0 / 11025;
     double per = syllables ? ms / syllables : 0;
@@ -233,7 +228,7 @@ int Coverage(const std::string& list, const std::string& database) {
     ++words;
     g_word_lost = false;
     g_word = line;
-    SpeakPhonetic(TranslateText(word));
+    SpeakPhonetic(TranslateText(word), Capture);
     if (g_word_lost) {
       ++lost_words;
       if (examples.size() < 15) examples.push_back(line + " " + TranslateText(word));
@@ -314,7 +309,7 @@ void OnsetsApart() {
   std::vector<std::vector<double>> spectra;
   for (const char* w : words) {
     g_samples.clear();
-    SpeakPhonetic(TranslateText(w));
+    SpeakPhonetic(TranslateText(w), Capture);
     spectra.push_back(OnsetSpectrum(g_samples));
   }
   std::printf("onsets of prato / trato / crato apart, RMS spectral difference:");
@@ -360,7 +355,7 @@ int Joins() {
       g_unit_names.clear();
       g_unit_lost = false;
       std::string phonetic = TranslateText(word);
-      SpeakPhonetic(phonetic);
+      SpeakPhonetic(phonetic, Capture);
       if (g_unit_lost) continue;
       const std::vector<uint8_t>& s = g_samples;
       const int n = static_cast<int>(s.size());
@@ -482,7 +477,7 @@ LevelFigures MeasurePhrases(const std::vector<std::string>& sentences) {
       }
       g_samples.clear();
       g_word_ends.clear();
-      SpeakPhonetic(phonetic);
+      SpeakPhonetic(phonetic, Capture);
       const std::vector<uint8_t>& s = g_samples;
       const int n = static_cast<int>(s.size());
       int word_start = 0;
@@ -592,7 +587,7 @@ int Bench(const std::string& database_base) {
   for (int i = 0; i < 21; ++i) {
     auto t0 = std::chrono::steady_clock::now();
     std::string phonetic = TranslateText(text);
-    SpeakPhonetic(phonetic);
+    SpeakPhonetic(phonetic, Capture);
     auto t1 = std::chrono::steady_clock::now();
     phonetic_size = phonetic.size();
     runs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

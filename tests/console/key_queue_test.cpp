@@ -112,7 +112,7 @@ TEST(KeyQueueTest, FullQueueDropsKeys) {
 TEST(KeyQueueTest, PostedMessagesReachTheHandlerOnThePump) {
   static uintptr_t seen = 0;
   SetWaveDoneHandler([](uintptr_t device, uintptr_t header) { seen = device * 1000 + header; });
-  PostConsoleMessage(kMsgWaveDone, 7, 9);
+  PostConsoleMessage(ConsoleMessage::kWaveDone, 7, 9);
   EXPECT_EQ(seen, 0u);  // nothing runs until the UI thread pumps
   WaitMessage();        // returns at once: a message is waiting
   PumpMessages();

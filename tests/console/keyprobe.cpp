@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     SetWaveDoneHandler(WaveDone);
     std::thread poster([] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      PostConsoleMessage(kMsgWaveDone, 7, 9);
+      PostConsoleMessage(ConsoleMessage::kWaveDone, 7, 9);
     });
     while (!g_woken) {
       WaitMessage();

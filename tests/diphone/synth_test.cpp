@@ -60,19 +60,14 @@ Piece Noise() {
 }
 
 std::vector<std::vector<uint8_t>> g_played;
-int g_busy_left = 0;
-int g_waits = 0;
+// SynthSamplesWritten as each buffer was handed over.
+std::vector<int> g_written_when_played;
 
 void Capture(const uint8_t* image) {
   uint32_t length = image[40] | image[41] << 8 | image[42] << 16 | uint32_t(image[43]) << 24;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(image), 4), "RIFF");
   g_played.emplace_back(image + 44, image + 44 + length);
-}
-bool Busy() {
-  return g_busy_left-- > 0;
-}
-void Wait() {
-  ++g_waits;
+  g_written_when_played.push_back(SynthSamplesWritten());
 }
 
 class SynthTest : public ::testing::Test {
@@ -92,14 +87,11 @@ class SynthTest : public ::testing::Test {
     Write(diphones_ + "/regras.rgr", "(A)=a|\n");
     Write(diphones_ + "/portug.exc", "");
     Settings(0, 0, 0);
-    SetSynthOutput({Capture, Busy, Wait});
     g_played.clear();
-    g_busy_left = 0;
-    g_waits = 0;
+    g_written_when_played.clear();
   }
   void TearDown() override {
     SynthStop();
-    SetSynthOutput({});
     SetUnitObserver(nullptr);
     std::string cmd = "rm -rf '" + root_ + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);
@@ -144,7 +136,7 @@ class SynthTest : public ::testing::Test {
   // anywhere from its own value to the middle.
   void Expect(const std::string& phonetic, const std::vector<Piece>& pieces) {
     g_played.clear();
-    SpeakPhonetic(phonetic);
+    SpeakPhonetic(phonetic, Capture);
     std::vector<uint8_t> out = All();
     static const std::map<std::string, uint8_t> values = ValueOf();
     std::vector<bool> fading(out.size() + 1, false);
@@ -202,7 +194,7 @@ TEST_F(SynthTest, StartReportsWhatIsMissing) {
     EXPECT_EQ(SynthMissing(), root_ + c.remove);
     SynthStop();
   }
-  SpeakPhonetic("[ka]");
+  SpeakPhonetic("[ka]", Capture);
   EXPECT_TRUE(g_played.empty());
 }
 
@@ -249,7 +241,7 @@ TEST_F(SynthTest, AShortenedUnitEndsWhereItsWaveCrossesUpwards) {
   } cases[] = {{"[ ko]", 437}, {"[ kO]", 900}};
   for (const Case& c : cases) {
     g_played.clear();
-    SpeakPhonetic(c.phonetic);
+    SpeakPhonetic(c.phonetic, Capture);
     std::vector<uint8_t> out = All();
     ASSERT_EQ(out.size(), c.length) << c.phonetic;
     // Up to its decay at the end, the wave is copied as it is.
@@ -300,7 +292,7 @@ TEST_F(SynthTest, AConsonantBeforeRIsSaidWithItsGroupWhenTheDatabaseHasIt) {
   };
   for (const Case& c : cases) {
     g_played.clear();
-    SpeakPhonetic(c.phonetic);
+    SpeakPhonetic(c.phonetic, Capture);
     const std::vector<uint8_t> out = All();
     std::vector<uint8_t> expected;
     for (const auto& [name, length] : c.units)
@@ -331,7 +323,7 @@ TEST_F(SynthTest, ObserverSeesEveryStepOfTheReplacementChain) {
     seen.push_back(std::string(name) + " " + std::to_string(depth) + " " +
                    kind[static_cast<int>(outcome)]);
   });
-  SpeakPhonetic("[kaza][x]");
+  SpeakPhonetic("[kaza][x]", Capture);
   std::vector<std::string> expected = {"$kaza 0 replaced", "$kaz 1 found", "$a 1 found",
                                        "$x 0 noise"};
   EXPECT_EQ(seen, expected);
@@ -365,7 +357,7 @@ TEST_F(SynthTest, AWordDiesAwayOnlyBeforeSilence) {
     Settings(0, 0, c.gap);
     Start();
     g_played.clear();
-    SpeakPhonetic(c.phonetic);
+    SpeakPhonetic(c.phonetic, Capture);
     const std::vector<uint8_t> out = All();
     ASSERT_GE(out.size(), c.sound_end) << c.phonetic;
     const size_t fade = c.sound_end - kDecay;
@@ -406,7 +398,7 @@ TEST_F(SynthTest, RecordedUnitsComeFromTheLettersDirectory) {
   Write(letters_ + "/_67.wav", "RIFF" + le32(0) + "WAVE" + fmt + "data" + le32(0));
   Start();
   g_played.clear();
-  SpeakPhonetic("[ /_A]");
+  SpeakPhonetic("[ /_A]", Capture);
   // The whole of this short sound is its decay: from the unit's level it
   // rises steadily to the middle.
   std::vector<uint8_t> out = All();
@@ -438,7 +430,7 @@ TEST_F(SynthTest, FilesAreFoundWhateverTheCaseOfTheirNames) {
   Start();
   Expect("[ kA]", {U("$KA", 900)});
   g_played.clear();
-  SpeakPhonetic("[ /_A]");
+  SpeakPhonetic("[ /_A]", Capture);
   EXPECT_EQ(All().size(), 3u) << "the three samples of _65.WAV";
 }
 
@@ -475,7 +467,7 @@ TEST_F(SynthTest, AStartReadsOnlyWhatChanged) {
   Settings(0, 0, 0);
   Start();
   g_played.clear();
-  SpeakPhonetic("[ kA]");
+  SpeakPhonetic("[ kA]", Capture);
   std::vector<uint8_t> all = All();
   ASSERT_EQ(all.size(), 900u);
   all.resize(900 - kDecay);  // before its decay
@@ -492,17 +484,26 @@ TEST_F(SynthTest, LongTextIsPlayedBufferByBuffer) {
   Start();
   std::string text;
   for (int i = 0; i < 80; ++i) text += "[ kA]";
-  g_busy_left = 3;
-  SpeakPhonetic(text);
-  // 71 units of 900 fill the first buffer (63956 samples at most); each full
-  // buffer is played to its end before the next is built.
+  SpeakPhonetic(text, Capture);
+  // 71 units of 900 fill the first buffer (63956 samples at most); each
+  // buffer goes to the sink as soon as it is full, before the next is built.
   ASSERT_EQ(g_played.size(), 2u);
   EXPECT_EQ(g_played[0].size(), 71u * 900);
   EXPECT_EQ(g_played[1].size(), 9u * 900);
-  EXPECT_EQ(g_waits, 3);
+  EXPECT_EQ(g_written_when_played, (std::vector<int>{71 * 900, 80 * 900}));
   std::vector<uint8_t> all = All();
   all.resize(all.size() - kDecay);
   EXPECT_EQ(all, std::vector<uint8_t>(80 * 900 - kDecay, 10));
+}
+
+// Nothing keeps the sink of an earlier call: without one the sound is
+// dropped.
+TEST_F(SynthTest, TheSinkServesOneCallOnly) {
+  Start();
+  SpeakPhonetic("[ kA]", Capture);
+  SpeakPhonetic("[ kA]", nullptr);
+  ASSERT_EQ(g_played.size(), 1u);
+  EXPECT_EQ(g_played[0].size(), 900u);
 }
 
 // Arbitrary strings of the phonetic alphabet, long tokens and stray marks
@@ -517,7 +518,7 @@ TEST_F(SynthTest, AnyPhoneticStringIsSafe) {
     int length = random() % 200;
     for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
     g_played.clear();
-    SpeakPhonetic(text);
+    SpeakPhonetic(text, Capture);
     for (const auto& buffer : g_played) {
       EXPECT_GT(buffer.size(), 0u) << text;
       EXPECT_LE(buffer.size(), 63956u) << text;

@@ -118,10 +118,6 @@ void Capture(const uint8_t* image) {
   uint32_t length = image[40] | image[41] << 8 | image[42] << 16 | uint32_t(image[43]) << 24;
   g_samples.insert(g_samples.end(), image + 44, image + 44 + length);
 }
-bool NeverBusy() {
-  return false;
-}
-void NoWait() {}
 
 int g_lost = 0;
 void CountLost(std::string_view, int, UnitOutcome outcome) {
@@ -145,13 +141,11 @@ class AssembledSpeech : public ::testing::Test {
     };
     SetSynthSpeedSettings({platform::GetProfileString(ini, "SINTETIZADOR", "DIFONES3", ""),
                            value("CORTEFON3"), value("SOBRAFON3"), value("INTERPAL3")});
-    SetSynthOutput({Capture, NeverBusy, NoWait});
     SetUnitObserver(CountLost);
     ASSERT_EQ(SynthStart(), 0);
   }
   void TearDown() override {
     SynthStop();
-    SetSynthOutput({});
     SetUnitObserver(nullptr);
     if (!sysdir_.empty()) {
       unlink((sysdir_ + "/AUDIRA.INI").c_str());
@@ -172,7 +166,7 @@ class AssembledSpeech : public ::testing::Test {
     std::string words = WordRuns(cp1252);
     g_samples.clear();
     g_lost = 0;
-    SpeakPhonetic(TranslateText(words));
+    SpeakPhonetic(TranslateText(words), Capture);
     double ms = g_samples.size() * 1000.0 / 11025;
     double per = ms / Syllables(words);
     std::string shown = platform::Cp1252ToUtf8(cp1252);

@@ -22,10 +22,6 @@ std::string g_dir;
 long g_round = 0;
 
 void Drop(const uint8_t*) {}
-bool Idle() {
-  return false;
-}
-void NoWait() {}
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -52,7 +48,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::WriteFile(g_dir + "/difones/portug.exc", Slurp(FOLIANTE_SOURCE_DIR "/data/portug.exc"));
   platform::WriteProfileString("AUDIRA.INI", "TRADUTOR", "dirLetras", g_dir + "/letras");
   platform::WriteProfileString("AUDIRA.INI", "TRADUTOR", "DIRDIFONES", g_dir + "/difones");
-  SetSynthOutput({Drop, Idle, NoWait});
   return 0;
 }
 
@@ -72,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Stamp(base + ".IND");
   Stamp(base + ".DIF");
   if (SynthStart() != 0) return 0;
-  SpeakPhonetic("[_A] [k/a/z/a] [$a/ka/az/za/a$]");
-  SpeakPhonetic(input.ConsumeRemainingBytesAsString());
+  SpeakPhonetic("[_A] [k/a/z/a] [$a/ka/az/za/a$]", Drop);
+  SpeakPhonetic(input.ConsumeRemainingBytesAsString(), Drop);
   SynthStop();
   return 0;
 }

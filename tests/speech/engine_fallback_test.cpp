@@ -3,6 +3,7 @@
 // engine is speech-dispatcher, a private daemon that the test kills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -72,10 +73,16 @@ TEST_F(EngineFallback, ADaemonKilledMidTextLeavesTheBuiltInVoice) {
   while (SpeechBusy() && std::chrono::steady_clock::now() < end) WaitMessage();
   EXPECT_FALSE(SpeechBusy());
   EXPECT_FALSE(EngineActive());
+  // The question whether speech goes on says nothing; the next text does.
+  EXPECT_EQ(Count(speech_test::TraceLines(), kLostMessage), 0)
+      << speech_test::Joined(speech_test::TraceLines());
   SpeakText("depois");
   SpeakText("e mais");
   const std::vector<std::string> lines = speech_test::TraceLines();
   EXPECT_EQ(Count(lines, kLostMessage), 1) << speech_test::Joined(lines);
+  const auto lost = std::find(lines.begin(), lines.end(), kLostMessage);
+  EXPECT_LT(lost, std::find(lines.begin(), lines.end(), "synth depois"))
+      << speech_test::Joined(lines);
   // The message and what follows are the built-in voice's.
   EXPECT_TRUE(HasLineStarting(lines, "synth A voz externa")) << speech_test::Joined(lines);
   EXPECT_EQ(Count(lines, "synth depois"), 1) << speech_test::Joined(lines);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "audio/wav_player.h"
 #include "console/window.h"
-#include "diphone/synth.h"
 #include "platform/console_backend.h"
 #include "speech/settings.h"
 #include "speech_env.h"
@@ -32,7 +32,7 @@ class Speaking : public testing::Test {
     speech_test::ClearTrace();
   }
   void TearDown() override {
-    SetSynthOutput({PlayImageAndWait, SpeechBusy, WaitMessage});
+    SetPlaybackCapture({});
     while (KeyAvailable()) WaitKey();
   }
 };
@@ -77,8 +77,8 @@ TEST_F(Speaking, CutsTextIntoNumbersWordsAndCharacters) {
 }
 
 TEST_F(Speaking, LongRunsOfWordsAreSpokenInPieces) {
-  // The synthesiser's buffers are taken, not played: only the cut matters.
-  SetSynthOutput({[](const uint8_t*) {}, [] { return false; }, [] {}});
+  // The sound is taken, not played: only the cut matters.
+  SetPlaybackCapture({[](const uint8_t*, uint32_t, const WavFormat&) {}, nullptr});
   std::string text;
   for (int i = 0; i < 300; ++i) text += "abc ";
   SpeakText(text);
@@ -102,11 +102,10 @@ TEST_F(Speaking, AWaitingKeyStopsTheTextAndStaysQueued) {
 
 TEST_F(Speaking, AKeyPressedWhileAWordPlaysStopsTheTextAtTheNextPiece) {
   // The user presses a key while the first word is being heard.
-  SetSynthOutput({[](const uint8_t* image) {
-                    if (!KeyAvailable()) ConsoleCharacter('k', 0);
-                    PlayImageAndWait(image);
-                  },
-                  SpeechBusy, WaitMessage});
+  SetPlaybackCapture({[](const uint8_t*, uint32_t, const WavFormat&) {
+                        if (!KeyAvailable()) ConsoleCharacter('k', 0);
+                      },
+                      nullptr});
   SpeakText("casa, bola, dado.");
   EXPECT_EQ(Joined(Heard()), "synth casa");
   ASSERT_EQ(KeyQueueCount(), 1);
