@@ -16,6 +16,8 @@
 #include <array>
 #include <string>
 
+#include "platform/text.h"
+
 namespace {
 
 constexpr int kBufferSize = 2 * kLineCapacity + 2;
@@ -50,15 +52,6 @@ constexpr std::array<uint8_t, 256> kSyllableSets = [] {
 
 bool InSet(uint8_t set, char c) {
   return kSyllableSets[static_cast<uint8_t>(c)] & set;
-}
-
-// Letters of code page 1252: what a divided word must keep two of on each
-// side of its hyphen.
-bool IsLetter(char c) {
-  const auto b = static_cast<uint8_t>(c);
-  if ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') return true;
-  if (b >= 0xC0) return b != 0xD7 && b != 0xF7;
-  return b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9A || b == 0x9C || b == 0x9E || b == 0x9F;
 }
 
 // An address, an e-mail or anything with digits in it is not a word of the
@@ -97,8 +90,9 @@ std::string_view TokenAround(int p) {
 bool SyllableCutAllowed(int p) {
   const std::string_view token = TokenAround(p);
   const size_t at = static_cast<size_t>(p - 1) - static_cast<size_t>(token.data() - g_text.data());
+  // A divided word keeps two letters at least on each side of its hyphen.
   auto letters = [](std::string_view part) {
-    return std::count_if(part.begin(), part.end(), IsLetter);
+    return std::count_if(part.begin(), part.end(), platform::IsCp1252Letter);
   };
   return letters(token.substr(0, at)) >= 2 && letters(token.substr(at)) >= 2 &&
          DividesLikeAWord(token);

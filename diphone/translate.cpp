@@ -75,15 +75,6 @@ constexpr std::array<const char*, 128> kHighCodes = [] {
   return t;
 }();
 
-bool IsVowel(unsigned char c) {
-  return std::strchr("aeiouAEIOU", c) != nullptr && c != 0;
-}
-bool IsConsonant(unsigned char c) {
-  return c != 0 && std::strchr("bcdfghjklmnpqrstvwxyzBCDFGHJKLMNPQRSTVWXYZ", c) != nullptr;
-}
-bool IsLetter(unsigned char c) {
-  return IsVowel(c) || IsConsonant(c);
-}
 bool IsAccentMark(unsigned char c) {
   return c != 0 && std::strchr("\"'^`~", c) != nullptr;
 }
@@ -92,6 +83,11 @@ bool IsPauseMark(unsigned char c) {
 }
 using platform::AsciiLower;
 using platform::AsciiUpper;
+// The rules' letters are the ASCII ones: accented letters reach them as a
+// letter and its mark.
+using platform::IsAsciiConsonant;
+using platform::IsAsciiLetter;
+using platform::IsAsciiVowel;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -169,7 +165,7 @@ void MarkStress(Word& word) {
           state = 4;
         break;
       case 1:
-        if (IsVowel(c)) return mark(p);
+        if (IsAsciiVowel(c)) return mark(p);
         break;
       case 2:
         if (c == 'a' || c == 'e')
@@ -180,7 +176,7 @@ void MarkStress(Word& word) {
           return mark(p);
         break;
       case 3:
-        return mark(!IsConsonant(c) && !IsGuQuU(w, p) ? p : p + 1);
+        return mark(!IsAsciiConsonant(c) && !IsGuQuU(w, p) ? p : p + 1);
       case 4:
         if (aeo)
           state = 5;
@@ -191,7 +187,7 @@ void MarkStress(Word& word) {
         if (aeo) return mark(p);
         // The u of qu and gu before a vowel is no vowel of its own: porque,
         // segue, distingua.
-        if (iu && !(IsGuQuU(w, p) && IsVowel(At(w, p + 1)))) state = 8;
+        if (iu && !(IsGuQuU(w, p) && IsAsciiVowel(At(w, p + 1)))) state = 8;
         break;
       case 8: {
         // A vowel before the i or u makes a falling diphthong that takes the
@@ -203,8 +199,8 @@ void MarkStress(Word& word) {
         bool nh = c2 == 'n' && c3 == 'h';
         bool rr = c2 == 'r' && c3 == 'r';
         bool ou = c == 'o' && AsciiLower(At(w, p + 1)) == 'u';
-        bool diphthong = !IsConsonant(c) && !IsGuQuU(w, p) &&
-                         (ou || rr || !closes || (!nh && (!IsConsonant(c3) || c3 == 'h')));
+        bool diphthong = !IsAsciiConsonant(c) && !IsGuQuU(w, p) &&
+                         (ou || rr || !closes || (!nh && (!IsAsciiConsonant(c3) || c3 == 'h')));
         return mark(diphthong ? p : p + 1);
       }
     }
@@ -219,10 +215,10 @@ bool NextWord(const std::string& text, size_t& pos, Word& word) {
   if (pos >= text.size()) return false;
   word = Word{};
   unsigned char c = text[pos];
-  if (IsLetter(c)) {
-    while (pos < text.size() && (IsLetter(text[pos]) || IsAccentMark(text[pos]))) {
+  if (IsAsciiLetter(c)) {
+    while (pos < text.size() && (IsAsciiLetter(text[pos]) || IsAccentMark(text[pos]))) {
       unsigned char ch = AsciiLower(text[pos]);
-      if (IsVowel(ch)) ++word.vowels;
+      if (IsAsciiVowel(ch)) ++word.vowels;
       if (IsAccentMark(ch) && ch != '"') word.written_accent = true;
       word.text += static_cast<char>(ch);
       ++pos;
@@ -261,7 +257,7 @@ void ApplyExceptions(Word& word) {
 bool IsSpelled(const std::string& w) {
   if (!w.empty() && w[0] == 1) return true;
   return std::all_of(w.begin(), w.end(),
-                     [](unsigned char c) { return IsConsonant(c) || IsPauseMark(c); });
+                     [](unsigned char c) { return IsAsciiConsonant(c) || IsPauseMark(c); });
 }
 
 // "!" in a left context: the focus begins with the stressed vowel (which
@@ -275,11 +271,11 @@ bool MatchLeft(const std::string& w, const std::string& context, int cursor) {
     bool outside = c == 0;
     switch (sym) {
       case '!':
-        if (!(focus >= 'A' && focus <= 'Z' && IsVowel(focus))) return false;
+        if (!(focus >= 'A' && focus <= 'Z' && IsAsciiVowel(focus))) return false;
         break;
       case '#':
-        if (outside || !(IsVowel(c) || IsAccentMark(c))) return false;
-        while (IsVowel(At(w, cursor)) || IsAccentMark(At(w, cursor))) --cursor;
+        if (outside || !(IsAsciiVowel(c) || IsAccentMark(c))) return false;
+        while (IsAsciiVowel(At(w, cursor)) || IsAccentMark(At(w, cursor))) --cursor;
         break;
       case '%':
         if (!outside) return false;
@@ -298,9 +294,9 @@ bool MatchLeft(const std::string& w, const std::string& context, int cursor) {
       }
       case '_':
         if (outside) break;
-        if (IsVowel(c)) {
+        if (IsAsciiVowel(c)) {
           --cursor;
-        } else if (IsAccentMark(c) && IsVowel(At(w, cursor - 1))) {
+        } else if (IsAccentMark(c) && IsAsciiVowel(At(w, cursor - 1))) {
           cursor -= 2;
         } else {
           return false;
@@ -327,8 +323,8 @@ bool MatchRight(const std::string& w, const std::string& context, int cursor) {
     unsigned char l = AsciiLower(c);
     switch (sym) {
       case '#':
-        if (outside || !(IsVowel(c) || IsAccentMark(c))) return false;
-        while (IsVowel(At(w, cursor)) || IsAccentMark(At(w, cursor))) ++cursor;
+        if (outside || !(IsAsciiVowel(c) || IsAccentMark(c))) return false;
+        while (IsAsciiVowel(At(w, cursor)) || IsAccentMark(At(w, cursor))) ++cursor;
         break;
       case '%':
         if (!outside) return false;
@@ -338,7 +334,7 @@ bool MatchRight(const std::string& w, const std::string& context, int cursor) {
         ++cursor;
         break;
       case '*':
-        if (!IsConsonant(c) || l == 'r' || l == 'l') return false;
+        if (!IsAsciiConsonant(c) || l == 'r' || l == 'l') return false;
         break;
       case '+':
         if (l != 'e' && l != 'i') return false;
@@ -346,7 +342,7 @@ bool MatchRight(const std::string& w, const std::string& context, int cursor) {
         if (IsAccentMark(At(w, cursor))) ++cursor;
         break;
       case '[':
-        if (!outside && !(IsConsonant(c) && l != 'h')) return false;
+        if (!outside && !(IsAsciiConsonant(c) && l != 'h')) return false;
         break;
       case '\\':
         if (l == 's') ++cursor;
@@ -385,9 +381,9 @@ void ApplyRules(const std::string& w, std::string& out) {
     const Rule* rule = FindRule(w, position, c);
     if (rule) unit = rule->result;
     unsigned char here = At(w, position);
-    if (here >= 'A' && here <= 'Z' && IsVowel(here)) {
+    if (here >= 'A' && here <= 'Z' && IsAsciiVowel(here)) {
       for (char& u : unit) {
-        if (IsVowel(u)) {
+        if (IsAsciiVowel(u)) {
           u = static_cast<char>(AsciiUpper(u));
           break;
         }
@@ -466,7 +462,7 @@ std::string PrepareText(std::string_view text) {
     unsigned char c = text[i];
     unsigned char before = out.empty() ? 0 : out.back();
     unsigned char after = i + 1 < text.size() ? text[i + 1] : 0;
-    bool beside_letter = IsLetter(before) || IsLetter(after);
+    bool beside_letter = IsAsciiLetter(before) || IsAsciiLetter(after);
     if ((c == 'W' || c == 'w') && beside_letter) {
       out += 'u';
     } else if ((c == 'Y' || c == 'y') && beside_letter) {
@@ -490,7 +486,7 @@ std::string PlaceStress(std::string_view text) {
   Word word;
   word.text = std::string(text);
   for (unsigned char c : word.text) {
-    if (IsVowel(c)) ++word.vowels;
+    if (IsAsciiVowel(c)) ++word.vowels;
     if (IsAccentMark(c) && c != '"') word.written_accent = true;
   }
   MarkStress(word);

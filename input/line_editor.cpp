@@ -64,15 +64,11 @@ struct Editor {
   void Set(int p, char c) { text[static_cast<size_t>(p - 1)] = c; }
 };
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool IsAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsWordLetter(char c) {
-  return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 128;
-}
+using platform::IsAsciiDigit;
+using platform::IsAsciiLetter;
+// A word's letters, for moving and speaking by words: every byte above ASCII
+// counts as one.
+using platform::IsAsciiLetterOrHigh;
 
 bool ShiftHeld() {
   return LastKeyMods() & kModShift;
@@ -194,12 +190,12 @@ void SpeakWord(Editor& e) {
   }
   const char c = e.At(p);
   int q = p + 1;
-  if (IsDigit(c) || c == '-') {
-    while (q <= e.max_len && IsDigit(e.At(q))) ++q;
+  if (IsAsciiDigit(c) || c == '-') {
+    while (q <= e.max_len && IsAsciiDigit(e.At(q))) ++q;
     SpeakText(
         std::string_view(e.text).substr(static_cast<size_t>(p - 1), static_cast<size_t>(q - p)));
-  } else if (IsWordLetter(c)) {
-    while (q <= e.max_len && IsWordLetter(e.At(q))) ++q;
+  } else if (IsAsciiLetterOrHigh(c)) {
+    while (q <= e.max_len && IsAsciiLetterOrHigh(e.At(q))) ++q;
     const std::string_view run =
         std::string_view(e.text).substr(static_cast<size_t>(p - 1), static_cast<size_t>(q - p));
     const bool consonants_only = std::all_of(run.begin(), run.end(), [](char r) {
@@ -219,11 +215,11 @@ void SpeakWord(Editor& e) {
 void WordRight(Editor& e) {
   int p = e.cursor;
   if (p <= e.max_len && e.At(p) != ' ') {
-    if (IsDigit(e.At(p))) {
-      while (p <= e.max_len && IsDigit(e.At(p))) ++p;
+    if (IsAsciiDigit(e.At(p))) {
+      while (p <= e.max_len && IsAsciiDigit(e.At(p))) ++p;
     } else {
       ++p;
-      while (p <= e.max_len && IsWordLetter(e.At(p))) ++p;
+      while (p <= e.max_len && IsAsciiLetterOrHigh(e.At(p))) ++p;
     }
   }
   while (p <= e.max_len && e.At(p) == ' ') ++p;
@@ -244,10 +240,10 @@ void WordLeft(Editor& e) {
     SoundBeep();
     return;
   }
-  if (IsDigit(e.At(p))) {
-    while (p > 1 && IsDigit(e.At(p - 1))) --p;
-  } else if (IsWordLetter(e.At(p))) {
-    while (p > 1 && IsWordLetter(e.At(p - 1))) --p;
+  if (IsAsciiDigit(e.At(p))) {
+    while (p > 1 && IsAsciiDigit(e.At(p - 1))) --p;
+  } else if (IsAsciiLetterOrHigh(e.At(p))) {
+    while (p > 1 && IsAsciiLetterOrHigh(e.At(p - 1))) --p;
   }
   e.cursor = p;
   SoundClick();

@@ -43,10 +43,6 @@ constexpr std::string_view kSayNotFound = "N\xE3o encontrado";
 constexpr int kLineEnd = ScreenColumns + 1;
 
 // The accented letters that belong to words besides A-Z, a-z and 0-9.
-constexpr std::string_view kAccentedLetters =
-    "\xE0\xE1\xE2\xE3\xE7\xE9\xEA\xED\xF1\xF3\xF4\xF5\xFA"
-    "\xC0\xC1\xC2\xC3\xC7\xC9\xCA\xCD\xD1\xD3\xD4\xD5\xDA";
-constexpr std::string_view kConsonants = "BCDFGHJKLMNPQRSTVWXYZbcdfghjklmnpqrstvwxyz";
 
 struct Position {
   int line = 1, column = 1;
@@ -68,12 +64,8 @@ uint8_t Here() {
   return CharAt(g_at.line, g_at.column);
 }
 
-bool IsWordChar(uint8_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         kAccentedLetters.find(static_cast<char>(c)) != std::string_view::npos;
-}
-bool IsConsonant(uint8_t c) {
-  return kConsonants.find(static_cast<char>(c)) != std::string_view::npos;
+bool InReviewWord(uint8_t c) {
+  return platform::IsAsciiDigit(c) || platform::IsPortugueseLetter(c);
 }
 bool IsSeparator(uint8_t c) {
   return c == '!' || c == ':' || c == '?' || c == '|' || (c >= 176 && c <= 223);
@@ -132,7 +124,7 @@ void ReadWordAt() {
     MoveCursor(g_at.column, g_at.line);
     word += static_cast<char>(Here());
     ++g_at.column;
-  } while (IsWordChar(Here()) && g_at.column <= ScreenColumns);
+  } while (InReviewWord(Here()) && g_at.column <= ScreenColumns);
   if (word.size() == 1) {
     // A run of one sign (a rule of dashes, say) is said at most three times
     // and the rest counted in clicks.
@@ -147,7 +139,8 @@ void ReadWordAt() {
     return;
   }
   bool consonants_only = true;
-  for (char c : word) consonants_only = consonants_only && IsConsonant(static_cast<uint8_t>(c));
+  for (char c : word)
+    consonants_only = consonants_only && platform::IsAsciiConsonant(static_cast<uint8_t>(c));
   if (consonants_only)
     SpellText(word);
   else

@@ -186,6 +186,72 @@ unsigned char Cp1252Lower(unsigned char c) {
   return c;
 }
 
+bool IsAsciiDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsAsciiLetter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsAsciiVowel(unsigned char c) {
+  switch (AsciiUpper(c)) {
+    case 'A':
+    case 'E':
+    case 'I':
+    case 'O':
+    case 'U':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsAsciiConsonant(unsigned char c) {
+  return IsAsciiLetter(c) && !IsAsciiVowel(c);
+}
+
+bool IsAsciiLetterOrHigh(unsigned char c) {
+  return IsAsciiLetter(c) || c >= 128;
+}
+
+bool IsCp1252Letter(unsigned char c) {
+  if (IsAsciiLetter(c)) return true;
+  if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
+  return c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
+}
+
+namespace {
+
+// The capitals of the accented letters of each set; the small letters are
+// 0x20 above them.
+constexpr std::string_view kPortugueseAccented =
+    "\xC0\xC1\xC2\xC3\xC7\xC9\xCA\xCD\xD1\xD3\xD4\xD5\xDA";
+constexpr std::string_view kMoreAccentedVowels = "\xCC\xD9\xDC";
+
+bool AccentedIn(std::string_view capitals, unsigned char c) {
+  if (c >= 0xE0) c = static_cast<unsigned char>(c - 0x20);
+  return c >= 0xC0 && capitals.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsPortugueseLetter(unsigned char c) {
+  return IsAsciiLetter(c) || AccentedIn(kPortugueseAccented, c);
+}
+
+bool IsPortugueseOrSpanishLetter(unsigned char c) {
+  return IsPortugueseLetter(c) || AccentedIn(kMoreAccentedVowels, c);
+}
+
+bool IsPortugueseOrSpanishConsonant(unsigned char c) {
+  return IsAsciiConsonant(c) || AccentedIn("\xC7\xD1", c);
+}
+
+bool IsPortugueseOrSpanishVowel(unsigned char c) {
+  return IsPortugueseOrSpanishLetter(c) && !IsPortugueseOrSpanishConsonant(c);
+}
+
 std::string Cp1252UpperText(std::string_view text) {
   std::string out(text);
   for (char& ch : out) ch = static_cast<char>(Cp1252Upper(static_cast<unsigned char>(ch)));

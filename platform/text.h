@@ -47,6 +47,28 @@ unsigned char Cp1252Lower(unsigned char c);
 std::string Cp1252UpperText(std::string_view text);
 std::string Cp1252LowerText(std::string_view text);
 
+// Classes of CP1252 bytes. The program has several notions of a letter,
+// each where a rule of its own needs it; the name says which set it is.
+bool IsAsciiDigit(unsigned char c);      // 0-9
+bool IsAsciiLetter(unsigned char c);     // A-Z, a-z
+bool IsAsciiVowel(unsigned char c);      // a e i o u, either case
+bool IsAsciiConsonant(unsigned char c);  // the other ASCII letters, h w y too
+// An ASCII letter or any byte from 128, whatever it is: how the speech
+// service and the line editor take the letters of a word.
+bool IsAsciiLetterOrHigh(unsigned char c);
+// Every letter CP1252 has: the ASCII ones, 0xC0-0xFF but the multiplication
+// and division signs, and Š Œ Ž š œ ž Ÿ.
+bool IsCp1252Letter(unsigned char c);
+// The ASCII letters and the accented letters of Portuguese writing, with ñ:
+// à á â ã ç é ê í ñ ó ô õ ú, either case.
+bool IsPortugueseLetter(unsigned char c);
+// IsPortugueseLetter and ì ù ü, either case: the letters that the MBROLA
+// voice's front end reads, as vowels (with their accents) and consonants
+// (the ASCII ones, ç and ñ).
+bool IsPortugueseOrSpanishLetter(unsigned char c);
+bool IsPortugueseOrSpanishVowel(unsigned char c);
+bool IsPortugueseOrSpanishConsonant(unsigned char c);
+
 // `text` without the characters of `blanks` at either end.
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " ");
 

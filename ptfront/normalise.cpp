@@ -12,6 +12,11 @@
 namespace ptfront {
 namespace {
 
+// The front end reads the accented letters of Portuguese and Spanish.
+using platform::IsAsciiDigit;
+using platform::IsPortugueseOrSpanishConsonant;
+using platform::IsPortugueseOrSpanishLetter;
+
 struct Abbreviation {
   std::string key;
   std::string expansion;
@@ -122,7 +127,8 @@ bool DotEndsAt(std::string_view text, size_t pos) {
 size_t DigitRun(std::string_view text, size_t pos, size_t max, int& value) {
   size_t n = 0;
   value = 0;
-  while (pos + n < text.size() && n < max && IsDigit(static_cast<unsigned char>(text[pos + n]))) {
+  while (pos + n < text.size() && n < max &&
+         IsAsciiDigit(static_cast<unsigned char>(text[pos + n]))) {
     value = value * 10 + (text[pos + n] - '0');
     ++n;
   }
@@ -141,7 +147,7 @@ bool ReadDate(std::string_view text, size_t& pos, std::string& words) {
   p += n + 1;
   n = DigitRun(text, p, 4, year);
   if ((n != 2 && n != 4) ||
-      (p + n < text.size() && IsDigit(static_cast<unsigned char>(text[p + n]))))
+      (p + n < text.size() && IsAsciiDigit(static_cast<unsigned char>(text[p + n]))))
     return false;
   if (day < 1 || day > 31 || month < 1 || month > 12) return false;
   words = (day == 1 ? Spoken(kFirstWord) : CardinalWords(day)) + " de " +
@@ -165,7 +171,7 @@ bool ReadTime(std::string_view text, size_t& pos, std::string& words) {
     seconds = true;
     p += 3;
   }
-  if (p < text.size() && IsDigit(static_cast<unsigned char>(text[p]))) return false;
+  if (p < text.size() && IsAsciiDigit(static_cast<unsigned char>(text[p]))) return false;
   if (hour > 23 || minute > 59 || second > 59) return false;
   // Hours are feminine: uma hora, duas horas, vinte e uma horas.
   words = SpokenNumber(hour, true) + " " + Spoken(kHourWords[hour < 2 ? 0 : 1]);
@@ -255,7 +261,7 @@ std::string OrdinalWords(uint64_t value, Gender gender) {
 
 std::string ReadNumberWords(std::string_view text, size_t& pos) {
   const auto digit_at = [&](size_t p) {
-    return p < text.size() && IsDigit(static_cast<unsigned char>(text[p]));
+    return p < text.size() && IsAsciiDigit(static_cast<unsigned char>(text[p]));
   };
   size_t end = pos;
   bool dash = false;
@@ -327,8 +333,9 @@ std::string ReadNumberWords(std::string_view text, size_t& pos) {
 std::string ReadWord(std::string_view text, size_t& pos) {
   const size_t start = pos;
   bool consonants = true;
-  while (pos < text.size() && IsLetter(static_cast<unsigned char>(text[pos]))) {
-    consonants = consonants && IsConsonant(static_cast<unsigned char>(text[pos]));
+  while (pos < text.size() && IsPortugueseOrSpanishLetter(static_cast<unsigned char>(text[pos]))) {
+    consonants =
+        consonants && IsPortugueseOrSpanishConsonant(static_cast<unsigned char>(text[pos]));
     ++pos;
     if (pos < text.size() && text[pos] == '-') ++pos;
   }
@@ -365,12 +372,13 @@ std::string Normalise(std::string_view input) {
       out += ',';
       ++pos;
     } else if (c == '-' && pos + 1 < text.size() &&
-               IsDigit(static_cast<unsigned char>(text[pos + 1]))) {
+               IsAsciiDigit(static_cast<unsigned char>(text[pos + 1]))) {
       out += "menos ";
       ++pos;
-    } else if (IsDigit(c)) {
+    } else if (IsAsciiDigit(c)) {
       // A number right behind a word is a word of its own ("A4", "MP3").
-      if (!out.empty() && IsLetter(static_cast<unsigned char>(out.back()))) out += ' ';
+      if (!out.empty() && IsPortugueseOrSpanishLetter(static_cast<unsigned char>(out.back())))
+        out += ' ';
       std::string words;
       if (ReadDate(text, pos, words) || ReadTime(text, pos, words)) {
         out += words + " ";
@@ -378,12 +386,12 @@ std::string Normalise(std::string_view input) {
       }
       out += ReadNumberWords(text, pos) + " ";
       while (pos + 1 < text.size() && (text[pos] == ',' || text[pos] == '.') &&
-             IsDigit(static_cast<unsigned char>(text[pos + 1]))) {
+             IsAsciiDigit(static_cast<unsigned char>(text[pos + 1]))) {
         out += platform::Utf8ToCp1252(text[pos] == ',' ? "vírgula " : "ponto ");
         ++pos;
         out += ReadNumberWords(text, pos) + " ";
       }
-    } else if (IsLetter(c)) {
+    } else if (IsPortugueseOrSpanishLetter(c)) {
       const std::string word = ReadWord(text, pos);
       if (pos >= text.size() || text[pos] != '.' || !DotEndsAt(text, pos + 1)) {
         out += word;

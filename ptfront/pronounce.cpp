@@ -12,6 +12,10 @@
 namespace ptfront {
 namespace {
 
+// The front end reads the accented letters of Portuguese and Spanish.
+using platform::IsPortugueseOrSpanishConsonant;
+using platform::IsPortugueseOrSpanishVowel;
+
 struct Rule {
   std::string left, match, right, phonemes;
 };
@@ -47,7 +51,7 @@ bool RightHolds(std::string_view pattern, std::string_view word, size_t k, bool 
     const unsigned char c = letter ? static_cast<unsigned char>(word[k]) : 0;
     switch (p) {
       case '#':
-        if (!letter || !IsVowel(c)) return false;
+        if (!letter || !IsPortugueseOrSpanishVowel(c)) return false;
         ++k;
         break;
       case '%':
@@ -58,14 +62,14 @@ bool RightHolds(std::string_view pattern, std::string_view word, size_t k, bool 
         ++k;
         break;
       case '*':
-        if (!letter || !IsConsonant(c) || c == 'L' || c == 'R') return false;
+        if (!letter || !IsPortugueseOrSpanishConsonant(c) || c == 'L' || c == 'R') return false;
         break;
       case '+':
         if (!letter || !IsFrontVowel(c)) return false;
         ++k;
         break;
       case '[':
-        if (letter && (!IsConsonant(c) || c == 'H')) return false;
+        if (letter && (!IsPortugueseOrSpanishConsonant(c) || c == 'H')) return false;
         break;
       case '\\':
         if (letter && c == 'S') ++k;
@@ -90,7 +94,7 @@ bool LeftHolds(std::string_view pattern, std::string_view word, size_t k, bool s
     const unsigned char c = letter ? static_cast<unsigned char>(word[k - 1]) : 0;
     switch (*it) {
       case '#':
-        if (!letter || !IsVowel(c)) return false;
+        if (!letter || !IsPortugueseOrSpanishVowel(c)) return false;
         --k;
         break;
       case '%':
@@ -102,7 +106,7 @@ bool LeftHolds(std::string_view pattern, std::string_view word, size_t k, bool s
         break;
       case '_':
         if (letter) {
-          if (!IsVowel(c)) return false;
+          if (!IsPortugueseOrSpanishVowel(c)) return false;
           --k;
         }
         break;

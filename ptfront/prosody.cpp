@@ -13,6 +13,9 @@
 namespace ptfront {
 namespace {
 
+// The front end reads the accented letters of Portuguese and Spanish.
+using platform::IsPortugueseOrSpanishLetter;
+
 struct Duration {
   std::string name;
   int ms;
@@ -365,13 +368,15 @@ std::vector<std::string> Tokenise(std::string_view text) {
       while (pos < text.size() && text[pos] == '.') ++pos;
       word = ".";
       key = ".-";
-    } else if (!IsLetter(c)) {
+    } else if (!IsPortugueseOrSpanishLetter(c)) {
       word = std::string(1, static_cast<char>(c));
       key = std::string(2, static_cast<char>(c));
       ++pos;
     } else {
       const size_t start = pos;
-      while (pos < text.size() && IsLetter(static_cast<unsigned char>(text[pos]))) ++pos;
+      while (pos < text.size() &&
+             IsPortugueseOrSpanishLetter(static_cast<unsigned char>(text[pos])))
+        ++pos;
       word = std::string(text.substr(start, pos - start));
       key = WordKey(word);
       if (key.empty()) key = "XX";

@@ -1,4 +1,4 @@
-// Line reading and the character classes shared by the front end's pieces.
+// Line reading, trimming and integers for the front end's data files.
 #include "ptfront/text_lines.h"
 
 #include "platform/text.h"
@@ -26,70 +26,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
   return text;
-}
-
-bool IsDigit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool IsLetter(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  if (c >= 0xE0) c = static_cast<unsigned char>(c - 0x20);
-  switch (c) {
-    case 0xC0:
-    case 0xC1:
-    case 0xC2:
-    case 0xC3:
-    case 0xC7:
-    case 0xC9:
-    case 0xCA:
-    case 0xCC:
-    case 0xCD:
-    case 0xD1:
-    case 0xD3:
-    case 0xD4:
-    case 0xD5:
-    case 0xD9:
-    case 0xDA:
-    case 0xDC:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsConsonant(unsigned char c) {
-  const unsigned char u = platform::Cp1252Upper(c);
-  if (u >= 'A' && u <= 'Z') return u != 'A' && u != 'E' && u != 'I' && u != 'O' && u != 'U';
-  return u == 0xC7 || u == 0xD1;
-}
-
-bool IsVowel(unsigned char c) {
-  const unsigned char u = platform::Cp1252Upper(c);
-  switch (u) {
-    case 'A':
-    case 'E':
-    case 'I':
-    case 'O':
-    case 'U':
-    case 0xC0:
-    case 0xC1:
-    case 0xC2:
-    case 0xC3:
-    case 0xC9:
-    case 0xCA:
-    case 0xCC:
-    case 0xCD:
-    case 0xD3:
-    case 0xD4:
-    case 0xD5:
-    case 0xD9:
-    case 0xDA:
-    case 0xDC:
-      return true;
-    default:
-      return false;
-  }
 }
 
 bool ParseInteger(std::string_view text, int& value) {

@@ -47,14 +47,10 @@ std::array<uint8_t, kHeader + kClickSamples> MakeClickSound() {
 
 std::array<uint8_t, kHeader + kClickSamples> g_click = MakeClickSound();
 
-bool IsLetter(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
-}
-bool IsWordChar(unsigned char c) {
-  return c == ' ' || IsLetter(c);
-}
-bool IsDigit(unsigned char c) {
-  return c >= '0' && c <= '9';
+// Words are runs of letters and blanks, and every byte above ASCII counts
+// as a letter: the translator has something to say for each.
+bool InWordRun(unsigned char c) {
+  return c == ' ' || platform::IsAsciiLetterOrHigh(c);
 }
 
 void WaitWhileBusy() {
@@ -92,7 +88,7 @@ void SpeakWords(std::string_view run) {
 // at most kMaxWordRun characters that end at a blank where one can.
 size_t WordRunLength(std::string_view text) {
   size_t n = 0;
-  while (n < text.size() && IsWordChar(static_cast<unsigned char>(text[n]))) ++n;
+  while (n < text.size() && InWordRun(static_cast<unsigned char>(text[n]))) ++n;
   if (n > kMaxWordRun) {
     const size_t blank = text.substr(0, kMaxWordRun).find_last_of(' ');
     n = blank != std::string_view::npos && blank > 0 ? blank + 1 : kMaxWordRun;
@@ -115,18 +111,6 @@ void PlaySoundFile(const std::string& path, const char* kind, const std::string&
   platform::Trace(kind, what);
   const std::string file = platform::ExistingFileAnyCase(path);
   if (!file.empty()) PlayWavFile(file);
-}
-
-std::string UpperText(std::string_view text) {
-  std::string upper(text);
-  for (char& ch : upper) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z')
-      ch = static_cast<char>(c - 32);
-    else if (c >= 224)
-      ch = static_cast<char>(c - 32);
-  }
-  return upper;
 }
 
 bool SpeechBusy() {
@@ -305,7 +289,8 @@ void SpeakPieces(std::string_view input) {
 
     if (first >= '1' && first <= '9') {
       size_t n = 0;
-      while (n < text.size() && (IsDigit(static_cast<unsigned char>(text[n])) || text[n] == '-'))
+      while (n < text.size() &&
+             (platform::IsAsciiDigit(static_cast<unsigned char>(text[n])) || text[n] == '-'))
         ++n;
       const std::string_view run = text.substr(0, n);
       // Up to six digits are read as a number; longer strings, telephone
@@ -319,16 +304,17 @@ void SpeakPieces(std::string_view input) {
       continue;
     }
 
-    if (IsWordChar(first)) {
+    if (InWordRun(first)) {
       const size_t n = WordRunLength(text);
       const std::string_view run = text.substr(0, n);
-      if (UpperText(run) == "WWW")
+      if (platform::Cp1252UpperText(run) == "WWW")
         SpellText(run);
       else
         SpeakWords(run);
       text.remove_prefix(n);
       // The hyphen of a hyphenated word is neither named nor paused on.
-      if (text.size() >= 2 && text[0] == '-' && IsLetter(static_cast<unsigned char>(text[1]))) {
+      if (text.size() >= 2 && text[0] == '-' &&
+          platform::IsAsciiLetterOrHigh(static_cast<unsigned char>(text[1]))) {
         text.remove_prefix(1);
       }
       continue;
@@ -348,7 +334,7 @@ void SpeakPieces(std::string_view input) {
       const unsigned char next = text.size() < 3 ? ' ' : static_cast<unsigned char>(text[1]);
       if (next == ' ' || next == '-')
         PunctuationPause(text);
-      else if (IsDigit(next))
+      else if (platform::IsAsciiDigit(next))
         PlayRecordedMessage("_MENOS");
       else
         SpeakChar('-');

@@ -44,7 +44,5 @@ void PlayImageAndWait(const uint8_t* image);
 void PunctuationPause(std::string_view text);
 // Pauses in steps of 50 ms; a waiting key makes the steps empty.
 void InterruptiblePause(int milliseconds);
-// "a".."z" and the codes 224..255 made capitals.
-std::string UpperText(std::string_view text);
 // The sound file of a character, in the synthesiser's letters directory.
 std::string CharSoundPath(uint8_t c);

@@ -40,8 +40,7 @@ void PlayDtmfTones(std::string_view text) {
   // The tones keep their pitch: the faster rate would raise it.
   const bool boost = RateBoost();
   SetRateBoost(false);
-  for (const char raw : text) {
-    const char c = UpperText(std::string_view(&raw, 1))[0];
+  for (const char c : text) {
     if ((c >= '0' && c <= '9') || c == '#' || c == '*') {
       const std::string name(1, c == '*' ? 'X' : c);
       PlaySoundFile(SynthLettersDirectory() + "dtmf_" + name + ".wav", "tone", name);
@@ -69,8 +68,8 @@ void OpenTarget(std::string_view text) {
   } else {
     const std::string path = !target.empty() && target[0] == '/' ? utf8 : dir + "/" + utf8;
     const size_t dot = target.find('.');
-    const std::string ext =
-        UpperText(dot == std::string::npos ? target.substr(0, 3) : target.substr(dot + 1, 3));
+    const std::string ext = platform::Cp1252UpperText(
+        dot == std::string::npos ? target.substr(0, 3) : target.substr(dot + 1, 3));
     // Programs are the suite's EXE and COM files and, as Linux names them,
     // executable files without an extension. A document is opened, never
     // run, even with the execute bit that disks shared with Windows give

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -83,6 +84,62 @@ TEST(TextTest, CapitalsOfAsciiAndOfCp1252) {
   }
   EXPECT_EQ(platform::AsciiLower('Q'), 'q');
   EXPECT_EQ(platform::AsciiLower(0xC7), 0xC7);
+}
+
+// The capitals of whole texts: ÿ has its own (Ÿ, 0x9F), the division sign
+// is no letter and stays, and so do µ and ß, which have no capital here.
+TEST(TextTest, WholeTextsInCapitals) {
+  EXPECT_EQ(platform::Cp1252UpperText("www.Site-1"), "WWW.SITE-1");
+  EXPECT_EQ(platform::Cp1252UpperText("\xE7\xE3\xE9\xFF\xF7\x9A\x9C\x9E\xB5\xDF"),
+            "\xC7\xC3\xC9\x9F\xF7\x8A\x8C\x8E\xB5\xDF");
+  EXPECT_EQ(platform::Cp1252LowerText("\xC7\x9F\xD7"), "\xE7\xFF\xD7");
+}
+
+// Each class against its set written out, over every byte.
+TEST(TextTest, CharacterClassesHoldExactlyTheirSets) {
+  const std::string ascii_letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const std::string ascii_consonants = "BCDFGHJKLMNPQRSTVWXYZbcdfghjklmnpqrstvwxyz";
+  std::string high;
+  for (int c = 128; c < 256; ++c) high += static_cast<char>(c);
+  std::string cp1252_letters = ascii_letters + "\x8A\x8C\x8E\x9A\x9C\x9E\x9F";
+  for (int c = 0xC0; c < 256; ++c)
+    if (c != 0xD7 && c != 0xF7) cp1252_letters += static_cast<char>(c);
+  // à á â ã ç é ê í ñ ó ô õ ú and their capitals.
+  const std::string portuguese =
+      "\xE0\xE1\xE2\xE3\xE7\xE9\xEA\xED\xF1\xF3\xF4\xF5\xFA"
+      "\xC0\xC1\xC2\xC3\xC7\xC9\xCA\xCD\xD1\xD3\xD4\xD5\xDA";
+  // ì ù ü and their capitals.
+  const std::string spanish_more = "\xEC\xF9\xFC\xCC\xD9\xDC";
+  // ç ñ and their capitals.
+  const std::string accented_consonants = "\xE7\xF1\xC7\xD1";
+  const std::string accented_vowels =
+      "\xE0\xE1\xE2\xE3\xE9\xEA\xEC\xED\xF3\xF4\xF5\xF9\xFA\xFC"
+      "\xC0\xC1\xC2\xC3\xC9\xCA\xCC\xCD\xD3\xD4\xD5\xD9\xDA\xDC";
+  struct Case {
+    const char* name;
+    bool (*in)(unsigned char);
+    std::string set;
+  } cases[] = {
+      {"IsAsciiDigit", platform::IsAsciiDigit, "0123456789"},
+      {"IsAsciiLetter", platform::IsAsciiLetter, ascii_letters},
+      {"IsAsciiVowel", platform::IsAsciiVowel, "AEIOUaeiou"},
+      {"IsAsciiConsonant", platform::IsAsciiConsonant, ascii_consonants},
+      {"IsAsciiLetterOrHigh", platform::IsAsciiLetterOrHigh, ascii_letters + high},
+      {"IsCp1252Letter", platform::IsCp1252Letter, cp1252_letters},
+      {"IsPortugueseLetter", platform::IsPortugueseLetter, ascii_letters + portuguese},
+      {"IsPortugueseOrSpanishLetter", platform::IsPortugueseOrSpanishLetter,
+       ascii_letters + portuguese + spanish_more},
+      {"IsPortugueseOrSpanishVowel", platform::IsPortugueseOrSpanishVowel,
+       "AEIOUaeiou" + accented_vowels},
+      {"IsPortugueseOrSpanishConsonant", platform::IsPortugueseOrSpanishConsonant,
+       ascii_consonants + accented_consonants},
+  };
+  for (const Case& c : cases) {
+    for (int b = 0; b < 256; ++b) {
+      const bool listed = c.set.find(static_cast<char>(b)) != std::string::npos;
+      EXPECT_EQ(c.in(static_cast<unsigned char>(b)), listed) << c.name << " of byte " << b;
+    }
+  }
 }
 
 TEST(TextTest, TrimBlanksTakesOnlyTheCharactersAsked) {

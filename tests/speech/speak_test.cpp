@@ -176,10 +176,4 @@ TEST_F(Speaking, WritesTheTextBeforeSpeakingIt) {
   EXPECT_EQ(lines.front(), "speak -42");
 }
 
-TEST(UpperText, CapitalisesLettersOfCodePage1252) {
-  EXPECT_EQ(UpperText("www.Site-1"), "WWW.SITE-1");
-  EXPECT_EQ(UpperText("\xE7\xE3\xE9\xFF"), "\xC7\xC3\xC9\xDF");
-  EXPECT_EQ(UpperText("\xC7\xB5\x9A"), "\xC7\xB5\x9A");
-}
-
 }  // namespace
