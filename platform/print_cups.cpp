@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The CUPS side of printing: the destinations, the paper and resolution of
+// the one the document goes to, and the hand-over of the finished document
+// as one job. Stands on libcups.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "platform/print_document.h"
+#include "platform/text.h"
+
+namespace platform::printing {
+namespace {
+
+// The queues are the configured server's: we talk to it, not to the address
+// a queue advertises, which names the standard port whatever port the
+// server listens on.
+http_t* const kServer = CUPS_HTTP_DEFAULT;
+
+std::string CupsName(const cups_dest_t* d) {
+  std::string name = d->name;
+  if (d->instance) name += std::string("/") + d->instance;
+  return Utf8ToCp1252(name);
+}
+
+cups_dest_t* FindDest(const std::string& cp1252) {
+  const std::string name = Cp1252ToUtf8(cp1252);
+  const size_t slash = name.find('/');
+  const std::string queue = name.substr(0, slash);
+  const std::string instance = slash == std::string::npos ? "" : name.substr(slash + 1);
+  return cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(),
+                          instance.empty() ? nullptr : instance.c_str());
+}
+
+bool SystemUploadPiece(void* connection, const char* data, size_t length) {
+  return cupsWriteRequestData(static_cast<http_t*>(connection), data, length) ==
+         HTTP_STATUS_CONTINUE;
+}
+
+const PrintOperations kSystemPrint = {SystemUploadPiece};
+PrintOperations g_print_ops = kSystemPrint;
+
+// Whether CUPS itself went away (stopped, the connection dropped), as
+// opposed to a scheduler that answered and said no.
+bool ServiceLost(http_t* http) {
+  const ipp_status_t status = cupsLastError();
+  return (http && httpError(http) != 0) || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+         status == IPP_STATUS_ERROR_INTERNAL || status == IPP_STATUS_ERROR_DEVICE;
+}
+
+}  // namespace
+
+PrintError OpenDestination(const std::string& cp1252) {
+  g_doc.dest = FindDest(cp1252);
+  if (!g_doc.dest) return PrintError::kNoDestination;
+  const char* accepting =
+      cupsGetOption("printer-is-accepting-jobs", g_doc.dest->num_options, g_doc.dest->options);
+  if (accepting && std::string_view(accepting) == "false") return PrintError::kNotAccepting;
+  g_doc.info = cupsCopyDestInfo(kServer, g_doc.dest);
+  return PrintError::kNone;
+}
+
+// The paper and resolution the destination prints with. cupsGetDestMediaDefault
+// is not asked: it answers Letter on an A4 queue unless the destination has
+// a media option of its own.
+PaperSize ReadDestinationGeometry() {
+  PaperSize size;
+  if (!g_doc.dest) return size;
+  if (g_doc.info) {
+    if (ipp_attribute_t* a =
+            cupsFindDestDefault(kServer, g_doc.dest, g_doc.info, "printer-resolution")) {
+      ipp_res_t units = IPP_RES_PER_INCH;
+      int yres = 0;
+      ippGetResolution(a, 0, &yres, &units);
+      if (units == IPP_RES_PER_CM) yres = (yres * 254 + 50) / 100;
+      if (yres > 0) g_doc.dpi = yres;
+    }
+  }
+  const char* media = cupsGetOption(CUPS_MEDIA, g_doc.dest->num_options, g_doc.dest->options);
+  if (!media && g_doc.info) {
+    if (ipp_attribute_t* a = cupsFindDestDefault(kServer, g_doc.dest, g_doc.info, CUPS_MEDIA))
+      media = ippGetString(a, 0, nullptr);
+  }
+  cups_size_t found;
+  if (media && g_doc.info &&
+      cupsGetDestMediaByName(kServer, g_doc.dest, g_doc.info, media, CUPS_MEDIA_FLAGS_DEFAULT,
+                             &found) &&
+      found.width > found.left + found.right && found.length > found.top + found.bottom) {
+    size = {found.width, found.length, found.left, found.right, found.top, found.bottom};
+    g_doc.media = found.media;
+  }
+  return size;
+}
+
+void ReleaseDestination() {
+  if (g_doc.info) cupsFreeDestInfo(g_doc.info);
+  if (g_doc.dest) cupsFreeDests(1, g_doc.dest);
+  g_doc.info = nullptr;
+  g_doc.dest = nullptr;
+}
+
+// One Print-Job request that carries the whole document with its length
+// known in advance: a document cut short (the program killed, the
+// connection dropped) is then refused by the scheduler as a whole, and no
+// job is left behind waiting for the rest. A job that was made all the
+// same is cancelled on every way out that is not success.
+PrintError SendJob(std::string& detail) {
+  struct stat st;
+  if (fstat(g_doc.sink.fd, &st) != 0 || lseek(g_doc.sink.fd, 0, SEEK_SET) != 0)
+    return PrintError::kWriteFailed;
+  // A connection of its own, to the scheduler the program talks to (a
+  // socket path or a host), so that a request cut short dies with it.
+  const std::string resource = std::string("/printers/") + g_doc.dest->name;
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              30000, nullptr);
+  const char* uri =
+      cupsGetOption("printer-uri-supported", g_doc.dest->num_options, g_doc.dest->options);
+  if (!http || !uri) {
+    detail = cupsLastErrorString() ? cupsLastErrorString() : "";
+    if (http) httpClose(http);
+    return PrintError::kServiceLost;
+  }
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, g_doc.title.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               CUPS_FORMAT_PDF);
+  cups_option_t* options = nullptr;
+  int num_options = 0;
+  if (!g_doc.media.empty())
+    num_options = cupsAddOption(CUPS_MEDIA, g_doc.media.c_str(), num_options, &options);
+  cupsEncodeOptions2(request, num_options, options, IPP_TAG_JOB);
+  cupsFreeOptions(num_options, options);
+
+  PrintError error = PrintError::kNone;
+  // The length is the whole body: the request's attributes and the document.
+  const http_status_t sent = cupsSendRequest(http, request, resource.c_str(),
+                                             ippLength(request) + static_cast<size_t>(st.st_size));
+  if (sent == HTTP_STATUS_CONTINUE) {
+    char buffer[65536];
+    for (off_t left = st.st_size; left > 0;) {
+      const ssize_t n = read(g_doc.sink.fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = PrintError::kWriteFailed;
+        break;
+      }
+      if (!g_print_ops.upload_piece(http, buffer, static_cast<size_t>(n))) {
+        error = PrintError::kServiceLost;
+        break;
+      }
+      left -= n;
+    }
+  } else {
+    error = PrintError::kJobRefused;
+  }
+  int job_id = 0;
+  if (error == PrintError::kNone) {
+    ipp_t* response = cupsGetResponse(http, resource.c_str());
+    if (response) {
+      if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+        job_id = ippGetInteger(id, 0);
+    }
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE || job_id <= 0)
+      error = ServiceLost(http) ? PrintError::kServiceLost : PrintError::kJobRefused;
+    ippDelete(response);
+  } else if (error == PrintError::kJobRefused && ServiceLost(http)) {
+    error = PrintError::kServiceLost;
+  }
+  ippDelete(request);
+  if (error != PrintError::kNone) {
+    detail = cupsLastErrorString() ? cupsLastErrorString() : "";
+    if (job_id > 0) cupsCancelDestJob(kServer, g_doc.dest, job_id);
+  }
+  // Closing without the rest of a request makes the scheduler drop it.
+  httpClose(http);
+  return error;
+}
+
+}  // namespace platform::printing
+
+namespace platform {
+
+using printing::CupsName;
+using printing::g_print_ops;
+using printing::kSystemPrint;
+
+std::vector<std::string> ListPrintDestinations() {
+  std::vector<std::string> names;
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  for (int i = 0; i < count; ++i) names.push_back(CupsName(&dests[i]));
+  cupsFreeDests(count, dests);
+  names.emplace_back(kPdfDestination);
+  return names;
+}
+
+bool PrintServiceReachable() {
+  http_t* http =
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!http) return false;
+  httpClose(http);
+  return true;
+}
+
+std::string DefaultPrintDestination() {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!dest) return "";
+  std::string name = CupsName(dest);
+  cupsFreeDests(1, dest);
+  return name;
+}
+
+const PrintOperations& SystemPrintOperations() {
+  return kSystemPrint;
+}
+
+void SetPrintOperations(const PrintOperations& ops) {
+  g_print_ops = ops;
+}
+
+}  // namespace platform
