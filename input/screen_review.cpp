@@ -42,8 +42,6 @@ constexpr std::string_view kSayNotFound = "N\xE3o encontrado";
 
 constexpr int kLineEnd = ScreenColumns + 1;
 
-// The accented letters that belong to words besides A-Z, a-z and 0-9.
-
 struct Position {
   int line = 1, column = 1;
 };
@@ -64,6 +62,8 @@ uint8_t Here() {
   return CharAt(g_at.line, g_at.column);
 }
 
+// A word of the screen: digits, A-Z, a-z and the accented letters of
+// Portuguese.
 bool InReviewWord(uint8_t c) {
   return platform::IsAsciiDigit(c) || platform::IsPortugueseLetter(c);
 }
@@ -151,7 +151,7 @@ void ReadWordAt() {
 // landed.
 void SayWordHere() {
   const Position landed = g_at;
-  while (g_at.column > 1 && IsWordChar(Here()) && IsWordChar(CharAt(g_at.line, g_at.column - 1)))
+  while (g_at.column > 1 && InReviewWord(Here()) && InReviewWord(CharAt(g_at.line, g_at.column - 1)))
     --g_at.column;
   ReadWordAt();
   g_at = landed;
