@@ -6,11 +6,23 @@
 #include <string_view>
 #include <vector>
 
+#include "engines/voice_names.h"
+
+// What a start asks of an adapter; each adapter kind receives only what it
+// understands (the dispatcher blanks the rest).
+struct EngineStartRequest {
+  std::string voice;  // VOZ as written: see ReadVoiceRequest
+  int rate = 0;       // the engine's own scale, 0 its own speed
+  int pitch = 0;
+  int speed_level = 3;  // the program's speed level 1..5; 3 leaves the rate as it is
+  std::string file;     // empty: the sound device
+};
+
 struct EngineAdapter {
   const char* name;
-  // True when the engine is ready. Voice, rate and pitch as the
-  // configuration gives them; `file` empty means the sound device.
-  bool (*start)(int voice, int rate, int pitch, const std::string& file);
+  // True when the engine is ready; otherwise `why` says what failed, in
+  // the user's words (CP1252), e.g. "não há voz 9691; a lista tem 131 vozes".
+  bool (*start)(const EngineStartRequest& request, std::string& why);
   void (*stop)();
   void (*speak)(std::string_view text);
   bool (*busy)(bool text_only);
@@ -20,7 +32,7 @@ struct EngineAdapter {
   bool (*lost)();
   // The voices a start's voice number counts, in order (number 1 first);
   // empty when the engine cannot be reached.
-  std::vector<std::string> (*voices)();
+  std::vector<EngineVoice> (*voices)();
 };
 
 // The espeak-ng library, in-process: the SAPI 4 kinds.
@@ -29,3 +41,12 @@ const EngineAdapter& EspeakAdapter();
 const EngineAdapter& SpeechdAdapter();
 // The MBROLA voice with the Portuguese front end: kind 3.
 const EngineAdapter& MbrolaAdapter();
+
+// How much faster than the engine's own speed each speed level speaks
+// (level 1 first); level 3 is the engine's own. Close to the built-in
+// voice's own steps, so that a level sounds alike in every voice.
+inline constexpr double kSpeedLevelFactors[5] = {0.7, 0.85, 1.0, 1.25, 1.6};
+double SpeedLevelFactor(int level);
+
+// Why a voice number or name found nothing, in the user's words.
+std::string NoSuchVoice(std::string_view voz, size_t count);

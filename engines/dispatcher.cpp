@@ -8,12 +8,16 @@
 
 #include "console/window.h"
 #include "engines/adapter.h"
+#include "engines/espeak_adapter.h"
+#include "platform/text.h"
 #include "platform/trace.h"
 
 namespace {
 
 int g_kind = 4;
 bool g_started = false;
+int g_speed_level = 3;
+std::string g_failure;
 
 struct Route {
   EngineAdapterKind kind;
@@ -65,36 +69,59 @@ EngineAdapterKind AdapterForKind(int kind) {
   }
 }
 
-bool EngineStart(int voice, int rate, int pitch, int kind, const std::string& file) {
+bool EngineStart(const std::string& voice, int rate, int pitch, int kind, const std::string& file) {
   if (g_started) EngineStop();
   g_kind = kind;
   const EngineAdapterKind which = AdapterForKind(kind);
   const Route& route = RouteFor(which);
   const EngineAdapter* adapter = route.adapter();
-  bool ready = false;
-  if (adapter) {
-    // Each adapter kind receives only the arguments it understands.
-    switch (which) {
-      case EngineAdapterKind::kSapi51:
-      case EngineAdapterKind::kSapi54:
-        ready = adapter->start(voice, rate, 0, file);
-        break;
-      case EngineAdapterKind::kMbrola:
-        ready = adapter->start(0, rate, pitch, file);
-        break;
-      case EngineAdapterKind::kSapi4:
-        ready = adapter->start(voice, rate, pitch, file);
-        break;
-    }
+  EngineStartRequest request{voice, rate, pitch, g_speed_level, file};
+  // Each adapter kind receives only the arguments it understands.
+  switch (which) {
+    case EngineAdapterKind::kSapi51:
+    case EngineAdapterKind::kSapi54:
+      request.pitch = 0;
+      break;
+    case EngineAdapterKind::kMbrola:
+      request.voice.clear();
+      break;
+    case EngineAdapterKind::kSapi4:
+      break;
   }
+  g_failure.clear();
+  const bool ready = adapter && adapter->start(request, g_failure);
+  if (ready) g_failure.clear();
   g_started = ready;
-  platform::Trace("engine", std::string("start ") + route.name + " voz " + std::to_string(voice) +
-                                " velocidade " + std::to_string(rate) + " tom " +
-                                std::to_string(pitch) + (ready ? " pronto" : " falhou"));
+  platform::Trace("engine", std::string("start ") + route.name + " voz " + voice + " velocidade " +
+                                std::to_string(rate) + " tom " + std::to_string(pitch) +
+                                (ready ? " pronto" : " falhou"));
+  if (!ready) platform::Trace("engine", "motivo " + g_failure);
   if (ready) {
     while (EngineBusy(true)) PauseMs(50);
   }
   return ready;
+}
+
+bool EngineStart(int voice, int rate, int pitch, int kind, const std::string& file) {
+  return EngineStart(std::to_string(voice), rate, pitch, kind, file);
+}
+
+const std::string& EngineStartFailure() {
+  return g_failure;
+}
+
+void SetEngineSpeedLevel(int level) {
+  g_speed_level = level >= 1 && level <= 5 ? level : 3;
+}
+
+double SpeedLevelFactor(int level) {
+  return level >= 1 && level <= 5 ? kSpeedLevelFactors[level - 1] : 1.0;
+}
+
+std::string NoSuchVoice(std::string_view voz, size_t count) {
+  return platform::Utf8ToCp1252("não há voz ") + std::string(platform::TrimBlanks(voz)) +
+         platform::Utf8ToCp1252("; a lista tem ") + std::to_string(count) +
+         (count == 1 ? " voz" : " vozes");
 }
 
 void EngineStop() {
@@ -139,7 +166,20 @@ const char* EngineName(EngineAdapterKind kind) {
   return adapter ? adapter->name : nullptr;
 }
 
-std::vector<std::string> EngineVoices(EngineAdapterKind kind) {
+std::vector<EngineVoice> EngineVoiceList(EngineAdapterKind kind) {
   const EngineAdapter* adapter = RouteFor(kind).adapter();
-  return adapter ? adapter->voices() : std::vector<std::string>{};
+  return adapter ? adapter->voices() : std::vector<EngineVoice>{};
+}
+
+std::vector<std::string> EngineVoices(EngineAdapterKind kind) {
+  std::vector<std::string> labels;
+  for (const EngineVoice& voice : EngineVoiceList(kind)) labels.push_back(VoiceLabel(voice));
+  return labels;
+}
+
+int EnginePortugueseVoice(EngineAdapterKind kind) {
+  // speech-dispatcher and the MBROLA voice keep their own voice and are
+  // told the language; espeak-ng is given one voice of its list.
+  if (kind != EngineAdapterKind::kSapi4) return 0;
+  return FindPortugueseVoice(EngineVoiceList(kind), kEspeakOtherSynthesiser) + 1;
 }

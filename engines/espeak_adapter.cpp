@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -80,7 +81,7 @@ uint32_t g_cuts_seen = 0;
 std::vector<int16_t> g_sound;  // synthesised, not yet given to the player
 size_t g_sound_from = 0;
 EspeakInUse g_in_use;
-std::vector<std::string> g_voice_labels;  // read at start
+std::vector<EngineVoice> g_voices;  // read at start
 
 void Post(Notice notice) {
   {
@@ -237,31 +238,88 @@ const espeak_VOICE* const* VoiceList(int& count) {
   return list;
 }
 
-std::string VoiceLabel(const espeak_VOICE* voice) {
-  // The languages field is a priority byte followed by the language name.
-  const char* language = voice->languages && voice->languages[0] ? voice->languages + 1 : "";
-  return platform::Utf8ToCp1252(std::string(voice->name ? voice->name : "") + " (" + language +
-                                ")");
+EngineVoice VoiceOf(const espeak_VOICE* voice) {
+  EngineVoice v;
+  v.name = platform::Utf8ToCp1252(voice->name ? voice->name : "");
+  v.identifier = voice->identifier ? voice->identifier : "";
+  // The languages field is a list of a priority byte and a language name,
+  // ended by a priority of 0.
+  for (const char* at = voice->languages; at && *at;) {
+    const std::string language = at + 1;
+    if (!language.empty()) v.languages.push_back(language);
+    at += 1 + language.size() + 1;
+  }
+  return v;
 }
 
-bool Start(int voice, int rate, int pitch, const std::string& file) {
-  if (g_started) return false;
-  // The sound always goes to the player; no output file is offered.
-  if (!file.empty()) return false;
-  if (voice < 1) voice = 1;
-  if (!EspeakReady()) return false;
+std::vector<EngineVoice> ReadVoices() {
+  std::vector<EngineVoice> voices;
   int count = 0;
   const espeak_VOICE* const* list = VoiceList(count);
-  g_voice_labels.clear();
-  for (int i = 0; i < count; ++i) g_voice_labels.push_back(VoiceLabel(list[i]));
-  if (voice > count || espeak_SetVoiceByName(list[voice - 1]->identifier) != EE_OK) return false;
+  for (int i = 0; i < count; ++i) voices.push_back(VoiceOf(list[i]));
+  return voices;
+}
+
+// The index in `voices` that the request names; -1 with `why` set when it
+// names none. -2: the engine's own default voice.
+int ChooseVoice(const std::string& voz, const std::vector<EngineVoice>& voices, std::string& why) {
+  const VoiceRequest request = ReadVoiceRequest(voz);
+  int index = -1;
+  switch (request.kind) {
+    case VoiceRequest::kPortuguese:
+      index = FindPortugueseVoice(voices, kEspeakOtherSynthesiser);
+      return index >= 0 ? index : -2;
+    case VoiceRequest::kNumber:
+      if (request.number >= 1 && static_cast<size_t>(request.number) <= voices.size())
+        index = request.number - 1;
+      break;
+    case VoiceRequest::kText:
+      index = FindVoiceByText(voices, request.text);
+      break;
+  }
+  if (index < 0) why = NoSuchVoice(voz, voices.size());
+  return index;
+}
+
+// The words per minute of the configured rate (0: the voice's own) at the
+// program's speed level, within what espeak-ng takes.
+int EspeakRate(int rate, int level) {
+  const int base = rate != 0 ? rate : espeak_GetParameter(espeakRATE, 0);
+  if (level == 3) return base;
+  return std::clamp(static_cast<int>(std::lround(base * SpeedLevelFactor(level))),
+                    espeakRATE_MINIMUM, espeakRATE_MAXIMUM);
+}
+
+bool Start(const EngineStartRequest& request, std::string& why) {
+  if (g_started) return false;
+  // The sound always goes to the player; no output file is offered.
+  if (!request.file.empty()) {
+    why = platform::Utf8ToCp1252("espeak-ng não grava em arquivo");
+    return false;
+  }
+  if (!EspeakReady()) {
+    why = platform::Utf8ToCp1252("a biblioteca espeak-ng não achou os seus dados");
+    return false;
+  }
+  g_voices = ReadVoices();
+  const int index = ChooseVoice(request.voice, g_voices, why);
+  if (index == -1) return false;
+  const char* identifier =
+      index >= 0 ? g_voices[static_cast<size_t>(index)].identifier.c_str() : "default";
+  if (espeak_SetVoiceByName(identifier) != EE_OK) {
+    why = platform::Utf8ToCp1252("espeak-ng recusou a voz ") + identifier;
+    return false;
+  }
   // Zero keeps the engine's own value, also after an earlier start set one.
-  espeak_SetParameter(espeakRATE, rate != 0 ? rate : espeak_GetParameter(espeakRATE, 0), 0);
-  espeak_SetParameter(espeakPITCH,
-                      pitch != 0 ? EspeakPitch(pitch) : espeak_GetParameter(espeakPITCH, 0), 0);
+  espeak_SetParameter(espeakRATE, EspeakRate(request.rate, request.speed_level), 0);
+  espeak_SetParameter(
+      espeakPITCH,
+      request.pitch != 0 ? EspeakPitch(request.pitch) : espeak_GetParameter(espeakPITCH, 0), 0);
+  espeak_SetParameter(espeakVOLUME, kEspeakVolume, 0);
   const espeak_VOICE* current = espeak_GetCurrentVoice();
   g_in_use = {current && current->identifier ? current->identifier : "",
-              espeak_GetParameter(espeakRATE, 1), espeak_GetParameter(espeakPITCH, 1)};
+              espeak_GetParameter(espeakRATE, 1), espeak_GetParameter(espeakPITCH, 1),
+              espeak_GetParameter(espeakVOLUME, 1)};
   espeak_SetSynthCallback(SynthCallback);
 
   g_pending = 0;
@@ -329,16 +387,12 @@ bool Lost() {
   return g_lost;
 }
 
-std::vector<std::string> Voices() {
+std::vector<EngineVoice> Voices() {
   // The library is the worker's while an engine runs; the list read at
   // start is the same.
-  if (g_started) return g_voice_labels;
-  std::vector<std::string> names;
-  if (!EspeakReady()) return names;
-  int count = 0;
-  const espeak_VOICE* const* list = VoiceList(count);
-  for (int i = 0; i < count; ++i) names.push_back(VoiceLabel(list[i]));
-  return names;
+  if (g_started) return g_voices;
+  if (!EspeakReady()) return {};
+  return ReadVoices();
 }
 
 constexpr EngineAdapter kAdapter = {"espeak-ng", Start, Stop, Speak, Busy, Silence, Lost, Voices};

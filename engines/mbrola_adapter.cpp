@@ -5,8 +5,10 @@
 
 namespace {
 
-bool Start(int, int rate, int pitch, const std::string& file) {
-  return MbrolaStart(rate, pitch, file);
+bool Start(const EngineStartRequest& request, std::string& why) {
+  if (MbrolaStart(request.rate, request.pitch, request.file, request.speed_level)) return true;
+  why = MbrolaStartFailure();
+  return false;
 }
 void Speak(std::string_view text) {
   MbrolaSpeak(std::string(text));
@@ -17,7 +19,7 @@ bool Busy(bool) {
 bool Lost() {
   return false;
 }
-std::vector<std::string> Voices() {
+std::vector<EngineVoice> Voices() {
   return {};
 }
 

@@ -2,7 +2,10 @@
 // name; without a directory they are looked for beside the br4 database.
 #include "engines/mbrola_bridge.h"
 
+#include <algorithm>
+
 #include "console/window.h"
+#include "engines/adapter.h"
 #include "engines/mbrola_voice.h"
 #include "platform/trace.h"
 
@@ -43,21 +46,27 @@ const MbrolaPaths& MbrolaSettingsPaths() {
   return g_paths;
 }
 
-double MbrolaDurationFactor(int rate) {
-  return 0.8 - rate / 15.0;
+double MbrolaDurationFactor(int rate, int level) {
+  const double by_rate = std::clamp(0.8 - rate / 15.0, 0.4, 1.6);
+  return std::clamp(by_rate / SpeedLevelFactor(level), 0.32, 2.0);
 }
 double MbrolaPitchFactor(int pitch) {
   return (pitch + 11) / 11.0;
 }
 
-bool MbrolaStart(int rate, int pitch, const std::string& output_file) {
+bool MbrolaStart(int rate, int pitch, const std::string& output_file, int level) {
   const MbrolaPaths& p = MbrolaSettingsPaths();
   SetVoiceOutputFile(output_file);
+  SetVoiceVolume(kMbrolaVolumeRatio);
   const bool ready =
       VoiceOpen(p.database, p.rules, p.exceptions, p.abbreviations, p.prosody, p.diphones);
-  SetVoiceFactors(MbrolaDurationFactor(rate), MbrolaPitchFactor(pitch));
+  SetVoiceFactors(MbrolaDurationFactor(rate, level), MbrolaPitchFactor(pitch));
   if (!ready) platform::Trace("engine", "mbrola: a voz recusou abrir: " + LastVoiceError());
   return ready;
+}
+
+const std::string& MbrolaStartFailure() {
+  return VoiceOpenFailure();
 }
 
 void MbrolaSpeak(const std::string& text) {

@@ -28,6 +28,7 @@ using VoidFn = void (*)();
 using IntFn = int (*)();
 using ReadFn = int (*)(short*, int);
 using SetNoErrorFn = void (*)(int);
+using SetVolumeFn = void (*)(float);
 
 // Every one of these must be exported, although only eight are called.
 constexpr const char* kEntryPoints[23] = {
@@ -48,6 +49,7 @@ struct Mbrola {
   VoidFn reset = nullptr;
   IntFn last_error = nullptr;
   SetNoErrorFn set_no_error = nullptr;
+  SetVolumeFn set_volume = nullptr;
 };
 
 constexpr uint32_t kRate = 16000;
@@ -60,8 +62,10 @@ std::string g_output_name;
 bool g_write_to_file = false;
 std::FILE* g_output = nullptr;
 std::string g_last_error;
+std::string g_open_failure;
 double g_duration_factor = 1.0;
 double g_pitch_factor = 1.0;
+double g_volume = 1.0;
 short g_staging[kStagingSamples];
 uint8_t g_image[kHeader + kImageBytes];
 uint32_t g_filled = 0;
@@ -82,11 +86,15 @@ bool LoadLibrary() {
   if (!library) {
     platform::Trace("engine", "mbrola: biblioteca " + std::string(kMbrolaLibrary) +
                                   " ausente: " + platform::LibraryError());
+    g_open_failure = platform::Utf8ToCp1252("a biblioteca ") + kMbrolaLibrary +
+                     platform::Utf8ToCp1252(" não foi encontrada");
     return false;
   }
   for (const char* name : kEntryPoints) {
     if (!platform::LibrarySymbol(library, name)) {
       platform::Trace("engine", std::string("mbrola: falta a entrada ") + name);
+      g_open_failure = platform::Utf8ToCp1252("a biblioteca ") + kMbrolaLibrary +
+                       platform::Utf8ToCp1252(" não tem a entrada ") + name;
       platform::CloseLibrary(library);
       return false;
     }
@@ -101,12 +109,15 @@ bool LoadLibrary() {
   g_mbrola.reset = reinterpret_cast<VoidFn>(get("reset_MBR"));
   g_mbrola.last_error = reinterpret_cast<IntFn>(get("lastError_MBR"));
   g_mbrola.set_no_error = reinterpret_cast<SetNoErrorFn>(get("setNoError_MBR"));
+  g_mbrola.set_volume = reinterpret_cast<SetVolumeFn>(get("setVolumeRatio_MBR"));
   return true;
 }
 
-// Records why the open failed, in the voice and in the trace.
-bool Fail(const char* utf8) {
+// Records why the open failed, in the voice and in the trace; `path` is
+// the file at fault.
+bool Fail(const char* utf8, const std::string& path) {
   g_last_error = platform::Utf8ToCp1252(utf8);
+  g_open_failure = g_last_error + ": " + path;
   platform::Trace("engine", "mbrola: " + g_last_error);
   return false;
 }
@@ -146,11 +157,16 @@ bool FindMbrolaDatabase(const std::string& name, std::string& path) {
   roots.push_back("/usr/local/share/mbrola");
   roots.push_back("/usr/share/mbrola");
   roots.push_back(platform::DataDirectory() + "/mbrola");
+  // The name is compared without case: "BR4" finds br4/br4.
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(platform::AsciiLower(static_cast<unsigned char>(c)));
   for (const std::string& root : roots) {
-    const std::string candidate = root + "/" + name + "/" + name;
-    if (platform::IsRegularFile(candidate)) {
-      path = candidate;
-      return true;
+    for (const std::string& folder : {name, lower}) {
+      const std::string candidate = platform::ExistingFileAnyCase(root + "/" + folder + "/" + name);
+      if (!candidate.empty()) {
+        path = candidate;
+        return true;
+      }
     }
   }
   return false;
@@ -159,48 +175,61 @@ bool FindMbrolaDatabase(const std::string& name, std::string& path) {
 bool VoiceOpen(const std::string& database, const std::string& rules, const std::string& exceptions,
                const std::string& abbreviations, const std::string& prosody,
                const std::string& diphones) {
+  g_open_failure.clear();
   if (!LoadLibrary()) return false;
   const auto or_default = [](const std::string& value, const char* fallback) {
     return value.empty() ? std::string(fallback) : value;
   };
   const std::string name = or_default(database, "br4");
   std::string path = name;
-  FindMbrolaDatabase(name, path);
+  const bool found = FindMbrolaDatabase(name, path) || platform::IsRegularFile(path);
   std::vector<char> argument(path.begin(), path.end());
   argument.push_back('\0');
   if (g_mbrola.init(argument.data()) < 0) {
     platform::Trace("engine", "mbrola: banco de difones recusado: " + path);
+    g_open_failure = found ? platform::Utf8ToCp1252("o banco de difones foi recusado: ") + path
+                           : platform::Utf8ToCp1252("não há banco de difones ") + name;
     Unload();
     return false;
   }
   g_mbrola.set_no_error(1);
+  g_mbrola.set_volume(static_cast<float>(g_volume));
   ptfront::ReleaseRules();
   ptfront::ReleaseDiphoneList();
   ptfront::SetProsodyMessageHandler(ShowMessageBox);
   if (!ptfront::LoadPronunciation(or_default(rules, "portug.nrl"),
                                   or_default(exceptions, "portug.exc")))
-    return Fail("Erro na base de dados de português");
+    return Fail("Erro na base de dados de português", or_default(rules, "portug.nrl"));
   if (!ptfront::LoadAbbreviations(or_default(abbreviations, "portug.abr")))
-    return Fail("Erro no arquivo de abreviaturas");
+    return Fail("Erro no arquivo de abreviaturas", or_default(abbreviations, "portug.abr"));
   if (!ptfront::LoadProsody(or_default(prosody, "portug.pro")))
-    return Fail("Erro no arquivo de prosódia");
+    return Fail("Erro no arquivo de prosódia", or_default(prosody, "portug.pro"));
   if (!ptfront::LoadDiphoneList(or_default(diphones, "portug.dfn")))
-    return Fail("Erro no arquivo de prosódia");
+    return Fail("Erro no arquivo de prosódia", or_default(diphones, "portug.dfn"));
   if (g_output_name.empty()) {
     g_write_to_file = false;
     return true;
   }
   g_output = std::fopen(g_output_name.c_str(), "wb");
-  if (!g_output) return false;
+  if (!g_output) {
+    g_open_failure =
+        platform::Utf8ToCp1252("o arquivo de saída não pode ser criado: ") + g_output_name;
+    return false;
+  }
   uint8_t header[kHeader];
   WriteHeader(header, 0);
   if (std::fwrite(header, 1, kHeader, g_output) != kHeader) {
     std::fclose(g_output);
     g_output = nullptr;
-    return Fail("Arquivo de saída não pode ser criado");
+    return Fail("Arquivo de saída não pode ser criado", g_output_name);
   }
   g_write_to_file = true;
   return true;
+}
+
+void SetVoiceVolume(double ratio) {
+  g_volume = ratio;
+  if (g_mbrola.library) g_mbrola.set_volume(static_cast<float>(g_volume));
 }
 
 void SetVoiceFactors(double duration_factor, double pitch_factor) {
@@ -285,4 +314,8 @@ void VoiceClose() {
 
 const std::string& LastVoiceError() {
   return g_last_error;
+}
+
+const std::string& VoiceOpenFailure() {
+  return g_open_failure;
 }

@@ -14,6 +14,9 @@ bool VoiceOpen(const std::string& database, const std::string& rules, const std:
                const std::string& abbreviations, const std::string& prosody,
                const std::string& diphones);
 void SetVoiceFactors(double duration_factor, double pitch_factor);
+// The ratio MBROLA scales its samples by (setVolumeRatio_MBR), 1 at first;
+// kept for the opens that follow.
+void SetVoiceVolume(double ratio);
 // True when every line was accepted and every sample written.
 bool VoiceSpeak(const std::string& text);
 bool VoiceBusy();
@@ -21,6 +24,9 @@ void VoiceSilence();
 void VoiceClose();
 // Why the last VoiceOpen failed (empty for a missing library or database).
 const std::string& LastVoiceError();
+// Why the last VoiceOpen failed, whatever failed, for the user (CP1252):
+// "não há banco de difones br5"; empty after one that succeeded.
+const std::string& VoiceOpenFailure();
 
 // The place of a database by its name, in place of the registry: the first
 // NAME/NAME under $AUDIRA_SYSDIR/mbrola, ~/.local/share/mbrola,

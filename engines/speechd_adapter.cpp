@@ -11,6 +11,7 @@
 
 #include <speech-dispatcher/libspeechd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -34,8 +35,9 @@ int g_voice_count = 0;
 int g_voice = 0;
 // The output module's voices, read once for the run: libspeechd takes over
 // a second to parse a list of thousands.
-std::vector<std::string> g_voice_names;   // as the daemon names them
-std::vector<std::string> g_voice_labels;  // for people, with the language
+std::vector<EngineVoice> g_voices;
+std::vector<std::string> g_voice_names;  // as the daemon names them, UTF-8
+std::string g_language;                  // what the last start set, or empty
 
 // Shared with libspeechd's event thread, under g_lock.
 std::mutex g_lock;
@@ -92,28 +94,45 @@ SPDConnection* Connect() {
   return connection;
 }
 
-std::string VoiceLabel(SPDVoice* voice) {
-  std::string label = voice->name ? voice->name : "";
-  if (voice->language && *voice->language) label += std::string(" (") + voice->language + ")";
-  return platform::Utf8ToCp1252(label);
-}
-
 void ReadVoices(SPDConnection* connection) {
-  if (!g_voice_names.empty()) return;
+  if (!g_voices.empty()) return;
   SPDVoice** voices = spd_list_synthesis_voices(connection);
   for (int i = 0; voices && voices[i]; ++i) {
+    EngineVoice v;
     g_voice_names.push_back(voices[i]->name ? voices[i]->name : "");
-    g_voice_labels.push_back(VoiceLabel(voices[i]));
+    v.name = platform::Utf8ToCp1252(g_voice_names.back());
+    if (voices[i]->language && *voices[i]->language) v.languages.push_back(voices[i]->language);
+    g_voices.push_back(v);
   }
   if (voices) free_spd_voices(voices);
 }
 
-bool Start(int voice, int rate, int, const std::string& file) {
+// The language VOZ=0 asks for: the daemon then takes the user's own
+// voice of its output module for it.
+constexpr const char* kPortuguese = "pt-BR";
+
+// The daemon's rate -100..100 for the configured rate -10..10 at the
+// program's speed level. The steps are those that bring the daemon's
+// espeak-ng module (its default, 170 words a minute from 80 at -100 to 449
+// at 100) to kSpeedLevelFactors.
+constexpr int kDaemonRateSteps[5] = {-55, -28, 0, 15, 37};
+int DaemonRate(int rate, int level) {
+  const int step = level >= 1 && level <= 5 ? kDaemonRateSteps[level - 1] : 0;
+  return std::clamp(rate * 10 + step, -100, 100);
+}
+
+bool Start(const EngineStartRequest& request, std::string& why) {
   if (g_connection) return false;
   // The daemon plays the sound itself; it offers no output file.
-  if (!file.empty()) return false;
+  if (!request.file.empty()) {
+    why = platform::Utf8ToCp1252("o speech-dispatcher não grava em arquivo");
+    return false;
+  }
   g_connection = Connect();
-  if (!g_connection) return false;
+  if (!g_connection) {
+    why = platform::Utf8ToCp1252("o serviço speech-dispatcher não respondeu");
+    return false;
+  }
   g_lost = false;
   g_connection->callback_begin = OnEvent;
   g_connection->callback_end = OnEvent;
@@ -123,19 +142,56 @@ bool Start(int voice, int rate, int, const std::string& file) {
   spd_set_notification_on(g_connection, SPD_CANCEL);
 
   ReadVoices(g_connection);
-  g_voice_count = static_cast<int>(g_voice_names.size());
-  if (g_voice_count == 0) {
+  g_voice_count = static_cast<int>(g_voices.size());
+  const auto fail = [&](std::string reason) {
+    why = std::move(reason);
     spd_close(g_connection);
     g_connection = nullptr;
     return false;
+  };
+  if (g_voice_count == 0) return fail(platform::Utf8ToCp1252("o speech-dispatcher não tem vozes"));
+  const VoiceRequest wanted = ReadVoiceRequest(request.voice);
+  int voice = 0;  // 0: the user's own voice, in the language below
+  int rate = request.rate;
+  std::string language = kPortuguese;
+  switch (wanted.kind) {
+    case VoiceRequest::kPortuguese:
+      break;
+    case VoiceRequest::kNumber:
+      // A number outside the list falls back to the default voice at its
+      // own rate.
+      if (wanted.number >= 1 && wanted.number <= g_voice_count) {
+        voice = wanted.number;
+        language.clear();
+      } else {
+        rate = 0;
+      }
+      break;
+    case VoiceRequest::kText: {
+      const int index = FindVoiceByText(g_voices, wanted.text);
+      if (index < 0) return fail(NoSuchVoice(request.voice, g_voices.size()));
+      const EngineVoice& found = g_voices[static_cast<size_t>(index)];
+      // A language tag keeps the user's voice for that language; a name
+      // chooses that voice.
+      const bool by_language = IsLanguageTagOf(found, wanted.text);
+      if (by_language) {
+        language = found.languages[0];
+      } else {
+        voice = index + 1;
+        language.clear();
+      }
+      break;
+    }
   }
-  if (voice < 1 || voice > g_voice_count) {
-    voice = 1;
-    rate = 0;
+  if (voice > 0) {
+    spd_set_synthesis_voice(g_connection, g_voice_names[static_cast<size_t>(voice - 1)].c_str());
+  } else {
+    spd_set_language(g_connection, language.c_str());
   }
-  spd_set_synthesis_voice(g_connection, g_voice_names[static_cast<size_t>(voice - 1)].c_str());
+  g_language = language;
   // The daemon's rate runs -100..100; one outside -10..10 is ignored.
-  if (rate >= -10 && rate <= 10) spd_set_voice_rate(g_connection, rate * 10);
+  if (rate >= -10 && rate <= 10)
+    spd_set_voice_rate(g_connection, DaemonRate(rate, request.speed_level));
   g_voice = voice;
   return true;
 }
@@ -206,14 +262,14 @@ bool Lost() {
   return g_lost;
 }
 
-std::vector<std::string> Voices() {
-  if (g_voice_labels.empty()) {
+std::vector<EngineVoice> Voices() {
+  if (g_voices.empty()) {
     SPDConnection* connection = g_connection ? g_connection : Connect();
     if (!connection) return {};
     ReadVoices(connection);
     if (connection != g_connection) spd_close(connection);
   }
-  return g_voice_labels;
+  return g_voices;
 }
 
 constexpr EngineAdapter kAdapter = {
@@ -236,4 +292,8 @@ int SpeechdVoiceInUse() {
 
 int SpeechdRateInUse() {
   return g_connection ? spd_get_voice_rate(g_connection) : 0;
+}
+
+std::string SpeechdLanguageInUse() {
+  return g_connection ? g_language : std::string();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // When each kind of event last arrived (steady clock, nanoseconds; 0 never).
 struct SpeechdEventTimes {
@@ -12,6 +13,9 @@ struct SpeechdEventTimes {
 SpeechdEventTimes SpeechdLastEventTimes();
 
 // The voice number and the daemon's rate (-100..100) the last start set; 0
-// without a connection.
+// without a connection. Voice 0: the user's own voice, told the language.
 int SpeechdVoiceInUse();
 int SpeechdRateInUse();
+// The language the last start set ("pt-BR"); empty when it chose a voice
+// by number or name, or without a connection.
+std::string SpeechdLanguageInUse();

@@ -14,6 +14,9 @@ struct SpeechServiceState {
   bool engine_given_up = false;
   // That failure has not been said yet: the next SpeakText says it first.
   bool engine_loss_unsaid = false;
+  // [SERVFALA] SONSGRAVADOS: the recorded letters and words are played even
+  // with an outside voice.
+  bool keep_recordings = false;
   // Text was handed to the outside engine and may still be spoken.
   bool engine_speech_pending = true;
   bool silenced = false;

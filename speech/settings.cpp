@@ -45,6 +45,21 @@ constexpr const char* kSayOutOfRange = "fora dos limites, de ";
 constexpr const char* kSayUsing = "; uso ";
 std::string g_database_name;  // for the start-up error report
 VoiceChoice g_voice_choice;
+std::string g_engine_failure;  // why the last start's outside voice did not start
+
+// The outside voice as the user knows it.
+std::string EngineTitle(int kind) {
+  if (AdapterForKind(kind) == EngineAdapterKind::kMbrola) return "MBROLA";
+  const char* name = EngineName(AdapterForKind(kind));
+  return name ? name : "externa";
+}
+
+// The engine's failure, also on standard error once the console has given
+// the terminal back.
+std::string g_engine_report;
+void WriteEngineReport() {
+  if (!g_engine_report.empty()) std::fputs(g_engine_report.c_str(), stderr);
+}
 
 // The start directory without a trailing separator, so that the root
 // becomes the empty text and "/AUDIRA.INI" is still a proper path.
@@ -219,8 +234,20 @@ const std::string& SpeechDatabaseName() {
   return g_database_name;
 }
 
+const std::string& SpeechEngineFailure() {
+  return g_engine_failure;
+}
+
 void SpeechStart(int speed, const std::string& messages_directory) {
   const int code = StartSpeech(speed, messages_directory);
+  // Said once: a start again (a change of speed) that fails the same way
+  // says nothing more.
+  const std::string report = "foliante: " + platform::Cp1252ToUtf8(g_engine_failure) + "\n";
+  if (code == 0 && !g_engine_failure.empty() && report != g_engine_report) {
+    if (g_engine_report.empty()) std::atexit(WriteEngineReport);
+    g_engine_report = report;
+    WriteLineAndSpeak(g_engine_failure);
+  }
   if (code != 0) {
     StdOutWrite("Erro de inicializa\xE7\xE3o: " + std::to_string(code));
     StdOutLineEnd();
@@ -266,9 +293,11 @@ int StartSpeech(int speed, const std::string& messages_directory) {
   const bool configured = !sapi.empty() && std::toupper(static_cast<unsigned char>(sapi[0])) != 'N';
   const bool outside = g_voice_choice.mode == VoiceChoice::kEngine ||
                        (g_voice_choice.mode == VoiceChoice::kConfigured && configured);
+  g_state.keep_recordings = IsYes(ReadSuiteSetting("SERVFALA", "SONSGRAVADOS"));
+  g_engine_failure.clear();
   // An engine given up in this run is not tried again.
   if (outside && !g_state.engine_given_up) {
-    const int voice = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VOZ"));
+    const std::string voice = ReadSuiteSetting("SERVFALA", "VOZ");
     int rate = IntegerPrefix(ReadSuiteSetting("SERVFALA", "VELOCIDADE"));
     const int pitch = IntegerPrefix(ReadSuiteSetting("SERVFALA", "TOM"));
     const int kind = g_voice_choice.mode == VoiceChoice::kEngine
@@ -277,8 +306,13 @@ int StartSpeech(int speed, const std::string& messages_directory) {
     if (kind != 4 && rate > 10) rate = 0;
     SetMbrolaSettings(ReadSuiteSetting("VOZMBROLA", "MBROLA_DB"),
                       ReadSuiteSetting("VOZMBROLA", "DIR"), ReadSuiteSetting("VOZMBROLA", "BASE"));
+    SetEngineSpeedLevel(level);
     g_state.engine_active = EngineStart(voice, rate, pitch, kind, "");
     g_state.chosen_engine_kind = kind;
+    if (!g_state.engine_active) {
+      g_engine_failure = platform::Utf8ToCp1252("A voz ") + EngineTitle(kind) +
+                         platform::Utf8ToCp1252(" não começou: ") + EngineStartFailure();
+    }
   }
   for (const std::string& said : g_held_settings) WriteLineAndSpeak(said);
   g_held_settings.clear();

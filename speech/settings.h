@@ -53,6 +53,11 @@ void SpeechStart(int speed, const std::string& messages_directory);
 // synthesiser's start code (0 ready; 1 and 2 as SynthStart), for tools that
 // tell the failure their own way. After a failure only SpeechStop is usable.
 int StartSpeech(int speed, const std::string& messages_directory);
+// Why the outside voice the last start chose did not start, in the user's
+// words (CP1252): "A voz espeak-ng não começou: não há voz 9691; a lista tem
+// 131 vozes"; empty when it started or none was chosen. SpeechStart says it
+// in the built-in voice and writes it to standard error at the end.
+const std::string& SpeechEngineFailure();
 // The base name of the diphone database the last start asked for.
 const std::string& SpeechDatabaseName();
 void SpeechStop();

@@ -37,10 +37,12 @@ constexpr VoiceOption kVoices[] = {
     {"interna", {VoiceChoice::kBuiltIn, 0}, "a voz de difones do pr\u00f3prio programa"},
     {"espeak",
      {VoiceChoice::kEngine, 4},
-     "espeak-ng, com VOZ, VELOCIDADE e TOM de [SERVFALA] (foliante --vozes)"},
+     "espeak-ng, com VOZ (n\u00famero, nome ou l\u00edngua; 0 o portugu\u00eas), VELOCIDADE e "
+     "TOM de [SERVFALA] (foliante --vozes)"},
     {"dispatcher",
      {VoiceChoice::kEngine, 5},
-     "speech-dispatcher, com VOZ e VELOCIDADE de [SERVFALA]; s\u00f3 no dispositivo"},
+     "speech-dispatcher, com VOZ (0 a voz habitual em portugu\u00eas) e VELOCIDADE de "
+     "[SERVFALA]; s\u00f3 no dispositivo"},
     {"mbrola", {VoiceChoice::kEngine, 3}, "a voz MBROLA (libmbrola.so e o banco br4)"},
 };
 
@@ -221,7 +223,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (voice->choice.mode == VoiceChoice::kEngine && !EngineActive()) {
-    std::fprintf(stderr, "foliante-falar: a voz %s n\u00e3o come\u00e7ou\n", voice->name);
+    const std::string& why = SpeechEngineFailure();
+    if (why.empty())
+      std::fprintf(stderr, "foliante-falar: a voz %s n\u00e3o come\u00e7ou\n", voice->name);
+    else
+      std::fprintf(stderr, "foliante-falar: %s\n", platform::Cp1252ToUtf8(why).c_str());
     SpeechStop();
     return 1;
   }

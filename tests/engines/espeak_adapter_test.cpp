@@ -14,6 +14,7 @@
 #include "engines/dispatcher.h"
 #include "engines/engine_text.h"
 #include "platform/sound.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -75,29 +76,71 @@ TEST_F(EspeakEngine, VoiceNumbersCountEspeakNgsOwnList) {
   const std::vector<std::string> voices = EngineVoices(EngineAdapterKind::kSapi4);
   ASSERT_GE(voices.size(), 3u);
 
-  ASSERT_TRUE(EngineStart(0, 0, 0, kSapi4, ""));
-  const std::string voice_zero = EspeakSettingsInUse().voice;
-  EngineStop();
-  ASSERT_TRUE(EngineStart(1, 0, 0, kSapi4, ""));
-  EXPECT_EQ(EspeakSettingsInUse().voice, voice_zero);
-  EngineStop();
-
   // The third voice of the list, whose label ends with its language, e.g.
   // "Aragonese (an)" for the identifier "roa/an".
   ASSERT_TRUE(EngineStart(3, 0, 0, kSapi4, ""));
   const std::string third = EspeakSettingsInUse().voice;
   EngineStop();
-  EXPECT_NE(third, voice_zero);
   const std::string label = voices[2];
   const std::string language =
       label.substr(label.rfind('(') + 1, label.size() - label.rfind('(') - 2);
   EXPECT_EQ(third.substr(third.rfind('/') + 1), language) << third << " / " << label;
 
-  // Past the end of the list: no engine, and the kind is still remembered.
+  // Past the end of the list: no engine, the reason, and the kind is still
+  // remembered.
   EXPECT_FALSE(EngineStart(static_cast<int>(voices.size()) + 1, 0, 0, 7, ""));
   EXPECT_EQ(EngineKind(), 7);
+  EXPECT_EQ(EngineStartFailure(), "n\xE3o h\xE1 voz " + std::to_string(voices.size() + 1) +
+                                      "; a lista tem " + std::to_string(voices.size()) + " vozes");
   EXPECT_FALSE(EngineBusy(false));
   EXPECT_TRUE(EngineStart(static_cast<int>(voices.size()), 0, 0, 7, ""));
+  EXPECT_TRUE(EngineStartFailure().empty());
+}
+
+TEST_F(EspeakEngine, VoiceZeroANameOrALanguageTagChooseTheSameVoiceEverywhere) {
+  struct Case {
+    const char* voz;
+    const char* identifier;  // null: the start fails
+  };
+  const Case cases[] = {
+      {"0", "roa/pt-BR"},
+      {"", "roa/pt-BR"},
+      {"  00 ", "roa/pt-BR"},
+      {"pt-br", "roa/pt-BR"},
+      {"PT_BR", "roa/pt-BR"},
+      {"Portuguese (Brazil)", "roa/pt-BR"},
+      {"portuguese_(brazil)", "roa/pt-BR"},
+      {"pt", "roa/pt"},
+      {"roa/pt", "roa/pt"},
+      // Accents and case do not count: written in CP1252 or in UTF-8.
+      {"PORTUGU\xC9SE (BRAZIL)", "roa/pt-BR"},
+      {"Portugu\xC3\xA9se (Br\xC3\xA1zil)", "roa/pt-BR"},
+      {"fr", "roa/fr"},
+      {"9691", nullptr},
+      {"-1", nullptr},
+      {"Let\xED"
+       "cia",
+       nullptr},
+  };
+  const size_t count = EngineVoices(EngineAdapterKind::kSapi4).size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.voz);
+    if (!c.identifier) {
+      EXPECT_FALSE(EngineStart(std::string(c.voz), 0, 0, kSapi4, ""));
+      EXPECT_EQ(EngineStartFailure(), "n\xE3o h\xE1 voz " +
+                                          std::string(platform::TrimBlanks(c.voz)) +
+                                          "; a lista tem " + std::to_string(count) + " vozes");
+      continue;
+    }
+    ASSERT_TRUE(EngineStart(std::string(c.voz), 0, 0, kSapi4, ""));
+    EXPECT_EQ(EspeakSettingsInUse().voice, c.identifier);
+    EngineStop();
+  }
+  // The number --vozes shows for VOZ=0 is that same voice.
+  const int portuguese = EnginePortugueseVoice(EngineAdapterKind::kSapi4);
+  ASSERT_GT(portuguese, 0);
+  EXPECT_EQ(EngineVoices(EngineAdapterKind::kSapi4)[static_cast<size_t>(portuguese - 1)],
+            "Portuguese (Brazil) (pt-br)");
 }
 
 TEST_F(EspeakEngine, RateAndPitchAreSetOnlyWhenGiven) {

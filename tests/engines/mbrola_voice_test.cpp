@@ -241,9 +241,21 @@ TEST(MbrolaBridge, PathsFromTheSettings) {
 }
 
 TEST(MbrolaBridge, RateAndPitchFactors) {
-  const std::pair<int, double> durations[] = {{0, 0.8}, {3, 0.6}, {-3, 1.0}, {6, 0.4}};
-  for (const auto& [rate, factor] : durations)
-    EXPECT_DOUBLE_EQ(MbrolaDurationFactor(rate), factor) << rate;
+  // The rate's factor is held between twice and half the speed of rate 0;
+  // the speed level divides it, within 0.32..2.0.
+  struct Duration {
+    int rate, level;
+    double factor;
+  };
+  const Duration durations[] = {
+      {0, 3, 0.8},       {3, 3, 0.6},        {-3, 3, 1.0},
+      {6, 3, 0.4},       {10, 3, 0.4},       {-10, 3, 0.8 + 2.0 / 3},
+      {-30, 3, 1.6},     {0, 5, 0.5},        {0, 4, 0.64},
+      {0, 1, 0.8 / 0.7}, {0, 2, 0.8 / 0.85}, {6, 5, 0.32},
+      {-10, 1, 2.0},     {0, 0, 0.8},        {0, 9, 0.8},
+  };
+  for (const Duration& d : durations)
+    EXPECT_DOUBLE_EQ(MbrolaDurationFactor(d.rate, d.level), d.factor) << d.rate << " " << d.level;
   const std::pair<int, double> pitches[] = {{0, 1.0}, {11, 2.0}, {-11, 0.0}, {1, 12.0 / 11}};
   for (const auto& [pitch, factor] : pitches)
     EXPECT_DOUBLE_EQ(MbrolaPitchFactor(pitch), factor) << pitch;

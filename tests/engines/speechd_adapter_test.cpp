@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -47,29 +48,84 @@ class SpeechdEngine : public testing::Test {
 };
 bool SpeechdEngine::daemon_ = false;
 
-TEST_F(SpeechdEngine, VoiceNumbersOutsideTheListTakeTheFirstVoiceAtItsOwnRate) {
+TEST_F(SpeechdEngine, VoiceNumbersOutsideTheListTakeThePortugueseDefaultAtItsOwnRate) {
   const size_t count = EngineVoices(EngineAdapterKind::kSapi51).size();
   ASSERT_GE(count, 3u);
   struct Case {
     int voice, rate, kind;
     int voice_in_use, rate_in_use;
+    const char* language;  // set instead of a voice; empty: a voice was chosen
   };
   const Case cases[] = {
-      {3, 5, 5, 3, 50},
-      {3, -10, 54, 3, -100},
-      {0, 5, 5, 1, 0},
-      {static_cast<int>(count) + 1, 5, 54, 1, 0},
-      {-2, 7, 5, 1, 0},
+      {3, 5, 5, 3, 50, ""},
+      {3, -10, 54, 3, -100, ""},
+      // 0: the user's own voice, told to speak Brazilian Portuguese.
+      {0, 5, 5, 0, 50, "pt-BR"},
+      {static_cast<int>(count) + 1, 5, 54, 0, 0, "pt-BR"},
+      {-2, 7, 5, 0, 0, "pt-BR"},
       // A rate the daemon cannot take is ignored: the voice keeps its own.
-      {2, 11, 5, 2, 0},
+      {2, 11, 5, 2, 0, ""},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(EngineStart(c.voice, c.rate, 0, c.kind, "")) << c.voice;
     EXPECT_EQ(EngineKind(), c.kind);
     EXPECT_EQ(SpeechdVoiceInUse(), c.voice_in_use) << c.voice;
     EXPECT_EQ(SpeechdRateInUse(), c.rate_in_use) << c.voice << " " << c.rate;
+    EXPECT_EQ(SpeechdLanguageInUse(), c.language) << c.voice;
     EngineStop();
   }
+}
+
+TEST_F(SpeechdEngine, ALanguageTagKeepsTheUsersVoiceAndANameChoosesOne) {
+  const std::vector<std::string> voices = EngineVoices(EngineAdapterKind::kSapi51);
+  const auto number_of = [&](const std::string& label) {
+    const auto at = std::find(voices.begin(), voices.end(), label);
+    return at == voices.end() ? -1 : static_cast<int>(at - voices.begin()) + 1;
+  };
+  const int brazil = number_of("Portuguese (Brazil) (pt-BR)");
+  ASSERT_GT(brazil, 0);
+  struct Case {
+    const char* voz;
+    int voice_in_use;
+    const char* language;
+  };
+  const Case cases[] = {
+      {"pt-br", 0, "pt-BR"},
+      {"PT_BR", 0, "pt-BR"},
+      {"pt", 0, "pt"},
+      {"Portuguese (Brazil)", brazil, ""},
+      {"portugu\xEAse (brazil)", brazil, ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(EngineStart(std::string(c.voz), 0, 0, 5, "")) << c.voz;
+    EXPECT_EQ(SpeechdVoiceInUse(), c.voice_in_use) << c.voz;
+    EXPECT_EQ(SpeechdLanguageInUse(), c.language) << c.voz;
+    EngineStop();
+  }
+  EXPECT_FALSE(EngineStart(std::string("Let\xED"
+                                       "cia"),
+                           0, 0, 5, ""));
+  EXPECT_EQ(EngineStartFailure(),
+            "n\xE3o h\xE1 voz Let\xED"
+            "cia; a lista tem " +
+                std::to_string(voices.size()) + " vozes");
+}
+
+TEST_F(SpeechdEngine, EachSpeedLevelIsAStepOfTheDaemonsRate) {
+  struct Case {
+    int level, rate, rate_in_use;
+  };
+  const Case cases[] = {
+      {1, 0, -55}, {2, 0, -28},    {3, 0, 0},   {4, 0, 15}, {5, 0, 37},
+      {5, 8, 100}, {1, -10, -100}, {4, -2, -5}, {9, 3, 30},
+  };
+  for (const Case& c : cases) {
+    SetEngineSpeedLevel(c.level);
+    ASSERT_TRUE(EngineStart(0, c.rate, 0, 5, ""));
+    EXPECT_EQ(SpeechdRateInUse(), c.rate_in_use) << c.level << " " << c.rate;
+    EngineStop();
+  }
+  SetEngineSpeedLevel(3);
 }
 
 TEST_F(SpeechdEngine, BusyWhileSpeakingAndIdleAfterTheEndEvent) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -191,16 +192,20 @@ TEST_F(SuiteSettings, AnOutsideEngineIsAskedForOnlyWhenConfigured) {
     const char* kind;
     const char* rate;
     const char* engine_line;  // empty: no engine is started
+    const char* failure;      // how the failure is said
   };
+  const std::string no_voice = "n\xE3o come\xE7ou: n\xE3o h\xE1 voz 900; a lista tem ";
+  const std::string no_daemon =
+      "A voz speech-dispatcher n\xE3o come\xE7ou: o servi\xE7o speech-dispatcher n\xE3o respondeu";
   const Case cases[] = {
-      {"N", "5", "15", ""},
-      {"no", "5", "15", ""},
-      {"", "5", "15", ""},
-      {"S", "5", "15", "engine start sapi5.1 voz 900 velocidade 0 tom 7 falhou"},
-      {"sim", "4", "15", "engine start sapi4 voz 900 velocidade 15 tom 7 falhou"},
-      {"S", "54", "9", "engine start sapi5.4 voz 900 velocidade 9 tom 7 falhou"},
-      {"S", "3", "12", "engine start mbrola voz 900 velocidade 0 tom 7 falhou"},
-      {"S", "7", "12", "engine start sapi4 voz 900 velocidade 0 tom 7 falhou"},
+      {"N", "5", "15", "", ""},
+      {"no", "5", "15", "", ""},
+      {"", "5", "15", "", ""},
+      {"S", "5", "15", "engine start sapi5.1 voz 900 velocidade 0 tom 7 falhou", no_daemon.c_str()},
+      {"sim", "4", "15", "engine start sapi4 voz 900 velocidade 15 tom 7 falhou", no_voice.c_str()},
+      {"S", "54", "9", "engine start sapi5.4 voz 900 velocidade 9 tom 7 falhou", no_daemon.c_str()},
+      {"S", "3", "12", "engine start mbrola voz 900 velocidade 0 tom 7 falhou", "A voz MBROLA"},
+      {"S", "7", "12", "engine start sapi4 voz 900 velocidade 0 tom 7 falhou", no_voice.c_str()},
   };
   // A voice number past espeak-ng's list and no speech daemon: every
   // engine's start fails.
@@ -214,9 +219,19 @@ TEST_F(SuiteSettings, AnOutsideEngineIsAskedForOnlyWhenConfigured) {
     SpeechStart(3, "");
     std::string engine_line;
     for (const std::string& line : speech_test::TraceLines()) {
-      if (line.rfind("engine", 0) == 0) engine_line = line;
+      if (line.rfind("engine start", 0) == 0) engine_line = line;
     }
     EXPECT_EQ(engine_line, c.engine_line) << c.sapi << " " << c.kind;
+    // Why it failed is said in the built-in voice that takes over.
+    EXPECT_NE(SpeechEngineFailure().find(c.failure), std::string::npos)
+        << SpeechEngineFailure() << " / " << c.failure;
+    if (*c.failure) {
+      const std::string said = "speak " + platform::Cp1252ToUtf8(SpeechEngineFailure());
+      const std::vector<std::string> lines = speech_test::TraceLines();
+      EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << said;
+    } else {
+      EXPECT_TRUE(SpeechEngineFailure().empty());
+    }
     // The built-in voice keeps speaking.
     EXPECT_FALSE(EngineActive());
     if (*c.engine_line) {

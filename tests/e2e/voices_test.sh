@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Choosing an outside voice as a user writes it in AUDIRA.INI: VOZ=0 (the
+# shipped file), a language tag or a voice's name give a Portuguese voice in
+# espeak-ng (its sound is the one `espeak-ng -v pt-br` makes) and in
+# speech-dispatcher (a private daemon whose log shows what it was told); a
+# VOZ that names no voice is said, in the voice that takes over and on
+# standard error.
+FOLIANTE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/terminal_lib.sh"
+src=$(cd "$HERE/../.." && pwd)
+BUILD=$(cd "$(dirname "$FOLIANTE")" && pwd)
+FALAR=$BUILD/foliante-falar
+DATA=$BUILD/data
+SPEECHD=$src/tests/engines/speechd.sh
+command -v espeak-ng >/dev/null || fail "the espeak-ng command is not installed (scripts/setup --tests)"
+
+export SPEECHD_ADDRESS=unix_socket:$SIDE/sem-daemon.sock
+export SPEECHD_OWNER=$$
+DAEMON=$(mktemp -d /tmp/foliante-speechd.XXXXXX)
+trap '"$SPEECHD" stop "$DAEMON" >/dev/null 2>&1; rm -rf "$DAEMON"; cleanup' EXIT
+
+# The shipped AUDIRA.INI with SAPI=S and the [SERVFALA] keys given as
+# KEY=VALUE arguments (a key not there yet is added).
+write_ini() {
+  sed "s|@DADOS@|$DATA|g" "$DATA/audira.ini.padrao" >"$SYSDIR/AUDIRA.INI"
+  sed -i "s|^\[TRADUTOR\]|[TRADUTOR]\nSAPI=S|" "$SYSDIR/AUDIRA.INI"
+  sed -i "s|^\[FOLIANTE\]|[FOLIANTE]\nIMPRESSORA=Arquivo PDF|" "$SYSDIR/AUDIRA.INI"
+  local pair key
+  for pair in "$@"; do
+    key=${pair%%=*}
+    if grep -q "^$key=" "$SYSDIR/AUDIRA.INI"; then
+      sed -i "s|^$key=.*|$pair|" "$SYSDIR/AUDIRA.INI"
+    else
+      sed -i "s|^\[SERVFALA\]|[SERVFALA]\n$pair|" "$SYSDIR/AUDIRA.INI"
+    fi
+  done
+}
+falar() {
+  env HOME="$WORK/home" AUDIRA_SYSDIR="$SYSDIR" SDL_AUDIODRIVER=dummy "$FALAR" "$@"
+}
+# Exit 0 when two 16-bit WAVE files hold the same samples once the silence
+# at either end is left out.
+same_speech() {
+  python3 - "$1" "$2" <<'EOF'
+import array, sys, wave
+def speech(path):
+    w = wave.open(path)
+    s = array.array("h", w.readframes(w.getnframes()))
+    first = next((i for i, v in enumerate(s) if abs(v) > 1), len(s))
+    last = len(s) - next((i for i, v in enumerate(reversed(s)) if abs(v) > 1), len(s))
+    return w.getframerate(), s[first:last]
+(ra, a), (rb, b) = speech(sys.argv[1]), speech(sys.argv[2])
+print(ra, len(a), rb, len(b))
+sys.exit(0 if ra == rb and len(a) > ra // 2 and a == b else 1)
+EOF
+}
+SENTENCE="Bom dia, a casa tem janelas novas."
+VOLUME=$(sed -n 's/.*kEspeakVolume = \([0-9]*\);.*/\1/p' "$src/engines/espeak_adapter.h")
+espeak-ng -v pt-br -a "$VOLUME" -w "$WORK/pt-br.wav" "$SENTENCE"
+count=$(espeak-ng --voices | tail -n +2 | wc -l)
+
+# 1. espeak-ng: VOZ=0 (the shipped value), a tag and a name, in any case and
+# with or without accents, give espeak-ng's Brazilian Portuguese voice.
+for voz in 0 "" pt-br PT_BR "Portuguese (Brazil)" "portuguêse_(BRAZIL)"; do
+  write_ini "VOZ=$voz" TIPOSAPI=4
+  falar --voz espeak "$SENTENCE" -o "$WORK/said.wav" 2>"$SIDE/err" || fail "VOZ=$voz: exit $? $(cat "$SIDE/err")"
+  same_speech "$WORK/said.wav" "$WORK/pt-br.wav" >/dev/null ||
+    fail "VOZ=$voz: not the sound of espeak-ng -v pt-br ($(same_speech "$WORK/said.wav" "$WORK/pt-br.wav"))"
+done
+
+# 2. A VOZ that names no voice: foliante-falar says why and ends with 1.
+for voz in 9691 "Letícia"; do
+  write_ini "VOZ=$voz" TIPOSAPI=4
+  out=$(falar --voz espeak "casa" -o "$WORK/nada.wav" 2>&1)
+  rc=$?
+  [ $rc = 1 ] || fail "VOZ=$voz: exit $rc"
+  expected="foliante-falar: A voz espeak-ng não começou: não há voz $voz; a lista tem $count vozes"
+  [ "$out" = "$expected" ] || fail "VOZ=$voz: said '$out', not '$expected'"
+done
+out=$(falar --voz dispatcher "casa" 2>&1)
+[ "$out" = "foliante-falar: A voz speech-dispatcher não começou: o serviço speech-dispatcher não respondeu" ] ||
+  fail "no daemon: $out"
+
+# 3. The program with VOZ=9691: the built-in voice says why espeak-ng did
+# not start, the screen shows it, and standard error has it at the end.
+write_ini VOZ=9691 TIPOSAPI=4
+reason="A voz espeak-ng não começou: não há voz 9691; a lista tem $count vozes"
+FOLIANTE_ENV="CUPS_SERVER=/nao/ha/cups"
+start_foliante
+wait_screen "$reason" 30
+wait_trace "^speak $reason$" 30
+wait_screen "Digite o nome do arquivo a imprimir:" 30
+send_keys Escape
+wait_exit 30 >/dev/null
+grep -q "^synth .*vozes" "$TRACE" || fail "the built-in voice did not say the reason"
+[ "$(grep -c "^speak A voz espeak-ng" "$TRACE")" = 1 ] || fail "the reason was said more than once"
+grep -qxF "foliante: $reason" "$SIDE/stderr" || fail "standard error: $(cat "$SIDE/stderr")"
+tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
+
+# 4. speech-dispatcher: VOZ=0 and a tag set the language and leave the
+# user's voice alone; a name chooses that voice.
+if command -v speech-dispatcher >/dev/null; then
+  "$SPEECHD" start "$DAEMON" 5 >/dev/null || fail "the private speech-dispatcher did not start"
+  export SPEECHD_ADDRESS=unix_socket:$DAEMON/speechd.sock
+  LOG=$DAEMON/log/speech-dispatcher.log
+  for voz in 0 pt-br "Portuguese (Brazil)"; do
+    write_ini "VOZ=$voz" TIPOSAPI=5
+    : >"$LOG"
+    falar --voz dispatcher "$SENTENCE" 2>"$SIDE/err" || fail "VOZ=$voz: exit $? $(cat "$SIDE/err")"
+    grep -qF "$SENTENCE" "$LOG" || fail "VOZ=$voz: the daemon never got the text"
+    if [ "$voz" = "Portuguese (Brazil)" ]; then
+      grep -q "DATA:|SET SELF SYNTHESIS_VOICE Portuguese (Brazil)" "$LOG" || fail "the named voice was not set"
+    else
+      grep -q "DATA:|SET SELF LANGUAGE pt-BR" "$LOG" || fail "VOZ=$voz: the language was not set"
+      grep -q "DATA:|SET SELF SYNTHESIS_VOICE" "$LOG" && fail "VOZ=$voz: the user's voice was overridden"
+    fi
+  done
+else
+  echo "speech-dispatcher is not installed: its cases skipped"
+fi
+echo "voices: all passed"
