@@ -12,6 +12,7 @@
 #include "console/window.h"
 #include "diphone/synth.h"
 #include "platform/dirs.h"
+#include "platform/text.h"
 #include "platform/trace.h"
 #include "ptfront/number_words.h"
 #include "speech/speak.h"
@@ -62,6 +63,18 @@ void PlayWord(const ptfront::NumberWord& word) {
   PlayRecordedMessage(ptfront::RecordingName(word.name));
 }
 
+// The written words of `n` (UTF-8), with a last um or dois made feminine.
+std::string NumberText(long long n, bool feminine) {
+  if (n < 0 || n >= kLimit) return {};
+  return ptfront::JoinNumberWords(ptfront::CardinalSequence(static_cast<uint64_t>(n), feminine),
+                                  &ptfront::NumberWord::text);
+}
+
+// An outside voice that says the recordings is given the words as one text.
+void SayWords(const std::string& utf8) {
+  SpeakText(platform::Utf8ToCp1252(utf8));
+}
+
 }  // namespace
 
 std::string NumberToWords(long long n) {
@@ -80,6 +93,27 @@ std::string NumberWordFileName(const std::string& word, bool feminine_last) {
 }
 
 void SpeakNumberWords(const std::string& words, bool feminine) {
+  if (EngineSaysRecordings()) {
+    // The recordings' names back to the words as written.
+    std::string said;
+    size_t at = 0;
+    while (at < words.size()) {
+      size_t end = words.find(' ', at);
+      if (end == std::string::npos) end = words.size();
+      const std::string name = words.substr(at, end - at);
+      const bool last = end == words.size();
+      std::string text;
+      ptfront::ForEachNumberWord([&](const ptfront::NumberWord& w) {
+        if (text.empty() && name == w.name) text = w.text;
+      });
+      if (feminine && last && (name == "um" || name == "dois"))
+        text = name == "um" ? "uma" : "duas";
+      if (!text.empty()) said += (said.empty() ? "" : " ") + text;
+      at = end + 1;
+    }
+    if (!said.empty()) SayWords(said);
+    return;
+  }
   std::vector<std::string> list;
   size_t at = 0;
   while (at < words.size()) {
@@ -110,6 +144,15 @@ int WeekdayOf(int day, int month, int year) {
 }
 
 void SpeakDate(int day, int month, int year) {
+  if (EngineSaysRecordings()) {
+    std::string said = std::string(ptfront::kWeekdayWords[WeekdayOf(day, month, year)].text) +
+                       ", " + (day == 1 ? ptfront::kFirstWord.text : NumberText(day, false)) +
+                       " de ";
+    if (month >= 1 && month <= 12)
+      said += std::string(ptfront::kMonthWords[month - 1].text) + " de ";
+    SayWords(said + NumberText(year, false));
+    return;
+  }
   PlayWord(ptfront::kWeekdayWords[WeekdayOf(day, month, year)]);
   if (day == 1)
     PlayWord(ptfront::kFirstWord);
@@ -124,6 +167,15 @@ void SpeakDate(int day, int month, int year) {
 }
 
 void SpeakTime(int hour, int minute) {
+  if (EngineSaysRecordings()) {
+    std::string said = NumberText(hour, true) + " " + ptfront::kHourWords[hour < 2 ? 0 : 1].text;
+    if (minute != 0) {
+      said += std::string(" ") + ptfront::kAndWord.text + " " + NumberText(minute, false) + " " +
+              ptfront::kMinuteWords[minute < 2 ? 0 : 1].text;
+    }
+    SayWords(said);
+    return;
+  }
   SpeakNumberWords(NumberToWords(hour), true);
   PlayWord(ptfront::kHourWords[hour < 2 ? 0 : 1]);
   if (minute != 0) {

@@ -20,7 +20,9 @@
 #include "platform/dirs.h"
 #include "platform/text.h"
 #include "platform/trace.h"
+#include "ptfront/number_words.h"
 #include "speech/numbers.h"
+#include "speech/recorded_words.h"
 #include "speech/service_state.h"
 
 namespace {
@@ -102,7 +104,48 @@ const std::string& RecordedMessageDirectory(std::string_view key) {
   return !key.empty() && key[0] == '_' ? state.letters_directory : state.messages_directory;
 }
 
+// The text the recording of a "_" key says (CP1252): a character's name, a
+// letter of the phonetic alphabet, a number word or a line editor's
+// message; empty for a key of none of them.
+std::string RecordedWordText(std::string_view key) {
+  if (key.size() < 2 || key[0] != '_') return {};
+  const std::string_view rest = key.substr(1);
+  const auto code_of = [](std::string_view digits) {
+    const platform::ParsedInteger n = platform::ParseInteger(digits);
+    return n.whole && digits[0] != '-' && digits[0] != '+' ? n.value : -1;
+  };
+  if (const int code = code_of(rest); code >= 0) {
+    const char* text = code <= 255 ? speech_words::CharacterText(code) : nullptr;
+    return text ? platform::Utf8ToCp1252(text) : std::string();
+  }
+  if (rest.starts_with("FON")) {
+    if (const int code = code_of(rest.substr(3)); code >= 0)
+      return platform::Utf8ToCp1252(speech_words::PhoneticText(code));
+  }
+  if (const char* text = speech_words::MessageText(key)) return platform::Utf8ToCp1252(text);
+  std::string found;
+  ptfront::ForEachNumberWord([&](const ptfront::NumberWord& w) {
+    if (found.empty() && ptfront::RecordingName(w.name) == key)
+      found = platform::Utf8ToCp1252(w.text);
+  });
+  return found;
+}
+
+// Hands a text the recordings would have said to the outside voice.
+// The trace shows `kind` and `what` as it does for the recording.
+void SayInsteadOfRecording(const std::string& text, const char* kind, std::string_view what) {
+  WaitSpeechEnd();
+  if (text.empty() || KeyAvailable()) return;
+  platform::Trace(kind, what);
+  SpeakText(text);
+}
+
 }  // namespace
+
+bool EngineSaysRecordings() {
+  const SpeechServiceState& state = SpeechState();
+  return state.engine_active && !state.keep_recordings;
+}
 
 void PlaySoundFile(const std::string& path, const char* kind, const std::string& what) {
   // The player refuses to start while a key waits; asking first keeps such
@@ -152,11 +195,27 @@ std::string CharSoundPath(uint8_t c) {
 }
 
 void SpeakChar(uint8_t c) {
+  if (EngineSaysRecordings()) {
+    SayInsteadOfRecording(RecordedWordText("_" + std::to_string(c)), "char",
+                          std::string(1, static_cast<char>(c)));
+    return;
+  }
   WaitSpeechEnd();
   PlaySoundFile(CharSoundPath(c), "char", std::string(1, static_cast<char>(c)));
 }
 
 void SpellText(std::string_view text) {
+  if (EngineSaysRecordings()) {
+    // One text of names, a pause between them: the engine says it as fast
+    // as letters are spelled, and a key cuts it like any other text.
+    std::string names;
+    for (char c : text) {
+      const std::string name = RecordedWordText("_" + std::to_string(static_cast<uint8_t>(c)));
+      if (!name.empty()) names += (names.empty() ? "" : ", ") + name;
+    }
+    SayInsteadOfRecording(names, "spell", text);
+    return;
+  }
   for (char c : text) {
     if (KeyAvailable()) return;
     SpeakChar(static_cast<uint8_t>(c));
@@ -172,6 +231,13 @@ bool RecordedMessageExists(std::string_view key) {
 }
 
 void PlayRecordedMessage(std::string_view key) {
+  if (EngineSaysRecordings()) {
+    const std::string text = RecordedWordText(key);
+    if (!text.empty()) {
+      SayInsteadOfRecording(text, "word", key);
+      return;
+    }
+  }
   WaitSpeechEnd();
   std::string path = RecordedMessagePath(key);
   if (path.empty()) path = RecordedMessageDirectory(key) + std::string(key) + ".wav";

@@ -12,12 +12,21 @@
 // the next piece and stays queued. After the outside engine was lost, the
 // first SpeakText says so before its text.
 void SpeakText(std::string_view text);
+// The character's recorded sound; with an outside voice that says the
+// recordings (EngineSaysRecordings), its name said by that voice.
 void SpeakChar(uint8_t c);
-// SpeakChar for each character, stopping at a waiting key.
+// SpeakChar for each character, stopping at a waiting key; with an outside
+// voice that says the recordings, the names as one text.
 void SpellText(std::string_view text);
 // The recording of a message key: "_" keys from the letters directory,
-// others from the messages directory. A missing file is silent.
+// others from the messages directory. A missing file is silent. With an
+// outside voice that says the recordings, a "_" key whose words are known
+// (letters, number words, the line editor's words) is said by that voice.
 void PlayRecordedMessage(std::string_view key);
+// An outside voice is active and says what the built-in voice takes from
+// recordings: key echo, spelled letters, numbers, dates and times. Off when
+// [SERVFALA] SONSGRAVADOS=S keeps the recordings.
+bool EngineSaysRecordings();
 bool RecordedMessageExists(std::string_view key);
 // The file PlayRecordedMessage plays for `key`; empty when there is none.
 std::string RecordedMessagePath(std::string_view key);

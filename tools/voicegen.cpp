@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ptfront/number_words.h"
+#include "speech/recorded_words.h"
 
 namespace {
 
@@ -507,169 +508,6 @@ bool WriteSpoken(const std::string& path, const std::string& text, bool phonemes
   return WriteFile(path, WaveImage(ToBytes(Decimate(pcm, first, last), gain, 44)));
 }
 
-// A recorded message: its text, and the phonemes it is meant to sound as (in
-// the library's names, stress and link marks left out), checked against the
-// phoneme events of the rendering, as for the number words.
-struct Recording {
-  const char* name;  // file name without ".wav"
-  const char* text;  // UTF-8
-  const char* phonemes;
-};
-
-// Letter and character sounds, by CP1252 code.
-struct CharacterSound {
-  int code;
-  const char* text;
-};
-
-constexpr CharacterSound kCharacters[] = {
-    {1, "símbolo"},
-    {8, "retrocesso"},
-    {9, "tabulação"},
-    {10, "control enter"},
-    {13, "enter"},
-    {27, "esc"},
-    {32, "espaço"},
-    {33, "exclamação"},
-    {34, "aspas"},
-    {35, "sustenido"},
-    {36, "cifrão"},
-    {37, "por cento"},
-    {38, "é comercial"},
-    {39, "apóstrofo"},
-    {40, "abre parênteses"},
-    {41, "fecha parênteses"},
-    {42, "asterisco"},
-    {43, "mais"},
-    {44, "vírgula"},
-    {45, "traço"},
-    {46, "ponto"},
-    {47, "barra"},
-    {48, "zero"},
-    {49, "um"},
-    {50, "dois"},
-    {51, "três"},
-    {52, "quatro"},
-    {53, "cinco"},
-    {54, "seis"},
-    {55, "sete"},
-    {56, "oito"},
-    {57, "nove"},
-    {58, "dois pontos"},
-    {59, "ponto e vírgula"},
-    {60, "menor que"},
-    {61, "igual"},
-    {62, "maior que"},
-    {63, "interrogação"},
-    {64, "arroba"},
-    {91, "abre colchete"},
-    {92, "barra invertida"},
-    {93, "fecha colchete"},
-    {94, "circunflexo"},
-    {95, "sublinhado"},
-    {96, "crase"},
-    {123, "abre chave"},
-    {124, "barra vertical"},
-    {125, "fecha chave"},
-    {126, "til"},
-    {127, "control retrocesso"},
-    {128, "euro"},
-    {130, "vírgula baixa"},
-    {131, "florim"},
-    {132, "aspas baixas"},
-    {133, "reticências"},
-    {134, "adaga"},
-    {135, "adaga dupla"},
-    {136, "circunflexo"},
-    {137, "por mil"},
-    {138, "ésse com caron"},
-    {139, "aspas angulares"},
-    {140, "ó é"},
-    {142, "zê com caron"},
-    {145, "aspas simples"},
-    {146, "aspas simples"},
-    {147, "aspas"},
-    {148, "aspas"},
-    {149, "marcador"},
-    {150, "traço"},
-    {151, "travessão"},
-    {152, "til"},
-    {153, "marca comercial"},
-    {154, "ésse com caron"},
-    {155, "aspas angulares"},
-    {156, "ó é"},
-    {158, "zê com caron"},
-    {159, "ípsilon com trema"},
-    {160, "espaço"},
-    {161, "exclamação invertida"},
-    {162, "centavos"},
-    {163, "libras"},
-    {164, "símbolo de moeda"},
-    {165, "iene"},
-    {166, "barra interrompida"},
-    {167, "parágrafo"},
-    {168, "trema"},
-    {169, "copyright"},
-    {170, "ordinal feminino"},
-    {171, "aspas esquerdas"},
-    {172, "negação"},
-    {173, "hífen"},
-    {174, "marca registrada"},
-    {175, "mácron"},
-    {176, "grau"},
-    {177, "mais ou menos"},
-    {178, "elevado ao quadrado"},
-    {179, "elevado ao cubo"},
-    {180, "acento agudo"},
-    {181, "mi"},
-    {182, "pi"},
-    {183, "ponto no meio"},
-    {184, "cedilha"},
-    {185, "expoente um"},
-    {186, "ordinal masculino"},
-    {187, "aspas direitas"},
-    {188, "um quarto"},
-    {189, "um meio"},
-    {190, "três quartos"},
-    {191, "interrogação invertida"},
-};
-
-// Letters: the same name for both cases, except where the names differ.
-constexpr const char* kLetterNames[26] = {
-    "a",   "bê", "cê", "dê",  "é",    "éfe",  "gê", "agá", "i",  "jota",   "cá",  "éle",     "ême",
-    "êne", "ó",  "pê", "quê", "érre", "ésse", "tê", "u",   "vê", "dáblio", "xis", "ípsilon", "zê",
-};
-
-// Accented capitals 192..223; the small letters 224..255 sound alike.
-constexpr const char* kAccented[32] = {
-    "a craseado", "a agudo",     "a circunflexo", "a til",         "a com trema",   "a bola",
-    "a é",        "cê cedilha",  "é craseado",    "é agudo",       "é circunflexo", "é com trema",
-    "i craseado", "i agudo",     "i circunflexo", "i com trema",   "dê cortado",    "êne til",
-    "ó craseado", "ó agudo",     "ó circunflexo", "ó til",         "ó com trema",   "vezes",
-    "ó cortado",  "u craseado",  "u agudo",       "u circunflexo", "u com trema",   "ípsilon agudo",
-    "thorn",      "ésse alemão",
-};
-
-// The phonetic alphabet said with Alt and a letter.
-constexpr const char* kPhoneticAlphabet[26] = {
-    "alfa",   "bravo", "chárli",    "delta",  "eco",      "fóxtrote", "golfe",  "hotel",    "índia",
-    "júliet", "quilo", "lima",      "maique", "novêmber", "óscar",    "papa",   "quebéque", "rômeo",
-    "siérra", "tango", "iuniforme", "víctor", "uísque",   "écsrei",   "iânqui", "zulu",
-};
-
-// The messages of the line editor and the speech service (the number, date
-// and time words come from the number-word table).
-constexpr Recording kMessages[] = {
-    {"_MENOS", "menos", "menUs"},
-    {"_DEL", "apagado", "apagadU"},
-    {"_FALACI", "fala das teclas ligada", "fal&dastEkl&zligad&"},
-    {"_FALDLG", "fala das teclas desligada", "fal&dastEkl&zdezligad&"},
-    {"_VELOC", "velocidade", "velosidadZy"},
-    {"_APFCPO", "apagado até o fim do campo", "apagadwatEUfiNdUk&~mpU"},
-    {"_APICPO", "apagado até o início do campo", "apagadwatEuinisjUdUk&~mpU"},
-    {"_CPOAPA", "campo apagado", "k&~mpwapagadU"},
-};
-
 bool WriteLetters(const std::string& dir, int& files) {
   espeak_SetParameter(espeakRATE, 170, 0);
   espeak_SetParameter(espeakRANGE, 50, 0);
@@ -683,18 +521,13 @@ bool WriteLetters(const std::string& dir, int& files) {
       ok = false;
     }
   };
-  for (const CharacterSound& c : kCharacters) spoken("_" + std::to_string(c.code), c.text);
-  for (int i = 0; i < 26; ++i) {
-    spoken("_" + std::to_string(65 + i), kLetterNames[i]);
-    const char* small = i == 9 ? "jota" : i == 13 ? "ene" : kLetterNames[i];
-    spoken("_" + std::to_string(97 + i), small);
-    std::string fon = std::string(1, static_cast<char>('a' + i)) + ", de " + kPhoneticAlphabet[i];
-    spoken("_FON" + std::to_string(65 + i), fon);
-    spoken("_FON" + std::to_string(97 + i), fon);
+  for (int code = 1; code < 256; ++code) {
+    if (const char* text = speech_words::CharacterText(code))
+      spoken("_" + std::to_string(code), text);
   }
-  for (int i = 0; i < 32; ++i) {
-    spoken("_" + std::to_string(192 + i), kAccented[i]);
-    spoken("_" + std::to_string(224 + i), i == 23 ? "dividido por" : kAccented[i]);
+  for (int i = 0; i < 26; ++i) {
+    spoken("_FON" + std::to_string(65 + i), speech_words::PhoneticText(65 + i));
+    spoken("_FON" + std::to_string(97 + i), speech_words::PhoneticText(97 + i));
   }
   auto recorded = [&](const std::string& name, const char* text, bool from_phonemes,
                       const char* phonemes) {
@@ -709,7 +542,8 @@ bool WriteLetters(const std::string& dir, int& files) {
     recorded(ptfront::RecordingName(w.name), w.from_phonemes ? w.phonemes : w.text, w.from_phonemes,
              w.phonemes);
   });
-  for (const Recording& m : kMessages) recorded(m.name, m.text, false, m.phonemes);
+  for (const speech_words::Recording& m : speech_words::kMessages)
+    recorded(m.name, m.text, false, m.phonemes);
   return ok;
 }
 

@@ -4,7 +4,8 @@
 # espeak-ng (its sound is the one `espeak-ng -v pt-br` makes) and in
 # speech-dispatcher (a private daemon whose log shows what it was told); a
 # VOZ that names no voice is said, in the voice that takes over and on
-# standard error.
+# standard error; with espeak-ng chosen the keys typed, the time and the date
+# are said by espeak-ng.
 FOLIANTE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/terminal_lib.sh"
@@ -98,7 +99,35 @@ grep -q "^synth .*vozes" "$TRACE" || fail "the built-in voice did not say the re
 grep -qxF "foliante: $reason" "$SIDE/stderr" || fail "standard error: $(cat "$SIDE/stderr")"
 tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 
-# 4. speech-dispatcher: VOZ=0 and a tag set the language and leave the
+# 4. One voice for everything: with espeak-ng chosen the echo of a typed
+# key, the time and the date are said by espeak-ng, not by the recordings;
+# SONSGRAVADOS=S keeps the recordings.
+cp "$src/exemplos/amostra.txt" "$WORK/amostra.txt"
+for keep in N S; do
+  write_ini VOZ=0 TIPOSAPI=4 "SONSGRAVADOS=$keep"
+  start_foliante amostra.txt
+  wait_screen "Posso usar a configuração habitual ?" 30
+  send_keys n
+  wait_screen "Quantas cópias ?" 30
+  wait_trace "^engine espeak-ng Quantas c" 30
+  send_keys 7
+  wait_trace '^char 7$' 20
+  send_keys F8
+  wait_trace '^(engine espeak-ng .* horas?( |$)|play .*/_horas?\.wav)' 20
+  send_keys C-F8
+  wait_trace '^(engine espeak-ng (domingo|segunda|terça|quarta|quinta|sexta|sábado).* de .* mil|play .*/_mil\.wav)' 20
+  if [ "$keep" = N ]; then
+    sed -n '/^char 7$/,$p' "$TRACE" | grep -qx 'engine espeak-ng sete' || fail "the typed 7 did not reach espeak-ng"
+    grep -q '^play .*/letras/' "$TRACE" && fail "a recording was played with espeak-ng chosen"
+  else
+    grep -qx 'speak sete' "$TRACE" && fail "SONSGRAVADOS=S: espeak-ng said the 7"
+    grep -q '^play .*/letras/_horas\?\.wav$' "$TRACE" || fail "SONSGRAVADOS=S: the time was not played"
+  fi
+  send_keys Escape
+  tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
+done
+
+# 5. speech-dispatcher: VOZ=0 and a tag set the language and leave the
 # user's voice alone; a name chooses that voice.
 if command -v speech-dispatcher >/dev/null; then
   "$SPEECHD" start "$DAEMON" 5 >/dev/null || fail "the private speech-dispatcher did not start"
