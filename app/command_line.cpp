@@ -7,6 +7,7 @@
 
 #include "app/program_flow.h"
 #include "engines/dispatcher.h"
+#include "engines/mbrola_voice.h"
 #include "platform/text.h"
 
 #ifndef FOLIANTE_BUILD
@@ -54,8 +55,8 @@ std::string UsageText() {
          "\n"
          "  -h, --help      mostra esta ajuda e termina\n"
          "  -V, --version   mostra a versão e termina\n"
-         "  --vozes         lista as vozes de cada motor de fala externo, com o número\n"
-         "                  que a chave VOZ do AUDIRA.INI recebe, e termina\n"
+         "  --vozes         lista todas as vozes que o programa pode usar, cada uma com\n"
+         "                  as linhas do AUDIRA.INI que a escolhem, e termina\n"
          "  --              termina as opções (para um arquivo cujo nome começa com \"-\")\n"
          "\n"
          "Teclas, em qualquer pergunta:\n"
@@ -88,29 +89,79 @@ std::string VersionText() {
 
 namespace {
 
+// The outside engines whose voices are listed, with the TIPOSAPI that
+// chooses each.
 struct EngineEntry {
   EngineAdapterKind kind;
-  const char* kinds;  // the TIPOSAPI values that choose it
+  int tiposapi;
+  const char* also;  // the other values that choose the same engine
 };
 constexpr EngineEntry kListedEngines[] = {
-    {EngineAdapterKind::kSapi4, "4, ou qualquer valor que não seja 3, 5 ou 54"},
-    {EngineAdapterKind::kSapi51, "5 ou 54"},
+    {EngineAdapterKind::kSapi4, 4, "ou qualquer valor que não seja 3, 5 ou 54"},
+    {EngineAdapterKind::kSapi51, 5, "ou 54"},
 };
+
+std::string IniLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "  " + line + "\n";
+  return text;
+}
+
+// The VOZ that chooses voice `index` of `voices`: its name when the name
+// finds that voice alone, so that the line means the same on every
+// machine; otherwise its number.
+std::string VozFor(const std::vector<EngineVoice>& voices, size_t index) {
+  const std::string& name = voices[index].name;
+  const VoiceRequest request = ReadVoiceRequest(name);
+  if (request.kind == VoiceRequest::kText &&
+      FindVoiceByText(voices, request.text) == static_cast<int>(index) &&
+      name.find_first_of("=;[]") == std::string::npos)
+    return name;
+  return std::to_string(index + 1);
+}
 
 }  // namespace
 
 std::string VoicesText() {
   std::string text =
-      "Vozes dos motores de fala externos. Para usar um deles, no AUDIRA.INI:\n"
-      "  [TRADUTOR] SAPI=S   [SERVFALA] TIPOSAPI=o tipo do motor   VOZ=o número da voz\n";
+      "Vozes que o FOLIANTE pode usar, cada uma com as linhas do AUDIRA.INI que a\n"
+      "escolhem (cada linha na sua seção, entre colchetes).\n"
+      "\nA voz do próprio programa, de difones, em português:\n" +
+      IniLines({"[TRADUTOR]", "SAPI=N"});
+
+  std::string database;
+  const bool found = FindMbrolaDatabase("br4", database);
+  text += "\nA voz MBROLA, em português do Brasil, com o banco br4 " +
+          (found ? "(" + database + ")" : std::string("(não encontrado neste computador)")) +
+          ":\n" +
+          IniLines(
+              {"[TRADUTOR]", "SAPI=S", "[SERVFALA]", "TIPOSAPI=3", "[VOZMBROLA]", "MBROLA_DB=br4"});
+
   for (const EngineEntry& engine : kListedEngines) {
     const char* name = EngineName(engine.kind);
     if (!name) continue;
-    text += std::string("\n") + name + " — TIPOSAPI=" + engine.kinds + ":\n";
-    const std::vector<std::string> voices = EngineVoices(engine.kind);
-    if (voices.empty()) text += "  não respondeu: nenhuma voz disponível agora\n";
+    const std::vector<EngineVoice> voices = EngineVoiceList(engine.kind);
+    const std::string tiposapi = "TIPOSAPI=" + std::to_string(engine.tiposapi);
+    text += std::string("\n") + name + " (" + tiposapi + ", " + engine.also + "):\n" +
+            IniLines({"[TRADUTOR]", "SAPI=S", "[SERVFALA]", tiposapi});
+    if (voices.empty()) {
+      text += "  não respondeu: nenhuma voz disponível agora\n";
+      continue;
+    }
+    text += "  e a linha VOZ de uma das " + std::to_string(voices.size()) + " vozes:\n";
+    const int portuguese = EnginePortugueseVoice(engine.kind);
+    if (portuguese > 0) {
+      text += "  VOZ=0 — a voz portuguesa, " +
+              platform::Cp1252ToUtf8(VoiceLabel(voices[static_cast<size_t>(portuguese - 1)])) +
+              "\n";
+    } else {
+      text +=
+          std::string("  VOZ=0 — a voz habitual do ") + name + ", falando português do Brasil\n";
+    }
     for (size_t i = 0; i < voices.size(); ++i) {
-      text += "  VOZ=" + std::to_string(i + 1) + "  " + platform::Cp1252ToUtf8(voices[i]) + "\n";
+      text += "  VOZ=" + platform::Cp1252ToUtf8(VozFor(voices, i)) + " — " +
+              platform::Cp1252ToUtf8(VoiceLabel(voices[i])) + ", número " + std::to_string(i + 1) +
+              "\n";
     }
   }
   return text;

@@ -53,7 +53,7 @@ print_sample() {
 
 # 1. espeak-ng (kind 4 and any other but 3, 5, 54): its sound reaches the
 # device, in espeak-ng's own 16-bit format.
-voice=$("$FOLIANTE" --vozes | sed -n 's/^  VOZ=\([0-9]*\)  Portuguese (Brazil).*/\1/p' | head -1)
+voice=$("$FOLIANTE" --vozes | sed -n 's/^  VOZ=.* — Portuguese (Brazil) (pt-br), número \([0-9]*\)$/\1/p' | head -1)
 [ -n "$voice" ] || fail "--vozes lists no Brazilian Portuguese voice of espeak-ng"
 for kind in 4 0 7; do
   write_ini "$kind" "$voice"

@@ -70,7 +70,35 @@ for voz in 0 "" pt-br PT_BR "Portuguese (Brazil)" "portuguêse_(BRAZIL)"; do
     fail "VOZ=$voz: not the sound of espeak-ng -v pt-br ($(same_speech "$WORK/said.wav" "$WORK/pt-br.wav"))"
 done
 
-# 2. A VOZ that names no voice: foliante-falar says why and ends with 1.
+# 2. foliante --vozes lists the built-in voice, the MBROLA voice and each
+# engine's voices with the lines that choose them; the lines it gives for
+# espeak-ng's Brazilian voice, put in AUDIRA.INI as they are, choose it.
+env HOME="$WORK/home" AUDIRA_SYSDIR="$SYSDIR" "$FOLIANTE" --vozes >"$WORK/vozes.txt" || fail "--vozes: exit $?"
+grep -q "^A voz do próprio programa" "$WORK/vozes.txt" || fail "--vozes lists no built-in voice"
+grep -q "^A voz MBROLA" "$WORK/vozes.txt" || fail "--vozes lists no MBROLA voice"
+grep -qx "  MBROLA_DB=br4" "$WORK/vozes.txt" || fail "--vozes gives no MBROLA_DB line"
+grep -qx "  VOZ=0 — a voz portuguesa, Portuguese (Brazil) (pt-br)" "$WORK/vozes.txt" ||
+  fail "--vozes does not say what VOZ=0 is for espeak-ng"
+espeak_part() { sed -n '/^espeak-ng /,/^$/p' "$WORK/vozes.txt"; }
+[ "$(espeak_part | grep -c ', número [0-9]*$')" = "$count" ] ||
+  fail "--vozes does not list espeak-ng's $count voices"
+# The section and key lines, then the VOZ line of the Brazilian voice.
+espeak_part | sed -n 's/^  \(\[[A-Z]*\]\|[A-Z]*=[^ ]*\)$/\1/p' >"$WORK/lines.ini"
+espeak_part | sed -n 's/^  \(VOZ=.*\) — Portuguese (Brazil) (pt-br), número [0-9]*$/\1/p' >>"$WORK/lines.ini"
+[ "$(wc -l <"$WORK/lines.ini")" = 5 ] || fail "the lines for espeak-ng's Brazilian voice: $(cat "$WORK/lines.ini")"
+sed "s|@DADOS@|$DATA|g" "$DATA/audira.ini.padrao" | grep -v '^\(SAPI\|TIPOSAPI\|VOZ\)=' >"$SYSDIR/AUDIRA.INI"
+section=""
+while IFS= read -r line; do
+  case $line in
+    \[*) section=$line ;;
+    *) sed -i "s|^$(sed 's/[][]/\\&/g' <<<"$section")\$|&\n$line|" "$SYSDIR/AUDIRA.INI" ;;
+  esac
+done <"$WORK/lines.ini"
+falar --voz espeak "$SENTENCE" -o "$WORK/said.wav" 2>"$SIDE/err" || fail "--vozes lines: exit $? $(cat "$SIDE/err")"
+same_speech "$WORK/said.wav" "$WORK/pt-br.wav" >/dev/null ||
+  fail "the lines of --vozes ($(tr '\n' ' ' <"$WORK/lines.ini")) do not give espeak-ng's pt-br voice"
+
+# 3. A VOZ that names no voice: foliante-falar says why and ends with 1.
 for voz in 9691 "Letícia"; do
   write_ini "VOZ=$voz" TIPOSAPI=4
   out=$(falar --voz espeak "casa" -o "$WORK/nada.wav" 2>&1)
@@ -83,7 +111,7 @@ out=$(falar --voz dispatcher "casa" 2>&1)
 [ "$out" = "foliante-falar: A voz speech-dispatcher não começou: o serviço speech-dispatcher não respondeu" ] ||
   fail "no daemon: $out"
 
-# 3. The program with VOZ=9691: the built-in voice says why espeak-ng did
+# 4. The program with VOZ=9691: the built-in voice says why espeak-ng did
 # not start, the screen shows it, and standard error has it at the end.
 write_ini VOZ=9691 TIPOSAPI=4
 reason="A voz espeak-ng não começou: não há voz 9691; a lista tem $count vozes"
@@ -99,7 +127,7 @@ grep -q "^synth .*vozes" "$TRACE" || fail "the built-in voice did not say the re
 grep -qxF "foliante: $reason" "$SIDE/stderr" || fail "standard error: $(cat "$SIDE/stderr")"
 tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 
-# 4. One voice for everything: with espeak-ng chosen the echo of a typed
+# 5. One voice for everything: with espeak-ng chosen the echo of a typed
 # key, the time and the date are said by espeak-ng, not by the recordings;
 # SONSGRAVADOS=S keeps the recordings.
 cp "$src/exemplos/amostra.txt" "$WORK/amostra.txt"
@@ -127,7 +155,7 @@ for keep in N S; do
   tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 done
 
-# 5. speech-dispatcher: VOZ=0 and a tag set the language and leave the
+# 6. speech-dispatcher: VOZ=0 and a tag set the language and leave the
 # user's voice alone; a name chooses that voice.
 if command -v speech-dispatcher >/dev/null; then
   "$SPEECHD" start "$DAEMON" 5 >/dev/null || fail "the private speech-dispatcher did not start"
