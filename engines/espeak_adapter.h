@@ -20,4 +20,4 @@ int EspeakPitchFor(int hertz);
 inline constexpr const char* kEspeakOtherSynthesiser = "mb/";
 // The volume every start sets: espeak-ng's own 100 is quieter than the
 // built-in voice's speech.
-inline constexpr int kEspeakVolume = 100;
+inline constexpr int kEspeakVolume = 130;

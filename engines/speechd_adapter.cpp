@@ -116,6 +116,10 @@ constexpr const char* kPortuguese = "pt-BR";
 // espeak-ng module (its default, 170 words a minute from 80 at -100 to 449
 // at 100) to kSpeedLevelFactors.
 constexpr int kDaemonRateSteps[5] = {-55, -28, 0, 15, 37};
+// The daemon's volume -100..100 at which its espeak-ng module speaks as
+// loud as the built-in voice (its default of 100 is some 2.5 dB louder).
+constexpr int kDaemonVolume = 40;
+
 int DaemonRate(int rate, int level) {
   const int step = level >= 1 && level <= 5 ? kDaemonRateSteps[level - 1] : 0;
   return std::clamp(rate * 10 + step, -100, 100);
@@ -189,6 +193,7 @@ bool Start(const EngineStartRequest& request, std::string& why) {
     spd_set_language(g_connection, language.c_str());
   }
   g_language = language;
+  spd_set_volume(g_connection, kDaemonVolume);
   // The daemon's rate runs -100..100; one outside -10..10 is ignored.
   if (rate >= -10 && rate <= 10)
     spd_set_voice_rate(g_connection, DaemonRate(rate, request.speed_level));

@@ -30,8 +30,8 @@ write_ini() {
   local pair key
   for pair in "$@"; do
     key=${pair%%=*}
-    if grep -q "^$key=" "$SYSDIR/AUDIRA.INI"; then
-      sed -i "s|^$key=.*|$pair|" "$SYSDIR/AUDIRA.INI"
+    if sed -n '/^\[SERVFALA\]/,/^\[/p' "$SYSDIR/AUDIRA.INI" | grep -q "^$key="; then
+      sed -i "/^\[SERVFALA\]/,/^\[/ s|^$key=.*|$pair|" "$SYSDIR/AUDIRA.INI"
     else
       sed -i "s|^\[SERVFALA\]|[SERVFALA]\n$pair|" "$SYSDIR/AUDIRA.INI"
     fi
@@ -156,9 +156,12 @@ for keep in N S; do
 done
 
 # 6. speech-dispatcher: VOZ=0 and a tag set the language and leave the
-# user's voice alone; a name chooses that voice.
+# user's voice alone; a name chooses that voice. The daemon's sound goes into
+# a file (ALSA's file plug-in), for the measures of 7.
+DAEMON_SOUND=$SIDE/speechd.raw
 if command -v speech-dispatcher >/dev/null; then
-  "$SPEECHD" start "$DAEMON" 5 >/dev/null || fail "the private speech-dispatcher did not start"
+  SPEECHD_SOUND_FILE=$DAEMON_SOUND "$SPEECHD" start "$DAEMON" 5 >/dev/null ||
+    fail "the private speech-dispatcher did not start"
   export SPEECHD_ADDRESS=unix_socket:$DAEMON/speechd.sock
   LOG=$DAEMON/log/speech-dispatcher.log
   for voz in 0 pt-br "Portuguese (Brazil)"; do
@@ -176,4 +179,88 @@ if command -v speech-dispatcher >/dev/null; then
 else
   echo "speech-dispatcher is not installed: its cases skipped"
 fi
+
+# 7. Speed and level in step: each speed level 1..5 makes the same sentence
+# shorter in every voice, by about the built-in voice's steps, and every
+# voice speaks within 2 dB of the built-in voice (RMS over the speech
+# frames: 20 ms frames within 35 dB of the loudest).
+measure() {  # FILE [FROM TO]: "seconds level" of a WAVE file, or of raw 16-bit 22050 Hz bytes
+  python3 - "$@" <<'EOF'
+import array, math, sys, wave
+path = sys.argv[1]
+if len(sys.argv) > 2:
+    raw = open(path, "rb").read()[int(sys.argv[2]):int(sys.argv[3])]
+    rate, s = 22050, [v / 32768 for v in array.array("h", raw[: len(raw) // 2 * 2])]
+else:
+    w = wave.open(path)
+    raw, rate = w.readframes(w.getnframes()), w.getframerate()
+    if w.getsampwidth() == 1:
+        s = [(b - 128) / 128 for b in raw]
+    else:
+        s = [v / 32768 for v in array.array("h", raw)]
+step = rate // 50
+powers = [sum(x * x for x in s[i:i + step]) / step for i in range(0, len(s) - step + 1, step)]
+top = max(powers)
+speech = [p for p in powers if p > top * 10 ** -3.5]
+print("%.3f %.2f" % (len(s) / rate, 10 * math.log10(sum(speech) / len(speech))))
+EOF
+}
+TEXT="Esta frase serve para medir a velocidade e o nível da fala de cada voz, com calma."
+write_ini VOZ=0 TIPOSAPI=4
+voices="interna espeak"
+[ -f "$DATA/mbrola/br4/br4" ] && voices+=" mbrola"
+declare -A seconds level
+for voice in $voices; do
+  for speed in 1 2 3 4 5; do
+    LD_LIBRARY_PATH=$BUILD/lib falar --voz "$voice" --velocidade "$speed" "$TEXT" -o "$WORK/v.wav" ||
+      fail "$voice at speed $speed: exit $?"
+    read -r seconds["$voice$speed"] level["$voice$speed"] < <(measure "$WORK/v.wav")
+  done
+done
+if [ -S "$DAEMON/speechd.sock" ]; then
+  voices+=" dispatcher"
+  write_ini VOZ=0 TIPOSAPI=5
+  for speed in 1 2 3 4 5; do
+    from=$(stat -c %s "$DAEMON_SOUND" 2>/dev/null || echo 0)
+    falar --voz dispatcher --velocidade "$speed" "$TEXT" || fail "dispatcher at speed $speed: exit $?"
+    # The daemon's sound is written while it plays: wait until it stops growing.
+    to=$from
+    for _ in $(seq 50); do
+      sleep 0.2
+      now=$(stat -c %s "$DAEMON_SOUND")
+      [ "$now" = "$to" ] && [ "$now" != "$from" ] && break
+      to=$now
+    done
+    read -r seconds["dispatcher$speed"] level["dispatcher$speed"] < <(measure "$DAEMON_SOUND" "$from" "$to")
+  done
+fi
+# The MBROLA voice's own VELOCIDADE -10..10 stays within half and twice the
+# speed of 0.
+if [ -f "$DATA/mbrola/br4/br4" ]; then
+  for rate in -10 0 10; do
+    write_ini VOZ=0 TIPOSAPI=3 "VELOCIDADE=$rate"
+    LD_LIBRARY_PATH=$BUILD/lib falar --voz mbrola "$TEXT" -o "$WORK/v.wav" || fail "mbrola at rate $rate: exit $?"
+    read -r seconds["rate$rate"] _ < <(measure "$WORK/v.wav")
+  done
+  echo "mbrola at VELOCIDADE -10, 0, 10: ${seconds[rate-10]} s ${seconds[rate0]} s ${seconds[rate10]} s"
+  python3 -c "import sys; a, b, c = map(float, sys.argv[1:]); sys.exit(0 if 1.2 < a / b < 2.05 and 1.2 < b / c < 2.05 else 1)" \
+    "${seconds[rate-10]}" "${seconds[rate0]}" "${seconds[rate10]}" || fail "the MBROLA voice's rates go past half and twice"
+fi
+base=${level[interna3]}
+for voice in $voices; do
+  line="$voice:"
+  for speed in 1 2 3 4 5; do line+=" ${seconds[$voice$speed]} s"; done
+  echo "$line; level ${level[${voice}3]} dB (built-in voice $base dB)"
+  python3 - "$base" "${level[${voice}3]}" ${seconds[${voice}1]} ${seconds[${voice}2]} \
+    ${seconds[${voice}3]} ${seconds[${voice}4]} ${seconds[${voice}5]} <<'EOF' || fail "$voice: speed or level out of step"
+import sys
+base, level, *s = map(float, sys.argv[1:])
+ok = abs(level - base) <= 2
+# Every step shorter, and levels 1 and 5 within a fifth of the built-in
+# voice's own ratios to level 3 (1.44 and 0.60).
+ok = ok and all(a > b for a, b in zip(s, s[1:]))
+ok = ok and 1.15 < s[0] / s[2] < 1.75 and 0.48 < s[4] / s[2] < 0.72
+sys.exit(0 if ok else 1)
+EOF
+done
 echo "voices: all passed"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "audio/wav_player.h"
@@ -162,6 +163,39 @@ TEST_F(EspeakEngine, RateAndPitchAreSetOnlyWhenGiven) {
   ASSERT_TRUE(EngineStart(1, 0, 100, kSapi4, ""));
   EXPECT_EQ(EspeakSettingsInUse().pitch, 25);
   EXPECT_EQ(EspeakSettingsInUse().rate, own.rate);
+}
+
+TEST_F(EspeakEngine, EachSpeedLevelScalesTheWordsPerMinute) {
+  ASSERT_TRUE(EngineStart(1, 0, 0, kSapi4, ""));
+  const int own = EspeakSettingsInUse().rate;
+  EngineStop();
+  struct Case {
+    int level, rate, words_per_minute;
+  };
+  const Case cases[] = {
+      {1, 200, 140},
+      {2, 200, 170},
+      {3, 200, 200},
+      {4, 200, 250},
+      {5, 200, 320},
+      // Held within what espeak-ng takes, 80 to 450 words a minute.
+      {1, 100, 80},
+      {5, 300, 450},
+      {0, 200, 200},
+      {7, 200, 200},
+  };
+  for (const Case& c : cases) {
+    SetEngineSpeedLevel(c.level);
+    ASSERT_TRUE(EngineStart(1, c.rate, 0, kSapi4, ""));
+    EXPECT_EQ(EspeakSettingsInUse().rate, c.words_per_minute) << c.level << " " << c.rate;
+    EngineStop();
+  }
+  // Rate 0 scales the voice's own rate.
+  SetEngineSpeedLevel(5);
+  ASSERT_TRUE(EngineStart(1, 0, 0, kSapi4, ""));
+  EXPECT_EQ(EspeakSettingsInUse().rate, static_cast<int>(std::lround(own * 1.6)));
+  EXPECT_EQ(EspeakSettingsInUse().volume, kEspeakVolume);
+  SetEngineSpeedLevel(3);
 }
 
 TEST_F(EspeakEngine, PitchInHertzMapsOntoEspeakNgsScale) {

@@ -11,7 +11,10 @@
 #       every text the daemon was given (default 3). With SPEECHD_OWNER=PID
 #       in the environment the daemon is also stopped once that process is
 #       gone, so that a test killed before it could clean up leaves nothing
-#       running. Prints the environment lines for clients (also
+#       running. With SPEECHD_SOUND_FILE=PATH the sound goes through ALSA's
+#       file plug-in into PATH (16-bit samples, as the module makes them)
+#       instead of to nowhere, so that a test can measure it. Prints the
+#       environment lines for clients (also
 #       written to DIR/env):
 #         SPEECHD_ADDRESS=unix_socket:DIR/speechd.sock
 #   tests/engines/speechd.sh stop DIR
@@ -63,12 +66,22 @@ case $cmd in
     sed -i -e '/^[[:space:]]*AudioOutputMethod/d' -e '/^[[:space:]]*LogDir/d' \
       -e '/^[[:space:]]*LogLevel/d' -e '/^[[:space:]]*DefaultModule/d' "$dir/conf/speechd.conf"
     {
-      echo 'AudioOutputMethod "libao"'
+      if [ -n "${SPEECHD_SOUND_FILE:-}" ]; then
+        echo 'AudioOutputMethod "alsa"'
+      else
+        echo 'AudioOutputMethod "libao"'
+      fi
       echo "LogLevel $loglevel"
       echo "LogDir \"$dir/log\""
       echo 'DefaultModule espeak-ng'
     } >>"$dir/conf/speechd.conf"
     echo "default_driver=null" >"$dir/home/.libao"
+    if [ -n "${SPEECHD_SOUND_FILE:-}" ]; then
+      printf 'pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n  format "raw"\n}\n' \
+        "$SPEECHD_SOUND_FILE" >"$dir/home/.asoundrc"
+    else
+      rm -f "$dir/home/.asoundrc"
+    fi
     # espeak-ng's data without its voice variants: the module then lists
     # one voice per language instead of some 13000 (which libspeechd takes
     # seconds to parse, minutes under the sanitizers).
