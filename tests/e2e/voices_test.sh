@@ -184,27 +184,7 @@ fi
 # shorter in every voice, by about the built-in voice's steps, and every
 # voice speaks within 2 dB of the built-in voice (RMS over the speech
 # frames: 20 ms frames within 35 dB of the loudest).
-measure() {  # FILE [FROM TO]: "seconds level" of a WAVE file, or of raw 16-bit 22050 Hz bytes
-  python3 - "$@" <<'EOF'
-import array, math, sys, wave
-path = sys.argv[1]
-if len(sys.argv) > 2:
-    raw = open(path, "rb").read()[int(sys.argv[2]):int(sys.argv[3])]
-    rate, s = 22050, [v / 32768 for v in array.array("h", raw[: len(raw) // 2 * 2])]
-else:
-    w = wave.open(path)
-    raw, rate = w.readframes(w.getnframes()), w.getframerate()
-    if w.getsampwidth() == 1:
-        s = [(b - 128) / 128 for b in raw]
-    else:
-        s = [v / 32768 for v in array.array("h", raw)]
-step = rate // 50
-powers = [sum(x * x for x in s[i:i + step]) / step for i in range(0, len(s) - step + 1, step)]
-top = max(powers)
-speech = [p for p in powers if p > top * 10 ** -3.5]
-print("%.3f %.2f" % (len(s) / rate, 10 * math.log10(sum(speech) / len(speech))))
-EOF
-}
+measure() { python3 "$HERE/audio_capture.py" measure "$@"; }
 TEXT="Esta frase serve para medir a velocidade e o nível da fala de cada voz, com calma."
 write_ini VOZ=0 TIPOSAPI=4
 voices="interna espeak"
