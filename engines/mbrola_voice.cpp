@@ -197,9 +197,16 @@ bool VoiceOpen(const std::string& database, const std::string& rules, const std:
   ptfront::ReleaseRules();
   ptfront::ReleaseDiphoneList();
   ptfront::SetProsodyMessageHandler(ShowMessageBox);
-  if (!ptfront::LoadPronunciation(or_default(rules, "portug.nrl"),
-                                  or_default(exceptions, "portug.exc")))
-    return Fail("Erro na base de dados de português", or_default(rules, "portug.nrl"));
+  const std::string rules_file = or_default(rules, "portug.nrl");
+  const std::string exceptions_file = or_default(exceptions, "portug.exc");
+  if (!ptfront::LoadPronunciation(rules_file, exceptions_file)) {
+    // The one of the two that is missing, or both when both are there.
+    const std::string at_fault = !platform::IsRegularFile(rules_file) ? rules_file
+                                 : !platform::IsRegularFile(exceptions_file)
+                                     ? exceptions_file
+                                     : rules_file + ", " + exceptions_file;
+    return Fail("Erro na base de dados de português", at_fault);
+  }
   if (!ptfront::LoadAbbreviations(or_default(abbreviations, "portug.abr")))
     return Fail("Erro no arquivo de abreviaturas", or_default(abbreviations, "portug.abr"));
   if (!ptfront::LoadProsody(or_default(prosody, "portug.pro")))

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@ struct Script {
   void (*clear)();
   void (*refuse)(const char*);
   void (*init_result)(int);
+  float (*volume)();
 };
 Script Controls() {
   void* lib = dlopen(SCRIPTED_MBROLA, RTLD_NOW);
@@ -31,7 +33,8 @@ Script Controls() {
           reinterpret_cast<const char* (*)()>(dlsym(lib, "scripted_log")),
           reinterpret_cast<void (*)()>(dlsym(lib, "scripted_clear")),
           reinterpret_cast<void (*)(const char*)>(dlsym(lib, "scripted_refuse")),
-          reinterpret_cast<void (*)(int)>(dlsym(lib, "scripted_init_result"))};
+          reinterpret_cast<void (*)(int)>(dlsym(lib, "scripted_init_result")),
+          reinterpret_cast<float (*)()>(dlsym(lib, "getVolumeRatio_MBR"))};
 }
 
 std::vector<std::vector<uint8_t>> g_played;
@@ -103,9 +106,12 @@ TEST_F(VoiceTest, EachBrokenDataFileHasItsReason) {
     fs::rename(dir_ / c.missing, dir_ / "aside");
     EXPECT_FALSE(Open()) << c.missing;
     EXPECT_EQ(LastVoiceError(), c.reason) << c.missing;
+    // Said to the user with the file at fault.
+    EXPECT_EQ(VoiceOpenFailure(), std::string(c.reason) + ": " + P(c.missing)) << c.missing;
     fs::rename(dir_ / "aside", dir_ / c.missing);
   }
   EXPECT_TRUE(Open());
+  EXPECT_EQ(VoiceOpenFailure(), "");
 }
 
 TEST_F(VoiceTest, RefusedDatabaseFailsWithoutAReason) {
@@ -119,6 +125,13 @@ TEST_F(VoiceTest, RefusedDatabaseFailsWithoutAReason) {
             "Erro no arquivo de pros\xF3"
             "dia");
   EXPECT_FALSE(VoiceSpeak("a"));
+  // The user hears which: no database of that name, or one that was refused.
+  EXPECT_EQ(VoiceOpenFailure(), "n\xE3o h\xE1 banco de difones db");
+  fs::create_directories(dir_ / "sys/mbrola/db");
+  Write("sys/mbrola/db/db", "x");
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(VoiceOpenFailure(),
+            "o banco de difones foi recusado: " + (dir_ / "sys/mbrola/db/db").string());
 }
 
 TEST_F(VoiceTest, RegisteredDatabasePathOrTheNameItself) {
@@ -133,6 +146,9 @@ TEST_F(VoiceTest, RegisteredDatabasePathOrTheNameItself) {
   std::string found;
   EXPECT_FALSE(FindMbrolaDatabase("none", found));
   EXPECT_EQ(found, "");
+  // The name is compared without case.
+  EXPECT_TRUE(FindMbrolaDatabase("DB", found));
+  EXPECT_EQ(found, (dir_ / "sys/mbrola/db/db").string());
 }
 
 TEST_F(VoiceTest, BlankTextCallsNothing) {
@@ -259,6 +275,16 @@ TEST(MbrolaBridge, RateAndPitchFactors) {
   const std::pair<int, double> pitches[] = {{0, 1.0}, {11, 2.0}, {-11, 0.0}, {1, 12.0 / 11}};
   for (const auto& [pitch, factor] : pitches)
     EXPECT_DOUBLE_EQ(MbrolaPitchFactor(pitch), factor) << pitch;
+}
+
+TEST_F(VoiceTest, TheBridgeRaisesTheVoiceToTheBuiltInVoicesLevel) {
+  SetPlaybackCapture({nullptr, nullptr});
+  SetMbrolaSettings("db", dir_.string(), "p");
+  ASSERT_TRUE(MbrolaStart(0, 0, ""));
+  EXPECT_FLOAT_EQ(script_.volume(), static_cast<float>(kMbrolaVolumeRatio));
+  // +4 dB.
+  EXPECT_NEAR(20 * std::log10(kMbrolaVolumeRatio), 4.0, 0.01);
+  MbrolaStop();
 }
 
 TEST_F(VoiceTest, BusyWithAKeyWaitingCutsAndLeavesTheKey) {

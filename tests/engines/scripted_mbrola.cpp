@@ -91,9 +91,12 @@ EXPORT void setFreq_MBR(int) {}
 EXPORT int getFreq_MBR() {
   return 16000;
 }
-EXPORT void setVolumeRatio_MBR(float) {}
+float g_volume = 1;
+EXPORT void setVolumeRatio_MBR(float ratio) {
+  g_volume = ratio;
+}
 EXPORT float getVolumeRatio_MBR() {
-  return 1;
+  return g_volume;
 }
 EXPORT int getVersion_MBR(char*, int) {
   return 0;
