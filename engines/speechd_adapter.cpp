@@ -3,10 +3,11 @@
 // speech, and the daemon's begin, end and cancel events in place of the
 // done event.
 //
-// libspeechd calls the event callbacks on a thread of its own. They only
-// update the set of messages still to be spoken, under a lock, and post the
-// engine wake-up to the console so that a wait for the next message on the
-// UI thread comes back and asks again.
+// libspeechd calls the event callbacks on a thread of its own, which it
+// cancels at close. They only update the set of messages still to be
+// spoken, under a lock, and post the engine wake-up to the console so that
+// a wait for the next message on the UI thread comes back and asks again;
+// the thread cannot be cancelled while they run.
 #include "engines/speechd_adapter.h"
 
 #include <speech-dispatcher/libspeechd.h>
@@ -20,6 +21,7 @@
 
 #include "console/window.h"
 #include "engines/adapter.h"
+#include "platform/cancellation.h"
 #include "platform/socket.h"
 #include "platform/sound.h"
 #include "platform/text.h"
@@ -56,6 +58,8 @@ int64_t Now() {
 }
 
 void OnEvent(size_t id, size_t, SPDNotificationType type) {
+  // libspeechd cancels this thread at close; not in the middle of this.
+  const platform::CancellationHeld held;
   {
     std::lock_guard<std::mutex> lock(g_lock);
     if (type == SPD_EVENT_BEGIN) {
