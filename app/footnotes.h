@@ -24,10 +24,10 @@ bool FootnoteStoreFull();
 void StoreFootnoteLine(std::string_view text, const StyleValue* styles);
 
 int FootnoteCount();
-// The page is the page device's geometry, which the block moves down.
-bool FootnotesDue(const PageMetricsRecord& page);
+// `m` is the page device's geometry, which the block moves down.
+bool FootnotesDue(const PageMetricsRecord& m);
 // No block on this page yet, and room for the rule and one line.
-bool FootnoteBlockFits(const PageMetricsRecord& page);
+bool FootnoteBlockFits(const PageMetricsRecord& m);
 // Prints the waiting lines that fit at the bottom of the page when they are
 // due, each after the margin text; the page then counts as full.
 void PrintFootnotes(PageMetricsRecord& page, std::string_view margin);

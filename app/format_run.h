@@ -11,8 +11,8 @@
 bool FormatRun();
 // The same over a context the caller holds, which the run resets at its
 // start and leaves as the text left it (for tests that look at it).
-bool FormatRun(RunContext& context);
+bool FormatRun(RunContext& ctx);
 // One format command carried out as the run does it: its effect on the
 // context and what it asks of the line filling, the pages and the page
 // device.
-void RunCommand(RunContext& context, std::string_view token);
+void RunCommand(RunContext& ctx, std::string_view token);

@@ -28,17 +28,17 @@ void ResetLineFilling();
 // Each operation appends the lines it finishes to `out`, in order.
 // A Blanks or Word token added to the line, or End: the last paragraph
 // ended. Commands are not the filling's: FormatRun carries them out.
-void FillToken(RunContext& context, const Token& token, FinishedLines& out);
-void StartLine(const RunContext& context, std::string_view text, FinishedLines& out);
-void AppendWord(const RunContext& context, std::string_view token, FinishedLines& out);
-void AppendBlanks(const RunContext& context, std::string_view token, FinishedLines& out);
+void FillToken(RunContext& ctx, const Token& token, FinishedLines& out);
+void StartLine(const RunContext& ctx, std::string_view text, FinishedLines& out);
+void AppendWord(const RunContext& ctx, std::string_view token, FinishedLines& out);
+void AppendBlanks(const RunContext& ctx, std::string_view token, FinishedLines& out);
 // Everything pending put out as lines, the last one unjustified; the next
 // paragraph begins (AtParagraphStart set, CentreParagraph cleared).
-void EndParagraph(RunContext& context, FinishedLines& out);
+void EndParagraph(RunContext& ctx, FinishedLines& out);
 
 // The width and indent actually used: the margins of the context, kept
 // where a line of at most kLineCapacity characters can still make progress
 // (at most 254 columns, room for a hyphen, and inside the paper's columns;
 // an indent that leaves at least one column for text).
-int LineWidth(const RunContext& context);
-int LineIndent(const RunContext& context);
+int LineWidth(const RunContext& ctx);
+int LineIndent(const RunContext& ctx);

@@ -11,7 +11,7 @@
 #include "app/text_style.h"
 
 // Forgets the pages of the previous run (counters, margin, footnotes).
-void ResetPages(const RunContext& context);
+void ResetPages(const RunContext& ctx);
 // Called first by every formatting run: when the previous copy stopped at
 // the end of the page range, its last page is still on the printer's
 // sheet (the break between copies was emitted with printing off), so that
@@ -20,16 +20,16 @@ void EjectPreviousCopySheet();
 
 // A finished line (styles[i] the style of line[i]) on its page, or into
 // the footnote store, printing waiting footnotes first when it is full.
-void PrintLine(RunContext& context, std::string_view line, const StyleValue* styles);
-void PutFootnoteLine(RunContext& context, std::string_view line, const StyleValue* styles);
+void PrintLine(RunContext& ctx, std::string_view line, const StyleValue* styles);
+void PutFootnoteLine(RunContext& ctx, std::string_view line, const StyleValue* styles);
 // Footnotes, page-full test, page break and page top; before and after
 // every printed line. At the end of the page range it clears Continue.
-void PageCheck(RunContext& context);
+void PageCheck(RunContext& ctx);
 // The "P" command once its paragraph has ended: the footnotes end the page,
 // or the next line begins a new one (nothing at the top of a page).
-void PageBreak(RunContext& context);
+void PageBreak(RunContext& ctx);
 // At the end of the text: lines go by until no footnote is waiting.
-void FlushFootnotes(RunContext& context);
+void FlushFootnotes(RunContext& ctx);
 
 // Pages begun in this run; the page being printed is number PageCount().
 int PageCount();

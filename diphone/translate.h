@@ -22,4 +22,4 @@ std::string TranslateText(std::string_view text);
 // isolates control characters; PlaceStress upper-cases the stressed vowel of
 // a lower-case word (unchanged when the rule of thumb finds none).
 std::string PrepareText(std::string_view text);
-std::string PlaceStress(std::string_view word);
+std::string PlaceStress(std::string_view text);

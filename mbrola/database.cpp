@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -189,7 +190,8 @@ std::vector<uint8_t> SerializeDatabase(const Database& db) {
   Put32(out, uint32_t(db.samples.size()));
   Put32(out, uint32_t(db.marks.size()));
   Put32(out, uint32_t(db.aliases.size()));
-  Put32(out, uint32_t(db.natural_f0 * 1000.0 + 0.5));
+  // In mHz, to the nearest; a pitch the reader takes is 40 to 1000 Hz.
+  Put32(out, uint32_t(std::lround(db.natural_f0 * 1000.0)));
   Put32(out, uint32_t(db.info.size()));
   Put32(out, 0);  // checksum, filled below
   for (const std::string& name : db.phonemes) PutName(out, name);

@@ -380,8 +380,8 @@ void SynthSetVolume(Synth* s, double r) {
 double SynthVolume(const Synth* s) {
   return s->volume;
 }
-void SynthSetNoError(Synth* s, bool v) {
-  s->no_error = v;
+void SynthSetNoError(Synth* s, bool no_error) {
+  s->no_error = no_error;
 }
 bool SynthNoError(const Synth* s) {
   return s->no_error;

@@ -242,8 +242,12 @@ std::string WriteTarget(const std::string& path) {
     if (n <= 0) break;
     const std::string link(buffer, static_cast<size_t>(n));
     const size_t slash = target.rfind('/');
-    target =
-        link[0] == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+    if (link[0] == '/' || slash == std::string::npos) {
+      target = link;
+    } else {
+      target.resize(slash + 1);  // the directory the link is in, then what it says
+      target += link;
+    }
   }
   return target;
 }

@@ -35,6 +35,7 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
   args.push_back(program);
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 

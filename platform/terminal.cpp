@@ -45,7 +45,7 @@ constexpr int kEscDelayMs = 25;
 
 struct Cell {
   unsigned char ch = ' ';
-  signed char fg = 7, bg = 0;
+  unsigned char fg = 7, bg = 0;  // palette entries 0..15
   bool operator!=(const Cell& o) const { return ch != o.ch || fg != o.fg || bg != o.bg; }
 };
 
@@ -86,12 +86,16 @@ void Flush() {
   g_buf.clear();
 }
 
+// tigetstr's answer for a name that is not a string capability is the
+// pointer (char*)-1; it is compared against, never followed.
 void Put(const char* cap) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo's (char*)-1, see above
   if (cap && cap != reinterpret_cast<char*>(-1)) g_buf += cap;
 }
 
 const char* Cap(const char* name) {
   char* s = tigetstr(const_cast<char*>(name));
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo's (char*)-1, see Put
   return s == reinterpret_cast<char*>(-1) ? nullptr : s;
 }
 
@@ -372,8 +376,8 @@ void Close() {
 
 void DrawRun(int column, int row, const unsigned char* chars, int count, int fg, int bg) {
   for (int i = 0; i < count && column + i < kCols; ++i) {
-    g_want[row * kCols + column + i] = {chars[i], static_cast<signed char>(fg),
-                                        static_cast<signed char>(bg)};
+    g_want[row * kCols + column + i] = {chars[i], static_cast<unsigned char>(fg),
+                                        static_cast<unsigned char>(bg)};
   }
 }
 

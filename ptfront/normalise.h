@@ -22,7 +22,7 @@ int AbbreviationCount();
 // The spoken name of one character, or empty.
 std::string CharacterName(unsigned char c);
 
-std::string Normalise(std::string_view text);
+std::string Normalise(std::string_view input);
 
 // Reads the number at `pos` (digits, thousands dots, an ordinal sign, or a
 // run of digits and dashes read digit by digit); `pos` moves past it.

@@ -21,8 +21,9 @@ int ExceptionCount();
 // The replacement of the word (upper case) or of the word without final
 // S and M letters, which are kept; the word itself when none is found.
 std::string ApplyWordExceptions(std::string_view word);
-// Position (from 1) of the stressed letter, or 0.
-int FindStress(std::string_view word);
+// Position (from 1) of the stressed letter of the word `upper` (upper
+// case), or 0.
+int FindStress(std::string_view upper);
 // One line per phoneme (">" before the stressed one), then an empty line.
 void ConvertWord(std::string_view word, int stress, std::vector<std::string>& lines);
 // Prosody entries ("code|text") to the phoneme list, token lines included.

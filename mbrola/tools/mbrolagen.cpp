@@ -156,7 +156,7 @@ std::vector<uint32_t> PitchMarks(const std::vector<float>& x, long from, long to
     marks.push_back(uint32_t(mark) | (voiced ? mbr::kMarkVoiced : 0));
     voiced_before = voiced;
     last = mark;
-    pos = voiced ? mark + p : mark + p;
+    pos = mark + p;  // one period on, voiced or not
   }
   return marks;
 }
@@ -329,6 +329,12 @@ long Lag(const std::vector<float>& ref, const std::vector<float>& x, long at, lo
   return best;
 }
 
+// Where the pair of phonemes i and j (of n) is kept: row i, column j,
+// counted in size_t.
+size_t PairIndex(int i, int j, int n) {
+  return size_t(i) * size_t(n) + size_t(j);
+}
+
 // Diphones meet in the middle of a phoneme; for their grains to add up
 // there, a steady phoneme's marks must sit at the same point of its period
 // in every diphone. Each diphone's marks are moved to line up, at each
@@ -341,7 +347,7 @@ void AlignMarks(std::vector<Cut>& cuts, const std::vector<bool>& have, int n, do
   std::vector<bool> known_begin(cuts.size(), false), known_end(cuts.size(), false);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      const size_t k = size_t(i * n + j);
+      const size_t k = PairIndex(i, j, n);
       if (!have[k]) continue;
       Cut& c = cuts[k];
       for (int side = 0; side < 2; ++side) {
@@ -467,20 +473,20 @@ int main(int argc, char** argv) {
   }
 
   const int n = int(std::size(mbr::kPhonemes));
-  std::vector<Cut> cuts(size_t(n * n));
-  std::vector<bool> have(size_t(n * n), false);
+  std::vector<Cut> cuts(size_t(n) * size_t(n));
+  std::vector<bool> have(size_t(n) * size_t(n), false);
   int rendered = 0, substituted = 0;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       const mbr::PhonemeInfo& a = mbr::kPhonemes[i];
       const mbr::PhonemeInfo& b = mbr::kPhonemes[j];
       if (i == 0 && j == 0) continue;  // silence to silence needs no sound
-      for (int variant = 0; variant < 2 && !have[size_t(i * n + j)]; ++variant) {
+      for (int variant = 0; variant < 2 && !have[PairIndex(i, j, n)]; ++variant) {
         Plan plan = MakePlan(a, b, variant);
         Rendering r;
         if (!Render(PlanText(plan), r) || !AsAsked(plan, r)) continue;
-        if (CutDiphone(a, b, r, plan, period, cuts[size_t(i * n + j)])) {
-          have[size_t(i * n + j)] = true;
+        if (CutDiphone(a, b, r, plan, period, cuts[PairIndex(i, j, n)])) {
+          have[PairIndex(i, j, n)] = true;
           ++rendered;
         }
       }
@@ -494,21 +500,21 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 2; ++round)
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < n; ++j) {
-        if ((i == 0 && j == 0) || have[size_t(i * n + j)] || !cuts[size_t(i * n + j)].pcm.empty())
+        if ((i == 0 && j == 0) || have[PairIndex(i, j, n)] || !cuts[PairIndex(i, j, n)].pcm.empty())
           continue;
         int si = mbr::StandIn(i), sj = mbr::StandIn(j);
         int candidates[3][2] = {{i, sj}, {si, j}, {si, sj}};
         for (auto& c : candidates) {
-          size_t k = size_t(c[0] * n + c[1]);
+          size_t k = PairIndex(c[0], c[1], n);
           if (have[k] || (round > 0 && !cuts[k].pcm.empty())) {
-            cuts[size_t(i * n + j)] = cuts[k];
-            cuts[size_t(i * n + j)].substitute = true;
-            cuts[size_t(i * n + j)].from_pair = cuts[k].substitute ? cuts[k].from_pair : int(k);
+            cuts[PairIndex(i, j, n)] = cuts[k];
+            cuts[PairIndex(i, j, n)].substitute = true;
+            cuts[PairIndex(i, j, n)].from_pair = cuts[k].substitute ? cuts[k].from_pair : int(k);
             ++substituted;
             break;
           }
         }
-        if (round > 0 && cuts[size_t(i * n + j)].pcm.empty())
+        if (round > 0 && cuts[PairIndex(i, j, n)].pcm.empty())
           std::fprintf(stderr, "mbrolagen: no sound for %s-%s\n", mbr::kPhonemes[i].name,
                        mbr::kPhonemes[j].name);
       }
@@ -518,8 +524,8 @@ int main(int argc, char** argv) {
   std::vector<std::vector<double>> levels(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
-      if (have[size_t(i * n + j)]) {
-        const Cut& c = cuts[size_t(i * n + j)];
+      if (have[PairIndex(i, j, n)]) {
+        const Cut& c = cuts[PairIndex(i, j, n)];
         if (c.rms_begin > 0) levels[size_t(i)].push_back(c.rms_begin);
         if (c.rms_end > 0) levels[size_t(j)].push_back(c.rms_end);
       }
@@ -538,7 +544,7 @@ int main(int argc, char** argv) {
             std::to_string(kRate) + " samples/s";
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      Cut& c = cuts[size_t(i * n + j)];
+      Cut& c = cuts[PairIndex(i, j, n)];
       if (c.pcm.empty()) continue;
       const int left = c.substitute ? c.from_pair / n : i;
       const int right = c.substitute ? c.from_pair % n : j;

@@ -318,14 +318,17 @@ TEST_F(BraillePages, AVeryLongParagraphIsFilledAsOne) {
 // no line ever passes the cells, and every word comes back.
 TEST_F(BraillePages, MarginsAndWordsBeyondTheLine) {
   const std::string word = "Inconstitucionalissimamenteextraordinariamenteformatada";
+  const std::string words = word + " Ação " + word;
   const char* margins[] = {"<ME=40>", "<ME=39>", "<MD=1>", "<MD=300>", "<ME=30><MD=20>"};
   for (const char* margin : margins) {
     SCOPED_TRACE(margin);
-    const std::string text = std::string(margin) + word + " Ação " + word + "\n";
+    std::string text = margin;
+    text += words;
+    text += '\n';
     const std::vector<Page> pages = Pages(Format(text));
     CheckGeometry(pages, 1);
     EXPECT_EQ(Words(platform::Cp1252ToUtf8(ReadBack(pages))),
-              Words(platform::Cp1252ToUtf8(Cp(word + " Ação " + word))));
+              Words(platform::Cp1252ToUtf8(Cp(words))));
   }
 }
 

@@ -10,6 +10,7 @@ namespace {
 CommandLine Read(std::vector<std::string> args) {
   args.insert(args.begin(), "foliante");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   return ReadCommandLine(static_cast<int>(args.size()), argv.data());

@@ -128,6 +128,7 @@ TEST_F(FormatPrintTest, ALineEndBeforeACommandSeparatesTheWords) {
   // On paper every word stands one column after the one before it.
   const auto words = printing::PdfWords(pdf);
   std::vector<std::string> texts;
+  texts.reserve(words.size());
   for (const auto& w : words) texts.push_back(w.text);
   EXPECT_EQ(texts, (TextLines{"Ele", "l\xC3\xAA", "em", "voz", "alta", "e", "devagar,", "com",
                               "calma", "e", "cor", "de", "novo."}));

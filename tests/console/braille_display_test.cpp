@@ -37,7 +37,7 @@ constexpr int kCells = 40;
 
 std::string Brltty() {
   for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
-    const std::string path = std::string(dir) + "/brltty";
+    std::string path = std::string(dir) + "/brltty";
     if (access(path.c_str(), X_OK) == 0) return path;
   }
   return "";
@@ -102,6 +102,7 @@ class PrivateBrltty {
       dup2(null, 1);
       dup2(null, 2);
       std::vector<char*> argv;
+      argv.reserve(args.size() + 1);
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       execv(argv[0], argv.data());

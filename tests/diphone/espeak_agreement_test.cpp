@@ -245,7 +245,13 @@ TEST(EspeakAgreement, MostWordsHaveTheSameBroadTranscription) {
     if (ours == theirs)
       ++same;
     else
-      differences.push_back(word + " " + phonetic + " " + Shown(ours) + " / " + Shown(theirs));
+      differences.emplace_back(word)
+          .append(" ")
+          .append(phonetic)
+          .append(" ")
+          .append(Shown(ours))
+          .append(" / ")
+          .append(Shown(theirs));
   }
   FreeRules();
   espeak_Terminate();

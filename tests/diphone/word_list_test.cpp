@@ -41,7 +41,7 @@ TEST(WordList, EveryWordOfTwoOrMoreSyllablesHasAStressedUnit) {
     if (prepared.find_first_of("aeiouAEIOU") == std::string::npos) continue;
     ++checked;
     const std::string phonetic = TranslateText(word);
-    if (!HasStressedUnit(phonetic)) unstressed.push_back(line + " " + phonetic);
+    if (!HasStressedUnit(phonetic)) unstressed.emplace_back(line).append(" ").append(phonetic);
   }
   FreeRules();
   EXPECT_GT(checked, 200000) << "of " << words << " lines";

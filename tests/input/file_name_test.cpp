@@ -132,7 +132,7 @@ class FileNameTest : public ::testing::Test {
   std::string Read(const Script& keys, std::vector<std::string>* trace = nullptr) {
     const size_t mark = TraceMark();
     TypeLazily(keys);
-    const std::string name = ReadFileName(10);
+    std::string name = ReadFileName(10);
     if (trace) *trace = TraceSince(mark);
     return name;
   }

@@ -85,7 +85,8 @@ TEST_P(MbrolaPitchTest, OutputFollowsThePitchPointsOnVoicedFrames) {
         const double f0 = mbrtest::F0(out.samples, at, frame, kRate);
         if (f0 == 0) continue;
         ++voiced;
-        const double want = c.hz((at + frame / 2) / 16.0);
+        const long middle = at + frame / 2;  // the frame's middle sample
+        const double want = c.hz(middle / 16.0);
         if (std::abs(f0 - want) > 0.05 * want) {
           ++wrong;
           ADD_FAILURE() << c.name << ": " << p.name << " at " << at / 16 << " ms: " << f0

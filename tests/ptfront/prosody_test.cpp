@@ -122,12 +122,9 @@ TEST_F(ProsodyTest, ThreePitchTargetsAWord) {
             ";pa|p 50|a 72 30 520 100 360|");
   EXPECT_EQ(Joined(ptfront::TimePhonemes({";099|pa", "p", ">a", ""}, 1.0, 1.0)),
             ";pa|p 100|a 145 80 260|");
-  // A "¨" ends the lengthening; explicit and plain pauses.
-  EXPECT_EQ(Joined(ptfront::TimePhonemes({";555|x", ">a",
-                                          "\xA8"
-                                          "b",
-                                          "_ 250", "_"},
-                                         1.0, 1.0)),
+  // A "¨" ends the lengthening; explicit and plain pauses. The line "¨b" is
+  // written "\250b": in "\xA8b" the b would be read as a hex digit.
+  EXPECT_EQ(Joined(ptfront::TimePhonemes({";555|x", ">a", "\250b", "_ 250", "_"}, 1.0, 1.0)),
             ";x|a 145 80 180|b 100|_ 250|_ 100 50 180");
 }
 

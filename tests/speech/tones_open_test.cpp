@@ -106,7 +106,7 @@ TEST_F(Tones, AKeyCutsTheToneAndTheRestAreRefused) {
 std::string Recorder(const std::string& name) {
   const std::string dir = speech_test::Root() + "/bin";
   std::filesystem::create_directories(dir);
-  const std::string path = dir + "/" + name;
+  std::string path = dir + "/" + name;
   std::ofstream(path) << "#!/bin/sh\n"
                          "{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \""
                       << path << ".out.tmp\"\nmv \"" << path << ".out.tmp\" \"" << path
