@@ -67,6 +67,8 @@ void PostBufferDone(uintptr_t device, uintptr_t header) {
 
 void BufferDone(uintptr_t, uintptr_t header) {
   if (!header) return;
+  // The message queue carries the buffer's address as its second word.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the queue's words are integers by design.
   auto* finished = reinterpret_cast<platform::SoundBuffer*>(header);
   bool ours = std::any_of(std::begin(buffers), std::end(buffers),
                           [&](const BufferPair& b) { return &b.header == finished; });

@@ -428,8 +428,6 @@ std::string NextPhoneticToken(std::string_view text, size_t& pos, StressMode& st
         pause = kCommaPause;
         break;
       case '.':
-        pause = kFullStopPause;
-        break;
       case ':':
         pause = kFullStopPause;
         break;

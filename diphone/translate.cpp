@@ -469,14 +469,12 @@ std::string PrepareText(std::string_view text) {
       out += 'i';
     } else if (c == '\'' && (before == 'd' || before == 'D')) {
       // d'água: the apostrophe only marks the elision.
-    } else if (c < 32) {
-      out += " \x01 ";
-    } else if (c < 128) {
+    } else if (c >= 32 && c < 128) {
       out += static_cast<char>(c);
-    } else if (const char* r = kHighCodes[c - 128]) {
+    } else if (const char* r = c >= 128 ? kHighCodes[c - 128] : nullptr) {
       out += r;
     } else {
-      out += " \x01 ";
+      out += " \x01 ";  // a control character, or a high code with no reading
     }
   }
   return out;

@@ -256,6 +256,7 @@ std::vector<EngineVoice> ReadVoices() {
   std::vector<EngineVoice> voices;
   int count = 0;
   const espeak_VOICE* const* list = VoiceList(count);
+  voices.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) voices.push_back(VoiceOf(list[i]));
   return voices;
 }

@@ -162,7 +162,9 @@ bool FindMbrolaDatabase(const std::string& name, std::string& path) {
   for (char& c : lower) c = static_cast<char>(platform::AsciiLower(static_cast<unsigned char>(c)));
   for (const std::string& root : roots) {
     for (const std::string& folder : {name, lower}) {
-      const std::string candidate = platform::ExistingFileAnyCase(root + "/" + folder + "/" + name);
+      std::string place = root;
+      place.append("/").append(folder).append("/").append(name);
+      const std::string candidate = platform::ExistingFileAnyCase(place);
       if (!candidate.empty()) {
         path = candidate;
         return true;

@@ -381,7 +381,7 @@ SavedArea SaveArea(int left, int top, int right, int bottom) {
 void RestoreArea(const SavedArea& s) {
   const int width = s.right - s.left + 1;
   for (int r = s.top; r <= s.bottom; ++r) {
-    const size_t row_start = static_cast<size_t>((r - s.top) * width);
+    const size_t row_start = static_cast<size_t>(r - s.top) * static_cast<size_t>(width);
     int col = 0;
     while (col < width) {
       const uint8_t attr = s.attrs[row_start + static_cast<size_t>(col)];
@@ -538,11 +538,11 @@ std::string ReadFileName(int list_height) {
     // Esc in the list gives up, whatever directory was typed.
     if (answer.empty()) return "";
     if (answer.find('/') == std::string::npos && answer == g_chosen) {
-      g_chosen_on_disk = platform::Cp1252ToUtf8(dir_part) + g_chosen_on_disk;
-      answer = dir_part + answer;
+      g_chosen_on_disk.insert(0, platform::Cp1252ToUtf8(dir_part));
+      answer.insert(0, dir_part);
       g_chosen = answer;
     } else if (answer.find('/') == std::string::npos) {
-      answer = dir_part + answer;
+      answer.insert(0, dir_part);
     }
     if (listing) ShowChosen(answer, column, row);
     return answer;

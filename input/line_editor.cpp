@@ -316,6 +316,9 @@ void ChangeSpeed() {
   uint8_t key = ReadKeyAndSpeak();
   while (KeyAvailable()) key = ReadKeyAndSpeak();
   if (key == kKeyEsc || key == kKeyEnter) return;
+  // A copy: SpeechStart stores its argument into the very setting a
+  // reference would name.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::string directory = MessagesDirectory();
   SpeechStop();
   SpeechStart(key - '0', directory);

@@ -151,7 +151,8 @@ void ReadWordAt() {
 // landed.
 void SayWordHere() {
   const Position landed = g_at;
-  while (g_at.column > 1 && InReviewWord(Here()) && InReviewWord(CharAt(g_at.line, g_at.column - 1)))
+  while (g_at.column > 1 && InReviewWord(Here()) &&
+         InReviewWord(CharAt(g_at.line, g_at.column - 1)))
     --g_at.column;
   ReadWordAt();
   g_at = landed;
@@ -572,8 +573,7 @@ constexpr std::string_view kHelp[] = {
     "Esc ou Control R volta \xE0 pergunta",
     "Espa\xE7o l\xEA a linha",
     "Seta para cima ou para baixo l\xEA a linha anterior ou a seguinte",
-    "Page Up e Page Down l\xEA"
-    "em a primeira e a \xFAltima linha",
+    "Page Up e Page Down l\352em a primeira e a \xFAltima linha",
     "Seta para a esquerda ou para a direita l\xEA o caractere anterior ou o seguinte",
     "Control com as setas vai \xE0 palavra anterior ou \xE0 seguinte",
     "Home e End v\xE3o ao in\xED"

@@ -253,7 +253,7 @@ std::string OrdinalWords(uint64_t value, Gender gender) {
         word = platform::Utf8ToCp1252("milésimo");
         break;
     }
-    out = Gendered(word, gender) + " " + out;
+    out.insert(0, " ").insert(0, Gendered(word, gender));
   }
   if (!out.empty()) out.pop_back();
   return out;

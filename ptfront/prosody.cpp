@@ -382,7 +382,9 @@ std::vector<std::string> Tokenise(std::string_view text) {
       if (key.empty()) key = "XX";
     }
     if (word == "?" && OpensWithQuestionWord(tokens)) key = "Q?";
-    tokens.push_back("[" + key + "]" + word);
+    std::string token = "[";
+    token.append(key).append("]").append(word);
+    tokens.push_back(std::move(token));
     if (word[0] == '!' || word[0] == '.' || word[0] == '?') tokens.emplace_back("[--]");
   }
   return tokens;

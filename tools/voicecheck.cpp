@@ -199,6 +199,7 @@ std::vector<std::string> IndexNames(const std::string& path) {
 
 void PrintTop(const char* title, const std::map<std::string, int>& counts) {
   std::vector<std::pair<int, std::string>> v;
+  v.reserve(counts.size());
   for (const auto& [name, n] : counts) v.push_back({n, name});
   std::sort(v.rbegin(), v.rend());
   std::printf("%s: %zu distinct, %d requests\n", title, v.size(), [&v] {

@@ -45,7 +45,7 @@ std::vector<uint8_t> ReadWave(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVEfmt ", 8) != 0 || std::memcmp(&bytes[36], "data", 4))
+      std::memcmp(bytes.data() + 8, "WAVEfmt ", 8) != 0 || std::memcmp(&bytes[36], "data", 4) != 0)
     return {};
   auto le = [&bytes](int at, int n) {
     uint32_t v = 0;

@@ -82,7 +82,7 @@ TEST_F(EspeakEngine, VoiceNumbersCountEspeakNgsOwnList) {
   ASSERT_TRUE(EngineStart(3, 0, 0, kSapi4, ""));
   const std::string third = EspeakSettingsInUse().voice;
   EngineStop();
-  const std::string label = voices[2];
+  const std::string& label = voices[2];
   const std::string language =
       label.substr(label.rfind('(') + 1, label.size() - label.rfind('(') - 2);
   EXPECT_EQ(third.substr(third.rfind('/') + 1), language) << third << " / " << label;

@@ -232,8 +232,9 @@ TEST_F(ScreenReviewTest, CtrlCCopiesEveryLineWithItsLineEnd) {
   const std::string copied(buffer.data());
   ASSERT_EQ(copied.size(), static_cast<size_t>(ScreenRows * (ScreenColumns + 2)));
   for (int row = 0; row < ScreenRows; ++row) {
-    const std::string line = copied.substr(static_cast<size_t>(row * (ScreenColumns + 2)),
-                                           static_cast<size_t>(ScreenColumns + 2));
+    const std::string line =
+        copied.substr(static_cast<size_t>(row) * static_cast<size_t>(ScreenColumns + 2),
+                      static_cast<size_t>(ScreenColumns + 2));
     EXPECT_EQ(line.substr(ScreenColumns), "\r\n") << "row " << row + 1;
   }
   EXPECT_EQ(copied.substr(0, 30), "FOLIANTE - impressao formatada");

@@ -33,7 +33,7 @@ TEST(FileKind, SignaturesAndNulBytesAreNotTexts) {
        false},
       {"PNG", "\x89PNG\r\n\x1A\n", false},
       {"JPEG", "\xFF\xD8\xFF\xE0", false},
-      {"GIF", "GIF89a\x01\x00", false},
+      {"GIF", "GIF89a\x01\x00"s, false},
       {"gzip", "\x1F\x8B\x08\x00"s, false},
       {"a NUL deep in the first 4 KiB", std::string(4000, 'a') + '\0' + "b", false},
       {"a NUL past the first 4 KiB counts not", std::string(4096, 'a') + '\0', true},
