@@ -150,8 +150,8 @@ bool InputFileFailed() {
   return g_failed;
 }
 
-bool IsInputFile(int fd) {
-  return g_file && platform::SameOpenFile(fileno(g_file), fd);
+bool IsInputPath(const std::string& path) {
+  return g_file && platform::PathIsOpenFile(path, fileno(g_file));
 }
 
 bool ReopenInputFile() {

@@ -21,7 +21,7 @@ int ReadInputByte();
 // True when the last -1 came from a read error rather than the end.
 bool InputFileFailed();
 bool ReopenInputFile();
-// Whether the open file descriptor `fd` is the text being read (the same
-// file, through whatever name or link).
-bool IsInputFile(int fd);
+// Whether `path` leads to the text being read (the same file, through
+// whatever name or link).
+bool IsInputPath(const std::string& path);
 void CloseInputFile();

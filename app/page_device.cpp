@@ -57,6 +57,14 @@ constexpr std::string_view kSayServiceLost =
 constexpr std::string_view kSayPdfPartSaved = "Documento incompleto gravado em ";
 constexpr std::string_view kSayRoughIsText =
     "O rascunho não foi gravado: o arquivo do rascunho é o próprio texto a imprimir";
+constexpr std::string_view kSayRoughIsSettings =
+    "O rascunho não foi gravado: o arquivo do rascunho é o arquivo de configuração AUDIRA.INI";
+constexpr std::string_view kSayRoughIsPdf =
+    "O rascunho não foi gravado: o arquivo do rascunho é um documento PDF";
+constexpr std::string_view kSayRoughNotFile =
+    "O rascunho não foi gravado: não é um arquivo comum: ";
+// A path is a path: a setting may hold one as long as the system takes.
+constexpr size_t kRoughPathCapacity = 4096;
 
 struct Device {
   bool open = false;
@@ -64,7 +72,9 @@ struct Device {
   bool null_printer = false;
   std::string destination;
   std::array<int, kFontCacheSize> fonts;
-  FILE* rough = nullptr;
+  // The new rough copy, written beside the old one, which it replaces only
+  // once complete.
+  platform::Replacement rough;
   std::string rough_pending;  // UTF-8 not yet written
   std::string rough_path;     // UTF-8
   bool rough_failed = false;
@@ -91,7 +101,8 @@ void Say(std::string_view utf8, const std::string& cp1252_tail = {}) {
 }
 
 std::string RoughCopyPath() {
-  const std::string path = platform::GetProfileString("AUDIRA.INI", "FOLIANTE", "RASCUNHO", "");
+  const std::string path =
+      platform::GetProfileString("AUDIRA.INI", "FOLIANTE", "RASCUNHO", "", kRoughPathCapacity);
   if (!path.empty()) return platform::Cp1252ToUtf8(path);
   return platform::HomeDirectory() + "/rascunho";
 }
@@ -114,24 +125,25 @@ void SayRoughCopyFailed() {
 }
 
 // The rough copy is a help, not the job: when it cannot be written, printing
-// goes on without it. False when this write failed (also at exit, where
-// nothing more is said).
+// goes on without it, and the old rough copy stays as it was. False when this
+// write failed (also at exit, where nothing more is said).
 bool FlushRoughCopyQuietly() {
   std::string& pending = g_device.rough_pending;
+  std::FILE* file = g_device.rough.file;
   bool failed = false;
-  if (g_device.rough && !pending.empty() &&
-      (std::fwrite(pending.data(), 1, pending.size(), g_device.rough) != pending.size() ||
-       std::fflush(g_device.rough) != 0)) {
-    std::fclose(g_device.rough);
-    g_device.rough = nullptr;
+  if (file && !pending.empty() &&
+      (std::fwrite(pending.data(), 1, pending.size(), file) != pending.size() ||
+       std::fflush(file) != 0)) {
+    platform::DropReplacement(g_device.rough);
     failed = true;
   }
   pending.clear();
   return !failed;
 }
 
+// A program stopped at once (Ctrl+Break) still leaves all it printed.
 void FlushRoughCopyAtExit() {
-  FlushRoughCopyQuietly();
+  if (FlushRoughCopyQuietly()) platform::CommitReplacement(g_device.rough);
 }
 
 void FlushRoughCopy() {
@@ -140,13 +152,18 @@ void FlushRoughCopy() {
 
 void CloseRoughCopy() {
   FlushRoughCopy();
-  if (g_device.rough && std::fclose(g_device.rough) != 0 && !g_device.rough_failed)
+  if (g_device.rough.file && !platform::CommitReplacement(g_device.rough) && !g_device.rough_failed)
     SayRoughCopyFailed();
-  g_device.rough = nullptr;
+}
+
+// A job that was not printed leaves the old rough copy as it was.
+void DropRoughCopy() {
+  g_device.rough_pending.clear();
+  platform::DropReplacement(g_device.rough);
 }
 
 void WriteRoughCopy(std::string_view piece) {
-  if (!g_device.rough) return;
+  if (!g_device.rough.file) return;
   platform::AppendCp1252AsUtf8(g_device.rough_pending, piece);
   if (piece == "\f" ||
       ((piece == "\r\n" || piece == "\n") && g_device.rough_pending.size() >= kRoughCopyChunk))
@@ -225,24 +242,31 @@ void SayWhatWasDone(const std::string& file_path, bool complete, const char* pag
   }
 }
 
-// Opened without truncating first: when the name leads to the text being
-// printed (the same file, a link to it), truncating would destroy the text
-// and the formatter would go on to read its own output.
-FILE* OpenRoughCopy() {
-  FILE* f = platform::OpenForWriting(g_device.rough_path);
-  if (!f) return nullptr;
-  if (IsInputFile(fileno(f))) {
-    std::fclose(f);
-    platform::Trace("rough-copy-failed", "the text itself");
-    Say(kSayRoughIsText);
+// The rough copy never takes the place of a file the user needs: the text,
+// the settings, a PDF document, or anything that is not a plain file (a
+// named pipe would hold the job up, a device would take the text). The
+// reason is said and printing goes on without it. Empty when the path is
+// fine.
+std::string_view RoughCopyRefusal(const std::string& path) {
+  if (platform::KindOfPath(path) == platform::PathKind::kOther) return kSayRoughNotFile;
+  if (IsInputPath(path)) return kSayRoughIsText;
+  if (platform::SameFile(path, platform::ResolveProfilePath("AUDIRA.INI")))
+    return kSayRoughIsSettings;
+  if (platform::PrintMayWritePdfAt(path) || platform::FileBeginsWith(path, "%PDF-"))
+    return kSayRoughIsPdf;
+  return {};
+}
+
+bool OpenRoughCopy() {
+  const std::string& path = g_device.rough_path;
+  const std::string_view refusal = RoughCopyRefusal(path);
+  if (!refusal.empty()) {
+    platform::Trace("rough-copy-failed", platform::Utf8ToCp1252(refusal));
+    Say(refusal, refusal == kSayRoughNotFile ? platform::Utf8ToCp1252(path) : std::string());
     g_device.rough_failed = true;
-    return nullptr;
+    return false;
   }
-  if (!platform::EmptyRegularFile(f)) {
-    std::fclose(f);
-    return nullptr;
-  }
-  return f;
+  return platform::BeginReplacement(path, g_device.rough);
 }
 
 void SayOpenFailure(platform::PrintError error, const std::string& destination);
@@ -251,8 +275,7 @@ void SayOpenFailure(platform::PrintError error, const std::string& destination);
 // destination; its failure is said and printing goes on without it.
 void StartRoughCopy() {
   g_device.rough_path = RoughCopyPath();
-  g_device.rough = OpenRoughCopy();
-  if (!g_device.rough && !g_device.rough_failed) SayRoughCopyFailed();
+  if (!OpenRoughCopy() && !g_device.rough_failed) SayRoughCopyFailed();
   // A program stopped at once (Ctrl+Break) still leaves all it printed.
   static bool flush_at_exit = false;
   if (!flush_at_exit) flush_at_exit = std::atexit(FlushRoughCopyAtExit) == 0;
@@ -605,7 +628,7 @@ void PrinterAbandon() {
   for (int& font : g_device.fonts) font = -1;
   g_device.open = false;
   g_device.printing = false;
-  CloseRoughCopy();
+  DropRoughCopy();
   platform::Trace("job-abandoned", g_device.destination);
 }
 

@@ -55,24 +55,89 @@ bool StampOfFile(const std::string& path, FileStamp& stamp) {
   return true;
 }
 
-bool SameOpenFile(int first, int second) {
+PathKind KindOfPath(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0)
+    return S_ISREG(st.st_mode) ? PathKind::kRegular : PathKind::kOther;
+  // A dangling link is written through like a missing file; a loop of links
+  // or a name under a file is nothing a file can be put at.
+  return errno == ENOENT ? PathKind::kMissing : PathKind::kOther;
+}
+
+bool SameFile(const std::string& first, const std::string& second) {
   struct stat a, b;
-  if (fstat(first, &a) != 0 || fstat(second, &b) != 0) return false;
+  if (stat(first.c_str(), &a) != 0 || stat(second.c_str(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::FILE* OpenForWriting(const std::string& path) {
-  const int fd = FileOps().open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) FileOps().close(fd);
-  return f;
+bool PathIsOpenFile(const std::string& path, int fd) {
+  struct stat a, b;
+  if (stat(path.c_str(), &a) != 0 || fstat(fd, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool EmptyRegularFile(std::FILE* file) {
+bool FileBeginsWith(const std::string& path, const std::string& prefix) {
+  if (!IsRegularFile(path)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string head(prefix.size(), '\0');
+  const bool same = std::fread(head.data(), 1, head.size(), f) == head.size() && head == prefix;
+  std::fclose(f);
+  return same;
+}
+
+bool BeginReplacement(const std::string& path, Replacement& r) {
+  r = Replacement{};
+  std::string target = path;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  // The new file keeps the old one's permissions; a new one gets the usual.
+  mode_t mode = 0666;
   struct stat st;
-  const int fd = fileno(file);
-  return fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0;
+  const bool existed = stat(target.c_str(), &st) == 0;
+  if (existed) mode = st.st_mode & 07777;
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary =
+        dir + "." + name + "." + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    const int fd = FileOps().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return false;
+    if (existed) fchmod(fd, mode);
+    r.file = fdopen(fd, "wb");
+    if (!r.file) {
+      FileOps().close(fd);
+      unlink(temporary.c_str());
+      return false;
+    }
+    r.temporary = temporary;
+    r.target = target;
+    return true;
+  }
+  return false;
+}
+
+bool CommitReplacement(Replacement& r) {
+  if (!r.file) return false;
+  bool ok = std::fflush(r.file) == 0 && FileOps().fsync(fileno(r.file)) == 0;
+  ok = std::fclose(r.file) == 0 && ok;
+  r.file = nullptr;
+  if (ok) ok = FileOps().rename(r.temporary.c_str(), r.target.c_str()) == 0;
+  if (!ok) unlink(r.temporary.c_str());
+  r = Replacement{};
+  return ok;
+}
+
+void DropReplacement(Replacement& r) {
+  if (!r.file) return;
+  std::fclose(r.file);
+  unlink(r.temporary.c_str());
+  r = Replacement{};
 }
 
 std::string ExistingFileAnyCase(const std::string& path) {

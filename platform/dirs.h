@@ -55,15 +55,34 @@ struct FileStamp {
 };
 bool StampOfFile(const std::string& path, FileStamp& stamp);
 
-// Two open descriptors lead to the same file.
-bool SameOpenFile(int first, int second);
+// What a path names (links followed) for a file about to be written in its
+// place: nothing yet, a regular file, or something no text file may replace
+// (a folder, a pipe, a device, a socket, a loop of links).
+enum class PathKind { kMissing, kRegular, kOther };
+PathKind KindOfPath(const std::string& path);
+// Two paths, or a path and an open descriptor, lead to one existing file
+// (through whatever name or link).
+bool SameFile(const std::string& first, const std::string& second);
+bool PathIsOpenFile(const std::string& path, int fd);
+// True when the regular file at `path` begins with `prefix`.
+bool FileBeginsWith(const std::string& path, const std::string& prefix);
 
-// Opens `path` for writing in binary, creating it (mode 0666 less the umask)
-// but not emptying it, so that the caller can first look at what it opened.
-std::FILE* OpenForWriting(const std::string& path);
-// Empties an open regular file; a device or a pipe is left as it is. False
-// when a regular file cannot be emptied.
-bool EmptyRegularFile(std::FILE* file);
+// A file that takes the place of `target` only once it is complete: it is
+// written beside the target under a hidden temporary name and renamed over
+// it by CommitReplacement, so that a failed write (a full disk) leaves the
+// old file whole. A link is followed: its target is what gets replaced.
+struct Replacement {
+  std::FILE* file = nullptr;
+  std::string temporary;
+  std::string target;
+};
+// False when no temporary can be made beside `path` (`r` stays empty).
+bool BeginReplacement(const std::string& path, Replacement& r);
+// Forces the new file to disk and renames it over the target; false (the
+// temporary removed, the old file as it was) when any of it fails.
+bool CommitReplacement(Replacement& r);
+// Drops the new file; the old one stays.
+void DropReplacement(Replacement& r);
 
 // `path` when that file exists; otherwise a file of the same directory
 // whose name differs only in case (ASCII letters), so that files named on a

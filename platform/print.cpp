@@ -231,6 +231,27 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
   return true;
 }
 
+bool PrintMayWritePdfAt(const std::string& path) {
+  if (!g_doc.open || !g_doc.to_pdf_file || g_doc.pdf_stem.empty()) return false;
+  const size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  if (dir.empty()) dir = "/";
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (char* real = realpath(dir.c_str(), nullptr)) {
+    dir = real;
+    std::free(real);
+  }
+  const size_t stem_slash = g_doc.pdf_stem.rfind('/');
+  if (dir != g_doc.pdf_stem.substr(0, stem_slash)) return false;
+  const std::string stem = g_doc.pdf_stem.substr(stem_slash + 1);
+  if (name.size() < stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 ||
+      name.compare(name.size() - 4, 4, ".pdf") != 0)
+    return false;
+  const std::string between = name.substr(stem.size(), name.size() - 4 - stem.size());
+  return between.empty() || (between.size() > 1 && between[0] == '-' &&
+                             between.find_first_not_of("0123456789", 1) == std::string::npos);
+}
+
 int PrintResolution() {
   return g_doc.dpi;
 }

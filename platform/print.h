@@ -70,6 +70,10 @@ enum class PrintError {
 bool PrintOpen(const std::string& destination, const std::string& document_name,
                const std::string& text_on_disk, bool null_output, PrintError& error);
 
+// True when the open document goes to a PDF file and `path` (UTF-8) is one
+// of the names that file may take ("stem.pdf", "stem-N.pdf").
+bool PrintMayWritePdfAt(const std::string& path);
+
 // Vertical dots per inch, also the scale of every coordinate: user units of
 // the document are device dots, the origin at the top left of the printable
 // area.

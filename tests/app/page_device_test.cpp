@@ -62,6 +62,14 @@ class PageDevice : public printing::PrintingTest {
 
   static std::string root_;
   std::string dir_, rough_, document_;
+
+  // The new rough copy while the job runs: a hidden file beside the old one.
+  std::string RoughInProgress() const {
+    for (const std::string& name : printing::ListDir(dir_)) {
+      if (name.rfind(".rascunho.txt.", 0) == 0) return ReadFile(dir_ + "/" + name);
+    }
+    return "(none)";
+  }
 };
 std::string PageDevice::root_;
 
@@ -430,6 +438,7 @@ TEST_F(PageDevice, LongNamesAreCut) {
 }
 
 TEST_F(PageDevice, RoughCopyIsUtf8WithEveryControlString) {
+  std::ofstream(rough_) << "anterior";
   ASSERT_TRUE(PrinterStart(document_));
   Emit(platform::Utf8ToCp1252("Ação"));
   Emit("\r\n");
@@ -438,8 +447,10 @@ TEST_F(PageDevice, RoughCopyIsUtf8WithEveryControlString) {
   Emit("\f");
   SelectStyle(kStyleBold);
   Emit("fim");
-  // Whole at every page end; the rest by the end of the job.
-  EXPECT_EQ(ReadFile(rough_), "Ação\r\n\r\n\f");
+  // Whole at every page end; the rest by the end of the job. The old rough
+  // copy is there until the new one is complete.
+  EXPECT_EQ(RoughInProgress(), "Ação\r\n\r\n\f");
+  EXPECT_EQ(ReadFile(rough_), "anterior");
   ASSERT_TRUE(PrinterEnd());
   EXPECT_EQ(ReadFile(rough_), "Ação\r\n\r\n\ffim");
   // The next job starts it afresh.
@@ -462,13 +473,14 @@ TEST_F(PageDevice, RoughCopyOfALongPageIsWrittenAtLineEnds) {
   }
   Emit("resto");
   // Part of the page is out already, and it ends where a line ends.
-  const std::string early = ReadFile(rough_);
+  const std::string early = RoughInProgress();
   EXPECT_GT(early.size(), 0u);
   EXPECT_LT(early.size(), expected.size());
   EXPECT_EQ(early, expected.substr(0, early.size()));
   EXPECT_EQ(early.substr(early.size() - 2), "\r\n");
   ASSERT_TRUE(PrinterEnd());
   EXPECT_EQ(ReadFile(rough_), expected + "resto");
+  EXPECT_EQ(RoughInProgress(), "(none)");
 }
 
 TEST_F(PageDevice, RoughCopyIsWholeWhenTheProgramStopsAtOnce) {

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# What the program does when what it is given could harm the user's files,
+# hold the user up or wear the machine out: a rough copy named after another
+# file, a disk that fills up, a text that does not end, a print server that
+# hangs, keys typed ahead, a flood of wrong commands. Each case is run as a
+# user runs the program, in a terminal (tmux) with a private system folder.
+#
+# Usage: safeguards_test.sh FOLIANTE [CASE...] (all cases when none named).
+# A full or read-only disk is a small tmpfs mounted in a private mount
+# namespace: the script runs itself again under unshare when it can.
+FOLIANTE=$1
+shift
+if [ -z "${SAFEGUARDS_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
+  flags=-m
+  [ "$(id -u)" = 0 ] || flags=-rm
+  if unshare $flags true 2>/dev/null; then
+    SAFEGUARDS_NAMESPACE=1 exec unshare $flags "$0" "$FOLIANTE" "$@"
+  fi
+fi
+. "$(dirname "$0")/terminal_lib.sh"
+CASES=${*:-"rough_copy"}
+REAL=$(realpath "$FOLIANTE")
+export CUPS_SERVER=$WORK/nenhum.sock
+NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
+
+# A small file system of its own, full or read-only as the case needs;
+# empty (and the case says so) where no mount namespace could be had.
+small_disk() {  # dir size-in-KiB [ro]
+  mkdir -p "$1"
+  [ -n "${SAFEGUARDS_NAMESPACE:-}" ] || return 1
+  mount -t tmpfs -o "size=${2}k" tmpfs "$1" 2>/dev/null || return 1
+  [ "${3:-}" = ro ] && { mount -o remount,ro "$1" || return 1; }
+  return 0
+}
+restart() {
+  tmux -L "$SOCKET" kill-server 2>/dev/null
+  rm -f "$TRACE" "$WORK/exit"
+}
+no_sanitizer_report() {
+  ! grep -qE 'AddressSanitizer|runtime error|LeakSanitizer' "$SIDE/stderr" ||
+    fail "$1: $(grep -m3 -E 'ERROR|runtime error' "$SIDE/stderr")"
+}
+set_rough() {
+  sed -i "/^RASCUNHO=/d" "$SYSDIR/AUDIRA.INI"
+  [ -n "$1" ] && sed -i "/^\[FOLIANTE\]/a RASCUNHO=$1" "$SYSDIR/AUDIRA.INI"
+}
+# One job of the usual settings on TEXT ($1) into the PDF file; waits for its end.
+print_usual() {
+  restart
+  FOLIANTE_ENV="$NO_CUPS ${2:-}" start_foliante "$1"
+  wait_screen "Posso usar a configuração habitual ?"
+  send_keys Enter
+  wait_screen "Fim de trabalho" "${3:-30}"
+  [ "$(wait_exit 10)" = 0 ] || fail "$1: exit $(cat "$WORK/exit")"
+  no_sanitizer_report "$1"
+}
+# The first run writes AUDIRA.INI.
+first_run() {
+  restart
+  start_foliante
+  wait_screen "Digite o nome do arquivo a imprimir:"
+  send_keys Escape
+  wait_exit 10 >/dev/null
+  [ -f "$SYSDIR/AUDIRA.INI" ] || fail "no AUDIRA.INI after the first run"
+}
+
+# The rough copy never harms another file: the settings, a named pipe, the
+# PDF, the last rough copy on a full disk; a long name is kept whole.
+case_rough_copy() {
+  first_run
+  printf 'Primeira linha do texto.\nSegunda linha.\n' >"$WORK/texto.txt"
+
+  # The settings file: its settings kept, the reason said, the job done, and
+  # the next run speaks.
+  set_rough "$SYSDIR/AUDIRA.INI"
+  print_usual texto.txt
+  grep -q "Segunda linha" "$SYSDIR/AUDIRA.INI" && fail "the rough copy wrote over AUDIRA.INI"
+  grep -q '^DIFONES3=' "$SYSDIR/AUDIRA.INI" || fail "AUDIRA.INI lost its settings"
+  grep -q '^speak O rascunho não foi gravado: .*AUDIRA.INI' "$TRACE" || fail "settings: not said"
+  grep -q '^message IMRASCUN' "$TRACE" && fail "settings: a rough copy is announced"
+  pdftotext "$WORK/texto.pdf" - | grep -q "Segunda linha" || fail "settings: not printed"
+  rm -f "$WORK/texto.pdf"
+
+  # A named pipe nobody reads: no hang, the reason said.
+  mkfifo "$WORK/cano"
+  set_rough "$WORK/cano"
+  print_usual texto.txt "" 20
+  grep -q '^speak O rascunho não foi gravado: não é um arquivo comum' "$TRACE" ||
+    fail "pipe: not said"
+  [ -p "$WORK/cano" ] || fail "pipe: replaced"
+  rm -f "$WORK/texto.pdf"
+
+  # A folder: left alone.
+  mkdir -p "$WORK/pasta"
+  set_rough "$WORK/pasta"
+  print_usual texto.txt
+  grep -q '^speak O rascunho não foi gravado: não é um arquivo comum' "$TRACE" ||
+    fail "folder: not said"
+  [ -d "$WORK/pasta" ] || fail "folder: replaced"
+
+  # The PDF of an earlier job, and the name this job's PDF takes.
+  cp "$WORK/texto.pdf" "$SIDE/old.pdf"
+  for target in texto.pdf texto-1.pdf; do
+    set_rough "$WORK/$target"
+    print_usual texto.txt
+    grep -q '^speak O rascunho não foi gravado: .*PDF' "$TRACE" || fail "$target: not said"
+    pdfinfo "$WORK/$target" >/dev/null 2>&1 || fail "$target: the PDF was written over"
+  done
+  cmp -s "$WORK/texto.pdf" "$SIDE/old.pdf" || fail "the earlier PDF changed"
+  rm -f "$WORK"/texto*.pdf
+
+  # A long name, past 250 characters, is the name written to.
+  long=$WORK/$(printf 'pasta-de-nome-comprido-%02d/' $(seq 1 12))
+  mkdir -p "$long"
+  set_rough "${long}rascunho.txt"
+  ((${#long} > 300)) || fail "the long name is only ${#long} characters"
+  print_usual texto.txt
+  grep -q "Segunda linha" "${long}rascunho.txt" || fail "long name: not written there"
+  grep -qxF "speak ${long}rascunho.txt" "$TRACE" ||
+    fail "long name: another name said: $(grep -A1 IMRASCUN "$TRACE")"
+  rm -f "$WORK"/texto*.pdf
+
+  # A full disk: the last rough copy stays whole, the failure is said.
+  if small_disk "$WORK/cheio" 256; then
+    head -c 150000 /dev/zero | tr '\0' 'a' >"$WORK/cheio/rascunho"
+    cp "$WORK/cheio/rascunho" "$SIDE/rough.orig"
+    python3 -c "
+import sys
+sys.stdout.write(('palavra ' * 10 + '\n') * 3000)" >"$WORK/grande.txt"
+    set_rough "$WORK/cheio/rascunho"
+    print_usual grande.txt "" 60
+    grep -q '^message IMERRRAS' "$TRACE" || fail "full disk: the failure is not said"
+    cmp -s "$WORK/cheio/rascunho" "$SIDE/rough.orig" || fail "full disk: the old rough copy was cut"
+    [ -z "$(ls -A "$WORK/cheio" | grep -v '^rascunho$')" ] || fail "full disk: a temporary is left"
+    pdfinfo "$WORK/grande.pdf" >/dev/null 2>&1 || fail "full disk: nothing printed"
+    umount "$WORK/cheio"
+  else
+    echo "NOTE: no private tmpfs here; the full-disk case is not run"
+  fi
+  set_rough ""
+}
+
+for c in $CASES; do
+  echo "--- $c"
+  "case_$c"
+done
+echo "PASS"
