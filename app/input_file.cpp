@@ -6,9 +6,11 @@
 
 #include <cstdio>
 
+#include "app/messages.h"
 #include "console/window.h"
 #include "platform/dirs.h"
 #include "platform/text.h"
+#include "speech/speak.h"
 
 namespace {
 
@@ -37,45 +39,131 @@ int RawByte() {
   return g_buf[g_pos++];
 }
 
-// UTF-8 validity checked in pieces; a sequence cut by a piece boundary is
-// carried over to the next piece.
-bool ScanIsUtf8(FILE* f) {
-  std::string carry;
-  bool multi = false;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    PumpMessages();
-    std::string piece = carry + std::string(chunk, n);
-    size_t cut = piece.size();
-    for (size_t back = 0; back < 3 && back < piece.size(); ++back) {
-      const auto b = static_cast<unsigned char>(piece[piece.size() - 1 - back]);
-      if ((b & 0xC0) == 0xC0) {
-        const size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-        if (back + 1 < len) cut = piece.size() - 1 - back;
-        break;
-      }
-      if ((b & 0x80) == 0) break;
-    }
-    carry = piece.substr(cut);
-    piece.resize(cut);
-    for (unsigned char c : piece) {
-      if (c >= 0x80) {
-        if (!platform::IsUtf8Text(piece)) return false;
-        multi = true;
-        break;
-      }
-    }
+// Bytes read ahead of a sequence that turned out not to be one, to be read
+// again in order (the last pushed is the next read).
+int g_back[3];
+size_t g_back_len = 0;
+// What one character of the text became in CP1252 (a look-alike may take
+// more than one byte), not yet handed out.
+std::string g_out;
+size_t g_out_pos = 0;
+
+void ResetBuffers() {
+  g_len = g_pos = 0;
+  g_back_len = 0;
+  g_out.clear();
+  g_out_pos = 0;
+}
+
+int NextRaw() {
+  return g_back_len ? g_back[--g_back_len] : RawByte();
+}
+
+// One character of UTF-8: its code point and its length in bytes, or -1 at
+// the end. A byte that begins no well-formed sequence (a stray CP1252 byte
+// in a UTF-8 text) is `stray`: `cp` is then that byte, read as CP1252, and
+// the bytes after it are read again.
+int DecodeUtf8Char(char32_t& cp, bool& stray) {
+  const int b = NextRaw();
+  stray = false;
+  if (b < 0) return -1;
+  cp = static_cast<char32_t>(b);
+  if (b < 0x80) return 1;
+  int more = 0, low = 0x80, high = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    more = 1, cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    more = 2, cp = b & 0x0F;
+    if (b == 0xE0) low = 0xA0;   // no overlong forms
+    if (b == 0xED) high = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    more = 3, cp = b & 0x07;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
   }
-  if (!carry.empty()) return false;
-  return multi;
+  int got[3];
+  int n = 0;
+  bool whole = more > 0;
+  for (; whole && n < more; ++n) {
+    const int c = NextRaw();
+    if (c < low || c > high) {
+      if (c >= 0) g_back[g_back_len++] = c;
+      whole = false;
+      break;
+    }
+    got[n] = c;
+    cp = (cp << 6) | (static_cast<char32_t>(c) & 0x3F);
+    low = 0x80, high = 0xBF;
+  }
+  if (!whole) {
+    while (n > 0) g_back[g_back_len++] = got[--n];
+    stray = true;
+    cp = static_cast<char32_t>(b);
+    return 1;
+  }
+  return 1 + more;
+}
+
+// What a character CP1252 lacks is printed as: its look-alike, else "?".
+// A "<" of a look-alike is doubled, so that it prints rather than begins a
+// format command.
+bool StandIn(char32_t cp, std::string& out) {
+  std::string_view look;
+  if (!platform::Cp1252LookAlike(cp, look)) {
+    out = "?";
+    return false;
+  }
+  out.clear();
+  for (char c : look) {
+    out += c;
+    if (c == '<') out += '<';
+  }
+  return true;
+}
+
+// What the pass over the text found, said once when it is opened.
+struct TextFindings {
+  long long lines = 1;
+  long long well_formed = 0;  // multi-byte sequences
+  long long stray = 0;
+  long long stray_line = 0;
+  long long unprintable = 0;
+  char32_t unprintable_first = 0;
+  long long unprintable_line = 0;
+};
+TextFindings g_findings;
+
+// Whether the text is UTF-8 is settled by one pass over it: it is when its
+// well-formed multi-byte sequences outnumber the bytes that fit none, so
+// that a few stray CP1252 bytes do not turn a UTF-8 text into mojibake.
+bool ScanIsUtf8() {
+  TextFindings f;
+  char32_t cp;
+  bool stray;
+  int length;
+  while ((length = DecodeUtf8Char(cp, stray)) > 0) {
+    if (stray) {
+      if (f.stray++ == 0) f.stray_line = f.lines;
+    } else if (length > 1) {
+      ++f.well_formed;
+      std::string ignored;
+      if (platform::CodePointToCp1252(cp) == '?' && !StandIn(cp, ignored) && f.unprintable++ == 0) {
+        f.unprintable_first = cp;
+        f.unprintable_line = f.lines;
+      }
+    }
+    if (cp == '\n') ++f.lines;
+  }
+  const bool utf8 = f.well_formed > f.stray;
+  g_findings = utf8 ? f : TextFindings{};
+  return utf8;
 }
 
 bool OpenAt(const std::string& path) {
   if (!platform::PathExists(path) || platform::IsDirectory(path)) return false;
   g_file = std::fopen(path.c_str(), "rb");
   if (!g_file) return false;
-  g_len = g_pos = 0;
+  ResetBuffers();
   g_failed = false;
   return true;
 }
@@ -103,19 +191,36 @@ bool OpenInputFile(const std::string& path) {
   g_file = platform::OpenTextSource(path, g_fault, copied);
   if (!g_file) return false;
   if (copied) g_copy = g_file;
-  g_len = g_pos = 0;
+  ResetBuffers();
   g_failed = false;
   g_path = path;
-  g_utf8 = ScanIsUtf8(g_file);
+  g_utf8 = ScanIsUtf8();
   // A text that cannot be read to its end is not printed in part.
-  if (std::ferror(g_file) || std::fseek(g_file, 0, SEEK_SET) != 0) {
+  if (g_failed || std::ferror(g_file) || std::fseek(g_file, 0, SEEK_SET) != 0) {
     CloseInputFile();
     ReleaseCopy();
     g_fault = InputFault::kReadError;
     return false;
   }
+  ResetBuffers();
   SkipByteOrderMark();
   return true;
+}
+
+void SayTextFindings() {
+  const TextFindings& f = g_findings;
+  if (f.stray > 0) {
+    Announce("IMNAOUTF", 0);
+    WriteLineAndSpeak(std::to_string(f.stray) + ", o primeiro na linha " +
+                      std::to_string(f.stray_line));
+  }
+  if (f.unprintable > 0) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(f.unprintable_first));
+    Announce("IMSEMCAR", 0);
+    WriteLineAndSpeak(std::to_string(f.unprintable) + "; o primeiro, " + code + ", na linha " +
+                      std::to_string(f.unprintable_line));
+  }
 }
 
 InputFault InputOpenFault() {
@@ -128,22 +233,19 @@ bool InputIsStream() {
 
 int ReadInputByte() {
   if (!g_file) return -1;
-  const int b = RawByte();
-  if (b < 0x80 || !g_utf8) return b;
-  char32_t cp;
-  int more;
-  if ((b & 0xE0) == 0xC0)
-    cp = b & 0x1F, more = 1;
-  else if ((b & 0xF0) == 0xE0)
-    cp = b & 0x0F, more = 2;
-  else
-    cp = b & 0x07, more = 3;
-  for (; more > 0; --more) {
-    const int c = RawByte();
-    if (c < 0) return -1;
-    cp = (cp << 6) | (static_cast<char32_t>(c) & 0x3F);
+  if (!g_utf8) return RawByte();
+  while (g_out_pos == g_out.size()) {
+    char32_t cp;
+    bool stray;
+    const int length = DecodeUtf8Char(cp, stray);
+    if (length < 0) return -1;
+    if (length == 1) return static_cast<int>(cp);
+    const unsigned char byte = platform::CodePointToCp1252(cp);
+    if (byte != '?') return byte;
+    StandIn(cp, g_out);
+    g_out_pos = 0;
   }
-  return platform::CodePointToCp1252(cp);
+  return static_cast<unsigned char>(g_out[g_out_pos++]);
 }
 
 bool InputFileFailed() {
@@ -158,7 +260,7 @@ bool ReopenInputFile() {
   if (g_copy) {
     // The copy of a pipe is the text itself; it is read again from its start.
     g_file = g_copy;
-    g_len = g_pos = 0;
+    ResetBuffers();
     g_failed = false;
     std::clearerr(g_file);
     if (std::fseek(g_file, 0, SEEK_SET) != 0) return false;
@@ -175,5 +277,5 @@ void CloseInputFile() {
   // reads it again.
   if (g_file && g_file != g_copy) std::fclose(g_file);
   g_file = nullptr;
-  g_len = g_pos = 0;
+  ResetBuffers();
 }

@@ -16,6 +16,11 @@ InputFault InputOpenFault();
 // True when the text came through a pipe or standard input: it has no
 // folder or name of its own.
 bool InputIsStream();
+// Said once after the text is opened: how many bytes of a UTF-8 text were
+// not UTF-8 (read as CP1252; the line of the first), and how many
+// characters CP1252 cannot print even by a look-alike (they print as "?";
+// the first of them and its line). Nothing when there were none.
+void SayTextFindings();
 // The next byte, or -1 at the end of the text or on a read error.
 int ReadInputByte();
 // True when the last -1 came from a read error rather than the end.

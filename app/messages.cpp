@@ -80,6 +80,8 @@ constexpr Message kCatalogue[] = {
     {"IMENTTER", "A entrada padrão é o terminal, não um texto"},
     {"IMSEMSOM", "Não há saída de som: o programa segue em silêncio"},
     {"IMSEMCUP", "O serviço de impressão não está funcionando: só há o destino Arquivo PDF"},
+    {"IMNAOUTF", "Bytes do texto fora do UTF-8, lidos como CP1252: "},
+    {"IMSEMCAR", "Caracteres que não podem ser impressos, impressos como ?: "},
 };
 constexpr size_t kCount = sizeof kCatalogue / sizeof kCatalogue[0];
 

@@ -138,6 +138,7 @@ bool SettleFile(const std::string& argument) {
     }
   }
   g_path_on_disk = path;
+  SayTextFindings();
   return true;
 }
 

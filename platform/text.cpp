@@ -5,11 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -73,6 +75,40 @@ size_t DecodeUtf8(std::string_view text, size_t i, char32_t& cp) {
 char32_t Cp1252ToCodePoint(unsigned char byte) {
   if (byte >= 0x80 && byte < 0xA0) return kHighTable[byte - 0x80];
   return byte;
+}
+
+namespace {
+
+struct LookAlike {
+  char32_t cp;
+  std::string_view text;  // CP1252
+};
+// Sorted by code point.
+constexpr LookAlike kLookAlikes[] = {
+    {0x2002, " "},    {0x2003, " "},    {0x2004, " "},    {0x2005, " "},    {0x2006, " "},
+    {0x2007, " "},    {0x2008, " "},    {0x2009, " "},    {0x200A, " "},    {0x200B, ""},
+    {0x200C, ""},     {0x200D, ""},     {0x2010, "-"},    {0x2011, "-"},    {0x2012, "-"},
+    {0x2015, "\x97"}, {0x2023, "\x95"}, {0x2024, "."},    {0x2027, "\xB7"}, {0x202F, " "},
+    {0x2032, "'"},    {0x2033, "\""},   {0x2044, "/"},    {0x2060, ""},     {0x2190, "<-"},
+    {0x2192, "->"},   {0x2194, "<->"},  {0x21D0, "<="},   {0x21D2, "=>"},   {0x21D4, "<=>"},
+    {0x2212, "-"},    {0x2215, "/"},    {0x2217, "*"},    {0x2219, "\x95"}, {0x2223, "|"},
+    {0x223C, "~"},    {0x2248, "~"},    {0x2260, "=/="},  {0x2264, "<="},   {0x2265, ">="},
+    {0x2500, "-"},    {0x2502, "|"},    {0x25AA, "\x95"}, {0x25CF, "\x95"}, {0x25E6, "\x95"},
+    {0xFB00, "ff"},   {0xFB01, "fi"},   {0xFB02, "fl"},   {0xFB03, "ffi"},  {0xFB04, "ffl"},
+    {0xFEFF, ""},
+};
+static_assert(std::is_sorted(std::begin(kLookAlikes), std::end(kLookAlikes),
+                             [](const LookAlike& a, const LookAlike& b) { return a.cp < b.cp; }));
+
+}  // namespace
+
+bool Cp1252LookAlike(char32_t cp, std::string_view& stand_in) {
+  const auto* end = std::end(kLookAlikes);
+  const auto* at = std::lower_bound(std::begin(kLookAlikes), end, cp,
+                                    [](const LookAlike& a, char32_t c) { return a.cp < c; });
+  if (at == end || at->cp != cp) return false;
+  stand_in = at->text;
+  return true;
 }
 
 unsigned char CodePointToCp1252(char32_t cp) {

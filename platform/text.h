@@ -20,6 +20,11 @@ std::string Utf8ToCp1252(std::string_view text);
 // The CP1252 byte of one code point, or '?' when CP1252 lacks it.
 unsigned char CodePointToCp1252(char32_t cp);
 char32_t Cp1252ToCodePoint(unsigned char byte);
+// What stands in CP1252 for a character it lacks but can show by look
+// (ligatures, minus and dashes, arrows, comparison signs, bullets, spaces);
+// an empty text for a character that shows nothing (a zero-width space).
+// False when CP1252 has nothing like it.
+bool Cp1252LookAlike(char32_t cp, std::string_view& stand_in);
 
 // The detection rule for files: valid UTF-8 with at least one multi-byte
 // sequence is UTF-8; anything else is CP1252. A UTF-8 byte-order mark counts

@@ -357,6 +357,56 @@ TEST_F(TextReaderTest, UTF8AndCP1252TextsPrintAlike) {
   EXPECT_NE(from_utf8.find("T\xEDtulo"), std::string::npos);
 }
 
+// A UTF-8 text with a few bytes that are not UTF-8 is still read as UTF-8,
+// each stray byte as its CP1252 character; characters CP1252 lacks print as
+// their look-alikes, or "?" (and are counted) when they have none.
+TEST_F(TextReaderTest, StrayBytesAndMissingCharacters) {
+  struct Case {
+    std::string text, printed;
+  } cases[] = {
+      // A stray "ç" (0xE7, which begins a 3-byte sequence) among UTF-8.
+      {"a\xC3\xA7\xC3\xA3o \xE7 n\xC3\xA3o", "a\xE7\xE3o \xE7 n\xE3o"},
+      // A stray lead byte right before a real sequence loses nothing after it.
+      {"\xC3\xA9 \xE2\xC3\xA9", "\xE9 \xE2\xE9"},
+      // A cut sequence at the end, and stray continuation bytes.
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 x\x80\x81y \xE2\x82",
+       "\xE9\xE9\xE9\xE9\xE9 x\x80\x81y \xE2\x82"},
+      // More stray bytes than UTF-8: the text is CP1252.
+      {"\xE7\xE3\xE9 \xC3\xA7", "\xE7\xE3\xE9 \xC3\xA7"},
+      // Look-alikes: ligature, minus, arrow, comparison signs ("<" prints).
+      {"\xEF\xAC\x81m \xE2\x88\x92"
+       "1 \xE2\x86\x92 a\xE2\x89\xA5"
+       "b c\xE2\x89\xA4"
+       "d",
+       "fim -1 -> a>=b c<=d"},
+      // Nothing like it: "?".
+      {"\xCE\xB1 \xC3\xA9", "? \xE9"},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    ASSERT_TRUE(Format(c.text)) << c.text;
+    EXPECT_NE(Printed().find(c.printed), std::string::npos)
+        << "text " << c.text << " printed " << Printed();
+  }
+}
+
+TEST_F(TextReaderTest, StrayBytesAndMissingCharactersAreSaidOnce) {
+  Fresh();
+  const size_t before = Trace().size();
+  Open("linha um\nlinha dois \xE7 \xC3\xA9\xC3\xA9\xC3\xA9\n\xCE\xB1 \xE2\x86\x90 \xE7 \xCE\xB2\n");
+  SayTextFindings();
+  const std::string trace = Trace().substr(before);
+  EXPECT_NE(trace.find("message IMNAOUTF"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("speak 2, o primeiro na linha 2"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("message IMSEMCAR"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("speak 2; o primeiro, U+03B1, na linha 3"), std::string::npos) << trace;
+  // A clean text says nothing.
+  const size_t clean = Trace().size();
+  Open("cora\xC3\xA7\xC3\xA3o\n");
+  SayTextFindings();
+  EXPECT_EQ(Trace().substr(clean), "");
+}
+
 }  // namespace
 
 namespace {

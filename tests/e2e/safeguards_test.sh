@@ -18,7 +18,7 @@ if [ -z "${SAFEGUARDS_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
   fi
 fi
 . "$(dirname "$0")/terminal_lib.sh"
-CASES=${*:-"rough_copy"}
+CASES=${*:-"rough_copy text_decoding"}
 REAL=$(realpath "$FOLIANTE")
 export CUPS_SERVER=$WORK/nenhum.sock
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
@@ -138,6 +138,36 @@ sys.stdout.write(('palavra ' * 10 + '\n') * 3000)" >"$WORK/grande.txt"
     echo "NOTE: no private tmpfs here; the full-disk case is not run"
   fi
   set_rough ""
+}
+
+# A UTF-8 text of 1 MB with one stray CP1252 byte is read as UTF-8, the
+# stray byte as its character, and said once with its line; characters
+# CP1252 lacks print as their look-alikes, or are counted and said.
+case_text_decoding() {
+  first_run
+  python3 - "$WORK/acao.txt" <<'EOF2'
+import sys
+lines = ['Ação e coração, linha %d do texto.' % i for i in range(1, 30001)]
+lines[1233] += ' caf\xe9'.encode('latin-1').decode('latin-1')
+text = '\n'.join(lines).encode('utf-8')
+text = text.replace('caf\xe9'.encode('utf-8'), b'caf\xe9')
+text += '\nA ﬁcha: 3 − 2 → 1, x ≥ y e α.\n'.encode('utf-8')
+open(sys.argv[1], 'wb').write(text)
+EOF2
+  (($(stat -c %s "$WORK/acao.txt") > 1000000)) || fail "the text is under 1 MB"
+  print_usual acao.txt "" 120
+  # Lines are joined into paragraphs and filled: read as one run of words.
+  pdftotext "$WORK/acao.pdf" - | tr '\n' ' ' | tr -s ' ' >"$SIDE/acao.pdf.txt"
+  grep -q "Ã" "$SIDE/acao.pdf.txt" && fail "the UTF-8 text was read as CP1252"
+  grep -q "Ação e coração, linha 1234 do texto. café" "$SIDE/acao.pdf.txt" ||
+    fail "the stray byte is not its character"
+  grep -q "A ficha: 3 - 2 -> 1, x >= y e ?." "$SIDE/acao.pdf.txt" ||
+    fail "look-alikes: $(grep -o "A .icha.\{30\}" "$SIDE/acao.pdf.txt")"
+  [ "$(grep -c '^message IMNAOUTF' "$TRACE")" = 1 ] || fail "the stray byte is not said once"
+  grep -qx 'speak 1, o primeiro na linha 1234' "$TRACE" || fail "the stray byte's line is not said"
+  [ "$(grep -c '^message IMSEMCAR' "$TRACE")" = 1 ] || fail "the missing character is not said once"
+  grep -qF 'speak 1; o primeiro, U+03B1, na linha 30001' "$TRACE" ||
+    fail "the missing character is not named: $(grep -A3 IMSEMCAR "$TRACE" | grep '^speak')"
 }
 
 for c in $CASES; do
