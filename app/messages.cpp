@@ -130,7 +130,7 @@ void Announce(std::string_view key, int line_ends) {
     StdOutLineEnd();
     StdOutLineEnd();
     platform::Trace("bad-message", key);
-    SoundBeep();
+    SoundAlarm();
     return;
   }
   const std::string& text = Texts()[static_cast<size_t>(i)];

@@ -118,7 +118,7 @@ void SayRoughCopyFailed() {
   g_device.rough_failed = true;
   const std::string path = platform::Utf8ToCp1252(g_device.rough_path);
   platform::Trace("rough-copy-failed", path);
-  SoundBeep();
+  SoundAlarm();
   Announce("IMERRRAS", 0);
   WriteLineAndSpeak(path);
   ReportOnStandardError(std::string(MessageText("IMERRRAS")) + path);

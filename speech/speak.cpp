@@ -277,17 +277,26 @@ void SoundClick() {
   SetPeriodCut(period_cut);
 }
 
+// The beep is short and always heard whole: keys typed meanwhile wait for
+// it and stay queued, so that typing ahead past a beep loses nothing.
 void SoundBeep() {
   WaitSpeechEnd();
-  while (KeyAvailable()) WaitKey();
   constexpr uint8_t kPattern[8] = {128, 112, 96, 80, 64, 80, 96, 112};
   std::array<uint8_t, kHeader + kBeepSamples> image;
   for (size_t i = 0; i < kBeepSamples; ++i) image[kHeader + i] = kPattern[i % 8];
   image[kHeader + kBeepSamples - 1] = 128;
   MakeWavHeader(image.data(), kBeepSamples, kImageRate, 1, 8);
   platform::Trace("beep");
+  const bool stop_on_key = StopOnKey();
+  SetStopOnKey(false);
   PlayWavImage(image.data());
-  WaitWhileBusy();
+  while (AudioBusy()) WaitMessage();
+  SetStopOnKey(stop_on_key);
+}
+
+void SoundAlarm() {
+  while (KeyAvailable()) WaitKey();
+  SoundBeep();
 }
 
 void InterruptiblePause(int milliseconds) {

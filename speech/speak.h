@@ -35,8 +35,14 @@ void WriteLineAndSpeak(std::string_view text);
 void WriteAndSpeakNumber(long long n);
 // WaitKey, cut the speech still going on, then the key's sound.
 uint8_t ReadKeyAndSpeak();
-// The warning tone; waiting keys are thrown away first so they cannot cut it.
+// The warning tone, heard whole. The keys waiting stay: a key that could
+// not be done (or a confirmation) is answered by the beep, and what was
+// typed after that key is the user's next intent.
 void SoundBeep();
+// The warning tone for a failure the program met on its own: the keys typed
+// before it are thrown away first, so that none is taken as an answer to
+// what follows; keys that arrive during the tone stay.
+void SoundAlarm();
 void SoundClick();
 // True while sound or engine speech goes on; a waiting key cuts it and gives
 // false. It says nothing: an outside engine found lost is only noted (and

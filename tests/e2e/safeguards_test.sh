@@ -18,7 +18,7 @@ if [ -z "${SAFEGUARDS_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
   fi
 fi
 . "$(dirname "$0")/terminal_lib.sh"
-CASES=${*:-"rough_copy text_decoding"}
+CASES=${*:-"rough_copy text_decoding typed_ahead"}
 REAL=$(realpath "$FOLIANTE")
 export CUPS_SERVER=$WORK/nenhum.sock
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
@@ -168,6 +168,26 @@ EOF2
   [ "$(grep -c '^message IMSEMCAR' "$TRACE")" = 1 ] || fail "the missing character is not said once"
   grep -qF 'speak 1; o primeiro, U+03B1, na linha 30001' "$TRACE" ||
     fail "the missing character is not named: $(grep -A3 IMSEMCAR "$TRACE" | grep '^speak')"
+}
+
+# Keys typed ahead past a beep are kept: Backspace in the empty name field
+# (an error beep) and Ctrl+U (three beeps) followed at once by a name and
+# Enter open that file.
+case_typed_ahead() {
+  printf 'Texto do arquivo abc.\n' >"$WORK/abc"
+  for keys in BSpace C-u "BSpace BSpace C-u"; do
+    restart
+    FOLIANTE_ENV="$NO_CUPS" start_foliante
+    wait_screen "Digite o nome do arquivo a imprimir:"
+    # One write: every key is queued before the first beep is sounded.
+    # shellcheck disable=SC2086
+    send_keys $keys a b c Enter
+    wait_screen "Posso usar a configuração habitual ?" 15
+    grep -q '^beep' "$TRACE" || fail "$keys: no beep"
+    send_keys Escape
+    wait_exit 10 >/dev/null
+    no_sanitizer_report "typed ahead after $keys"
+  done
 }
 
 for c in $CASES; do

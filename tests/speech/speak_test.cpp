@@ -112,7 +112,7 @@ TEST_F(Speaking, AKeyPressedWhileAWordPlaysStopsTheTextAtTheNextPiece) {
   EXPECT_EQ(WaitKey(), 'k');
 }
 
-TEST_F(Speaking, KeysCutSpeechButOnlyTheBeepThrowsThemAway) {
+TEST_F(Speaking, KeysCutSpeechButNotTheBeep) {
   ConsoleCharacter('a', 0);
   EXPECT_FALSE(SpeechBusy());
   SpellText("xyz");
@@ -121,10 +121,15 @@ TEST_F(Speaking, KeysCutSpeechButOnlyTheBeepThrowsThemAway) {
   EXPECT_EQ(Joined(Heard()), "");
   EXPECT_EQ(KeyQueueCount(), 1);
 
+  // The beep is heard whole and the keys typed ahead stay queued; the alarm
+  // of a failure throws away what was typed before it.
   ConsoleCharacter('b', 0);
   SoundBeep();
+  SoundBeep();
+  EXPECT_EQ(KeyQueueCount(), 2);
+  EXPECT_EQ(Joined(Heard()), "beep | beep");
+  SoundAlarm();
   EXPECT_EQ(KeyQueueCount(), 0);
-  EXPECT_EQ(Joined(Heard()), "beep");
 }
 
 TEST_F(Speaking, SilencingWakesAWaitForTheNextMessage) {
