@@ -4,11 +4,15 @@
 // is read.
 #include "app/input_file.h"
 
+#include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "app/messages.h"
+#include "console/keys.h"
 #include "console/window.h"
 #include "platform/dirs.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "speech/speak.h"
 
@@ -159,6 +163,67 @@ bool ScanIsUtf8() {
   return utf8;
 }
 
+// A text from a pipe is read whole before the first question, so it is
+// bounded: at most LIMITEENTRADA megabytes (section FOLIANTE).
+constexpr int kDefaultStreamLimitMb = 256;
+constexpr int kLargestStreamLimitMb = 1 << 20;
+// A slow writer is no reason for silence: the user hears that the text is
+// being read, and how much has come.
+constexpr auto kFirstReadingNotice = std::chrono::seconds(3);
+constexpr auto kReadingNoticeInterval = std::chrono::seconds(15);
+constexpr uint8_t kKeyCtrlC = CtrlKey('C');
+
+int StreamLimitMb() {
+  const int mb =
+      platform::GetProfileInt("AUDIRA.INI", "FOLIANTE", "LIMITEENTRADA", kDefaultStreamLimitMb);
+  return mb > 0 ? std::min(mb, kLargestStreamLimitMb) : kDefaultStreamLimitMb;
+}
+
+std::string Amount(uint64_t bytes) {
+  constexpr uint64_t kMega = 1024 * 1024;
+  return bytes >= kMega ? std::to_string(bytes / kMega) + " megabytes"
+                        : std::to_string(bytes / 1024) + " kilobytes";
+}
+
+// While a pipe is read: signals and a closed terminal act through the
+// message pump, Esc or Ctrl+C stop the reading, and every other key stays
+// queued, in order, for the dialogue.
+class StreamWatch {
+ public:
+  bool operator()(uint64_t bytes) {
+    PumpMessages();
+    std::vector<uint8_t> kept;
+    bool stop = false;
+    while (KeyQueueCount() > 0) {
+      const uint8_t key = WaitKey();
+      if (key == 0 && KeyQueueCount() > 0) {
+        kept.push_back(key);
+        kept.push_back(WaitKey());
+      } else if (key == kKeyEsc || key == kKeyCtrlC) {
+        stop = true;
+      } else {
+        kept.push_back(key);
+      }
+    }
+    if (!kept.empty()) QueueKeyBytes(kept.data(), static_cast<int>(kept.size()));
+    if (stop) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ >= kFirstReadingNotice &&
+        (!said_ || now - last_said_ >= kReadingNoticeInterval)) {
+      said_ = true;
+      last_said_ = now;
+      Announce("IMLENENT", 0);
+      WriteLineAndSpeak(Amount(bytes));
+    }
+    return true;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_said_;
+  bool said_ = false;
+};
+
 bool OpenAt(const std::string& path) {
   if (!platform::PathExists(path) || platform::IsDirectory(path)) return false;
   g_file = std::fopen(path.c_str(), "rb");
@@ -188,7 +253,10 @@ bool OpenInputFile(const std::string& path) {
   CloseInputFile();
   ReleaseCopy();
   bool copied = false;
-  g_file = platform::OpenTextSource(path, g_fault, copied);
+  platform::StreamReading reading;
+  reading.limit = static_cast<uint64_t>(StreamLimitMb()) * 1024 * 1024;
+  reading.watch = StreamWatch();
+  g_file = platform::OpenTextSource(path, reading, g_fault, copied);
   if (!g_file) return false;
   if (copied) g_copy = g_file;
   ResetBuffers();
@@ -221,6 +289,10 @@ void SayTextFindings() {
     WriteLineAndSpeak(std::to_string(f.unprintable) + "; o primeiro, " + code + ", na linha " +
                       std::to_string(f.unprintable_line));
   }
+}
+
+int InputStreamLimitMb() {
+  return StreamLimitMb();
 }
 
 InputFault InputOpenFault() {

@@ -13,6 +13,10 @@
 bool OpenInputFile(const std::string& path);
 using InputFault = platform::TextSourceFault;
 InputFault InputOpenFault();
+// The most a pipe may give, in megabytes: LIMITEENTRADA of section FOLIANTE
+// (256 by default). A pipe is read whole when the text is opened; while it
+// is read the user hears how much has come, and Esc or Ctrl+C stops it.
+int InputStreamLimitMb();
 // True when the text came through a pipe or standard input: it has no
 // folder or name of its own.
 bool InputIsStream();

@@ -77,6 +77,12 @@ void SayWhyNotOpened() {
     case InputFault::kReadError:
       Announce("IMERRLEI", 1);
       break;
+    case InputFault::kTooLarge:
+      Announce("IMENTGRA", 0);
+      WriteLineAndSpeak(std::to_string(InputStreamLimitMb()) + " megabytes");
+      break;
+    case InputFault::kStopped:
+      break;
     default:
       // The name heard is the one the user gave, so that a typing slip is
       // heard at once.

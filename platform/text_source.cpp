@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <vector>
 
 namespace platform {
@@ -47,24 +48,52 @@ int OpenNamedPipe(const std::string& path, TextSourceFault& fault) {
   return fd;
 }
 
-// Everything the descriptor gives, in an unnamed temporary file.
-FILE* Copy(int fd, TextSourceFault& fault) {
+// Everything the descriptor gives, in an unnamed temporary file, up to the
+// limit. The writer may be slow or never stop: the watcher is called between
+// reads and while the pipe is silent, so that keys, signals and a closed
+// terminal are acted on at once.
+FILE* Copy(int fd, const StreamReading& reading, TextSourceFault& fault) {
+  constexpr int kWatchIntervalMs = 100;
   FILE* copy = std::tmpfile();
   std::vector<char> buffer(1 << 16);
   bool ok = copy != nullptr;
+  uint64_t total = 0;
+  auto last_watch = std::chrono::steady_clock::now();
   while (ok) {
+    const auto now = std::chrono::steady_clock::now();
+    if (reading.watch && now - last_watch >= std::chrono::milliseconds(kWatchIntervalMs)) {
+      last_watch = now;
+      if (!reading.watch(total)) {
+        fault = TextSourceFault::kStopped;
+        ok = false;
+        break;
+      }
+    }
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, kWatchIntervalMs);
+    if (ready < 0 && errno != EINTR) {
+      ok = false;
+      break;
+    }
+    if (ready <= 0) continue;
     const ssize_t n = read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       ok = n == 0;
       break;
     }
+    if (total + static_cast<uint64_t>(n) > reading.limit) {
+      fault = TextSourceFault::kTooLarge;
+      ok = false;
+      break;
+    }
+    total += static_cast<uint64_t>(n);
     ok = std::fwrite(buffer.data(), 1, static_cast<size_t>(n), copy) == static_cast<size_t>(n);
   }
   if (ok) ok = std::fflush(copy) == 0 && std::fseek(copy, 0, SEEK_SET) == 0;
   if (!ok) {
     if (copy) std::fclose(copy);
-    fault = TextSourceFault::kReadError;
+    if (fault == TextSourceFault::kNone) fault = TextSourceFault::kReadError;
     return nullptr;
   }
   return copy;
@@ -79,7 +108,8 @@ bool IsTerminal(const std::string& path) {
 
 }  // namespace
 
-FILE* OpenTextSource(const std::string& path, TextSourceFault& fault, bool& copied) {
+FILE* OpenTextSource(const std::string& path, const StreamReading& reading, TextSourceFault& fault,
+                     bool& copied) {
   fault = TextSourceFault::kNone;
   copied = false;
   const bool standard_input = path == "-";
@@ -95,7 +125,7 @@ FILE* OpenTextSource(const std::string& path, TextSourceFault& fault, bool& copi
     return file;
   }
   if (S_ISREG(st.st_mode) || (S_ISFIFO(st.st_mode) && standard_input)) {
-    FILE* copy = Copy(STDIN_FILENO, fault);
+    FILE* copy = Copy(STDIN_FILENO, reading, fault);
     copied = copy != nullptr;
     return copy;
   }
@@ -106,7 +136,7 @@ FILE* OpenTextSource(const std::string& path, TextSourceFault& fault, bool& copi
       if (fault == TextSourceFault::kNone) fault = TextSourceFault::kNotFound;
       return nullptr;
     }
-    FILE* copy = Copy(fd, fault);
+    FILE* copy = Copy(fd, reading, fault);
     close(fd);
     copied = copy != nullptr;
     return copy;

@@ -3,7 +3,9 @@
 // its start; anything else is refused with its reason.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -15,6 +17,16 @@ enum class TextSourceFault {
   kNoWriter,   // a named pipe that nobody writes into
   kTerminal,   // standard input is the terminal the program talks through
   kReadError,  // the bytes could not be read
+  kTooLarge,   // a pipe gave more than the limit
+  kStopped,    // the reading of a pipe was stopped by its watcher
+};
+
+// How a pipe is read: at most `limit` bytes, and `watch` called every tenth
+// of a second or so with the bytes read so far (also while the writer is
+// silent); when it gives false the reading stops.
+struct StreamReading {
+  uint64_t limit = UINT64_MAX;
+  std::function<bool(uint64_t bytes)> watch;
 };
 
 // Opens `path` ("-" for standard input) for reading bytes. A regular file
@@ -22,6 +34,7 @@ enum class TextSourceFault {
 // substitution's /dev/fd/N) and a named pipe whose writer begins within a
 // few seconds are read to their end first, and `copied` is set. Null, with
 // `fault` set, when there is nothing to read a text from.
-FILE* OpenTextSource(const std::string& path, TextSourceFault& fault, bool& copied);
+FILE* OpenTextSource(const std::string& path, const StreamReading& reading, TextSourceFault& fault,
+                     bool& copied);
 
 }  // namespace platform

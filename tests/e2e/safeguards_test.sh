@@ -18,7 +18,7 @@ if [ -z "${SAFEGUARDS_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
   fi
 fi
 . "$(dirname "$0")/terminal_lib.sh"
-CASES=${*:-"rough_copy text_decoding typed_ahead"}
+CASES=${*:-"rough_copy text_decoding typed_ahead standard_input"}
 REAL=$(realpath "$FOLIANTE")
 export CUPS_SERVER=$WORK/nenhum.sock
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
@@ -188,6 +188,82 @@ case_typed_ahead() {
     wait_exit 10 >/dev/null
     no_sanitizer_report "typed ahead after $keys"
   done
+}
+
+# "foliante -" with a pipe: the writer is $SIDE/writer.sh; the program's own
+# status and process id land in $SIDE/status and $SIDE/pid.
+PIPED=$SIDE/piped.sh
+cat >"$PIPED" <<PIPED_END
+#!/usr/bin/env bash
+# The wrapper outlives a closed terminal, to tell how the program ended; the
+# writer is not part of the program's job.
+trap '' HUP
+exec 3< <("$SIDE/writer.sh")
+writer_pid=\$!
+"$REAL" "\$@" <&3 3<&- &
+echo \$! >"$SIDE/pid"
+wait \$!
+echo \$? >"$SIDE/status"
+kill \$writer_pid 2>/dev/null
+PIPED_END
+chmod +x "$PIPED"
+writer() {
+  printf '#!/usr/bin/env bash\n%s\n' "$1" >"$SIDE/writer.sh"
+  chmod +x "$SIDE/writer.sh"
+}
+start_piped() {
+  restart
+  rm -f "$SIDE/status" "$SIDE/pid"
+  local saved=$FOLIANTE
+  FOLIANTE=$PIPED
+  FOLIANTE_ENV="$NO_CUPS" start_foliante -
+  FOLIANTE=$saved
+  local i
+  for ((i = 0; i < 50; i++)); do [ -s "$SIDE/pid" ] && break; sleep 0.1; done
+}
+# Waits up to $1 seconds for the program's end; its status in $status.
+piped_end() {
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do
+    [ -s "$SIDE/status" ] && { status=$(cat "$SIDE/status"); return 0; }
+    sleep 0.1
+  done
+  kill -9 "$(cat "$SIDE/pid")" 2>/dev/null
+  fail "$2: the program did not end within $1 s"
+}
+
+# Standard input from a pipe: a writer past the limit is stopped with its
+# own message; a slow writer is said to be read, and Esc, Ctrl+C, SIGTERM,
+# SIGINT and a closed terminal end the program at once.
+case_standard_input() {
+  first_run
+  sed -i "/^\[FOLIANTE\]/a LIMITEENTRADA=2" "$SYSDIR/AUDIRA.INI"
+  # The limit plus a little, then the writer stops.
+  writer "head -c 3000000 /dev/zero | tr '\\0' 'a'"
+  start_piped
+  piped_end 30 "past the limit"
+  [ "$status" = 1 ] || fail "past the limit: exit $status"
+  grep -q '^message IMENTGRA' "$TRACE" || fail "past the limit: not said"
+  grep -qx 'speak 2 megabytes' "$TRACE" || fail "past the limit: the limit is not said"
+  grep -q '^message IMERRLEI' "$TRACE" && fail "past the limit: said as a read error"
+  no_sanitizer_report "past the limit"
+
+  # A slow writer: heard after a few seconds, with how much has come.
+  writer "printf 'Um texto que chega devagar.\\n'; exec sleep 20"
+  for how in Escape C-c TERM INT closed; do
+    start_piped
+    wait_trace '^message IMLENENT' 10
+    wait_trace '^speak 0 kilobytes$' 5
+    case $how in
+      Escape | C-c) send_keys "$how" ;;
+      closed) tmux -L "$SOCKET" kill-server ;;
+      *) kill -$how "$(cat "$SIDE/pid")" ;;
+    esac
+    piped_end 4 "slow writer, $how"
+    [ "$status" -gt 128 ] && [ "$status" -lt 255 ] && fail "slow writer, $how: killed by a signal"
+    no_sanitizer_report "slow writer, $how"
+  done
+  sed -i "/^LIMITEENTRADA=/d" "$SYSDIR/AUDIRA.INI"
 }
 
 for c in $CASES; do

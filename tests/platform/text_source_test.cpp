@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -54,7 +56,7 @@ TEST_F(TextSourceTest, WhatIsRefusedAndWhy) {
   for (const auto& c : cases) {
     TextSourceFault fault = TextSourceFault::kNone;
     bool copied = true;
-    EXPECT_EQ(OpenTextSource(c.path, fault, copied), nullptr) << c.path;
+    EXPECT_EQ(OpenTextSource(c.path, {}, fault, copied), nullptr) << c.path;
     EXPECT_EQ(fault, c.fault) << c.path;
     EXPECT_FALSE(copied);
   }
@@ -65,7 +67,7 @@ TEST_F(TextSourceTest, ARegularFileIsReadInPlace) {
   std::ofstream(path) << "um texto\n";
   TextSourceFault fault;
   bool copied = true;
-  FILE* f = OpenTextSource(path, fault, copied);
+  FILE* f = OpenTextSource(path, {}, fault, copied);
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(copied);
   EXPECT_EQ(fault, TextSourceFault::kNone);
@@ -94,7 +96,7 @@ TEST_F(TextSourceTest, StandardInputFromAPipeIsCopied) {
     close(fds[0]);
     TextSourceFault fault;
     bool copied = false;
-    FILE* f = OpenTextSource(name, fault, copied);
+    FILE* f = OpenTextSource(name, {}, fault, copied);
     dup2(saved, STDIN_FILENO);
     close(saved);
     writer.join();
@@ -120,15 +122,79 @@ TEST_F(TextSourceTest, NamedPipes) {
   });
   TextSourceFault fault;
   bool copied = false;
-  FILE* f = OpenTextSource(fifo, fault, copied);
+  FILE* f = OpenTextSource(fifo, {}, fault, copied);
   writer.join();
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(copied);
   EXPECT_EQ(ReadAll(f), "pela fila\n");
   std::fclose(f);
 
-  EXPECT_EQ(OpenTextSource(fifo, fault, copied), nullptr);
+  EXPECT_EQ(OpenTextSource(fifo, {}, fault, copied), nullptr);
   EXPECT_EQ(fault, TextSourceFault::kNoWriter);
+}
+
+// A pipe that does not end is bounded: the reading stops at the limit with
+// its own fault, and the watcher, called while the writer is silent too,
+// can stop it.
+TEST_F(TextSourceTest, APipeIsReadWithinItsLimitAndCanBeStopped) {
+  struct Case {
+    const char* what;
+    uint64_t limit;
+    bool writer_stops;
+    TextSourceFault fault;
+  } cases[] = {
+      {"endless writer past the limit", 300000, false, TextSourceFault::kTooLarge},
+      {"silent writer stopped by the watcher", UINT64_MAX, false, TextSourceFault::kStopped},
+      {"text under the limit", 300000, true, TextSourceFault::kNone},
+  };
+  // The writer cut off by the limit must not end the test with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+  for (const Case& c : cases) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const bool silent = c.fault == TextSourceFault::kStopped;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      const std::string piece(silent ? 10 : 4096, 'x');
+      for (int i = 0; !done && i < (c.writer_stops ? 20 : 1000000); ++i) {
+        if (write(fds[1], piece.data(), piece.size()) <= 0) break;
+        if (silent) break;
+      }
+      while (!c.writer_stops && !done) usleep(1000);
+      close(fds[1]);
+    });
+    const int saved = dup(STDIN_FILENO);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    int watched = 0;
+    uint64_t seen = 0;
+    platform::StreamReading reading;
+    reading.limit = c.limit;
+    reading.watch = [&](uint64_t bytes) {
+      seen = bytes;
+      return ++watched < 5;
+    };
+    if (!silent) reading.watch = {};
+    TextSourceFault fault;
+    bool copied = false;
+    FILE* f = OpenTextSource("-", reading, fault, copied);
+    done = true;
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    writer.join();
+    EXPECT_EQ(fault, c.fault) << c.what;
+    if (c.fault == TextSourceFault::kNone) {
+      ASSERT_NE(f, nullptr) << c.what;
+      EXPECT_EQ(ReadAll(f).size(), 20u * 4096) << c.what;
+      std::fclose(f);
+    } else {
+      EXPECT_EQ(f, nullptr) << c.what;
+    }
+    if (silent) {
+      EXPECT_EQ(watched, 5) << c.what;
+      EXPECT_EQ(seen, 10u) << c.what;
+    }
+  }
 }
 
 }  // namespace
