@@ -148,6 +148,46 @@ void MakeWavHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate, i
   PutLe32(image + 40, data_length);
 }
 
+bool WavStreamBegin(WavStream& stream, std::FILE* file, const WavFormat& format) {
+  stream.file = file;
+  stream.format = format;
+  stream.data_bytes = 0;
+  stream.full = stream.failed = false;
+  uint8_t header[kWavHeaderSize];
+  MakeWavHeader(header, static_cast<uint32_t>(kWavDataLimit), format.rate, format.channels,
+                format.bits);
+  stream.failed = std::fwrite(header, 1, sizeof header, file) != sizeof header;
+  return !stream.failed;
+}
+
+void WavStreamWrite(WavStream& stream, const uint8_t* data, size_t length) {
+  if (stream.full || stream.failed || !stream.file) return;
+  const uint64_t frame = static_cast<uint64_t>(stream.format.channels) * (stream.format.bits / 8);
+  uint64_t room = stream.limit - stream.data_bytes;
+  if (frame > 1) room -= room % frame;
+  if (length > room) {
+    length = static_cast<size_t>(room);
+    stream.full = true;
+  }
+  if (length == 0) return;
+  if (std::fwrite(data, 1, length, stream.file) != length) stream.failed = true;
+  stream.data_bytes += length;
+}
+
+bool WavStreamEnd(WavStream& stream) {
+  if (!stream.file) return false;
+  bool ok = !stream.failed && std::fflush(stream.file) == 0;
+  if (ok && std::fseek(stream.file, 0, SEEK_SET) == 0) {
+    uint8_t header[kWavHeaderSize];
+    MakeWavHeader(header, static_cast<uint32_t>(stream.data_bytes), stream.format.rate,
+                  stream.format.channels, stream.format.bits);
+    ok = std::fwrite(header, 1, sizeof header, stream.file) == sizeof header;
+  }
+  ok = std::fclose(stream.file) == 0 && ok;
+  stream.file = nullptr;
+  return ok;
+}
+
 uint32_t NextPieceSize(uint32_t remaining) {
   if (remaining <= kWavPieceMax) return remaining;
   if (remaining <= kWavPieceMax + 256 - 1) return kWavPieceMax - 256;

@@ -63,6 +63,28 @@ constexpr size_t kWavHeaderSize = 44;
 void MakeWavHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate, int channels,
                    int bits);
 
+// A WAVE file written as its sound comes, so that no length of sound is
+// held in memory. The header goes first with the largest sizes and is set
+// right when the stream is closed (a pipe, which cannot be rewound, keeps
+// the largest sizes, which readers take as "to the end"). The data stops at
+// `limit` bytes, cut at a whole frame: a WAVE header cannot count more than
+// kWavDataLimit.
+constexpr uint64_t kWavDataLimit = 0xFFFFFFFFull - 36;
+struct WavStream {
+  std::FILE* file = nullptr;
+  WavFormat format;
+  uint64_t limit = kWavDataLimit;
+  uint64_t data_bytes = 0;
+  bool full = false;    // the limit was reached; later sound is dropped
+  bool failed = false;  // a write failed
+};
+// Starts the stream on an open file; false when the header cannot be written.
+bool WavStreamBegin(WavStream& stream, std::FILE* file, const WavFormat& format);
+// Appends samples in the stream's format, as far as the limit allows.
+void WavStreamWrite(WavStream& stream, const uint8_t* data, size_t length);
+// Sets the header's sizes and closes the file; false when anything failed.
+bool WavStreamEnd(WavStream& stream);
+
 // The next piece of `remaining` data bytes: all of them up to 65534, so
 // that no last piece is shorter than 257 bytes when the data is longer.
 uint32_t NextPieceSize(uint32_t remaining);

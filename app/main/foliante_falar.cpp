@@ -7,6 +7,7 @@
 // Without TEXTO, or with "-", the text is read from standard input. The
 // text goes through SpeakText exactly as the program's messages do: numbers
 // from recorded words, words by the chosen voice, punctuation named.
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 
 #include "audio/wav_data.h"
 #include "audio/wav_player.h"
+#include "console/window.h"
 #include "platform/dirs.h"
 #include "platform/sound.h"
 #include "platform/text.h"
@@ -55,13 +57,34 @@ void Usage(std::FILE* out) {
   for (const VoiceOption& v : kVoices) std::fprintf(out, "    %-10s %s\n", v.name, v.description);
 }
 
-// Everything the player would have played, in the format of the first
-// piece; later pieces of another format are converted to it.
+// Everything the player would have played goes into the WAVE file as it
+// comes, in the format of the first piece (later pieces of another format
+// are converted to it), so that no length of text fills the memory.
 struct Recording {
-  WavFormat format;
-  std::vector<uint8_t> data;
+  std::FILE* file = nullptr;
+  WavStream stream;
+  bool begun = false;
+  std::vector<uint8_t> converted;  // one converted piece
 };
 Recording g_recording;
+
+// The first sound fixes the format. When the file reaches the limit of the
+// format, the speech is stopped as a key stops it.
+void Record(const uint8_t* data, size_t length) {
+  Recording& r = g_recording;
+  WavStreamWrite(r.stream, data, length);
+  if (r.stream.full || r.stream.failed) {
+    const uint8_t stop = 27;
+    if (KeyQueueCount() == 0) QueueKeyBytes(&stop, 1);
+  }
+}
+
+void BeginRecording(const WavFormat& format) {
+  Recording& r = g_recording;
+  if (r.begun) return;
+  r.begun = true;
+  WavStreamBegin(r.stream, r.file, format);
+}
 
 // One sample as a value from -1 to 1.
 double SampleAt(const uint8_t* data, uint32_t frame, int channel, const WavFormat& f) {
@@ -72,28 +95,30 @@ double SampleAt(const uint8_t* data, uint32_t frame, int channel, const WavForma
 }
 
 void PutSample(double v, const WavFormat& f) {
+  std::vector<uint8_t>& out = g_recording.converted;
   v = std::fmax(-1.0, std::fmin(1.0, v));
   if (f.bits == 8) {
-    g_recording.data.push_back(static_cast<uint8_t>(std::lround(128 + v * 127)));
+    out.push_back(static_cast<uint8_t>(std::lround(128 + v * 127)));
   } else {
     const auto s = static_cast<int16_t>(std::lround(v * 32767));
-    g_recording.data.push_back(static_cast<uint8_t>(s & 0xFF));
-    g_recording.data.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+    out.push_back(static_cast<uint8_t>(s & 0xFF));
+    out.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
   }
 }
 
 void CaptureSamples(const uint8_t* data, uint32_t length, const WavFormat& format) {
   if (format.rate == 0 || format.channels < 1 || (format.bits != 8 && format.bits != 16)) return;
   Recording& r = g_recording;
-  if (r.format.rate == 0) r.format = format;
-  const WavFormat& to = r.format;
+  BeginRecording(format);
+  const WavFormat& to = r.stream.format;
   if (format.rate == to.rate && format.bits == to.bits && format.channels == to.channels) {
-    r.data.insert(r.data.end(), data, data + length);
+    Record(data, length);
     return;
   }
   const uint32_t frames = length / static_cast<uint32_t>(format.channels * format.bits / 8);
   if (frames == 0) return;
   // Linear interpolation between frames, channels mixed down or repeated.
+  r.converted.clear();
   const double step = static_cast<double>(format.rate) / to.rate;
   for (double t = 0; t <= frames - 1; t += step) {
     const auto i = static_cast<uint32_t>(t);
@@ -105,34 +130,22 @@ void CaptureSamples(const uint8_t* data, uint32_t length, const WavFormat& forma
     mono /= format.channels;
     for (int c = 0; c < to.channels; ++c) PutSample(mono, to);
   }
+  Record(r.converted.data(), r.converted.size());
 }
 
 void CapturePauseMs(int milliseconds) {
   Recording& r = g_recording;
-  if (r.format.rate == 0) r.format = {11025, 8, 1};
-  const uint64_t frames = static_cast<uint64_t>(r.format.rate) * milliseconds / 1000;
-  const size_t bytes = frames * r.format.channels * (r.format.bits / 8);
-  r.data.insert(r.data.end(), bytes, r.format.bits == 8 ? 128 : 0);
+  BeginRecording({11025, 8, 1});
+  const WavFormat& f = r.stream.format;
+  const uint64_t frames =
+      static_cast<uint64_t>(f.rate) * static_cast<uint64_t>(milliseconds) / 1000;
+  const std::vector<uint8_t> silence(frames * f.channels * (f.bits / 8), f.bits == 8 ? 128 : 0);
+  Record(silence.data(), silence.size());
 }
 
-bool WriteRecording(const std::string& path) {
-  Recording& r = g_recording;
-  if (r.format.rate == 0) r.format = {11025, 8, 1};
-  std::vector<uint8_t> image(44);
-  MakeWavHeader(image.data(), static_cast<uint32_t>(r.data.size()), r.format.rate,
-                r.format.channels, r.format.bits);
-  // The in-memory images are all 8-bit mono; a file of another format needs
-  // its own block alignment and byte rate.
-  const uint32_t align = static_cast<uint32_t>(r.format.channels * r.format.bits / 8);
-  const uint32_t byte_rate = r.format.rate * align;
-  for (int i = 0; i < 4; ++i) image[28 + i] = static_cast<uint8_t>(byte_rate >> (8 * i));
-  image[32] = static_cast<uint8_t>(align);
-  image[33] = 0;
-  image.insert(image.end(), r.data.begin(), r.data.end());
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-  return std::fclose(f) == 0 && ok;
+bool EndRecording() {
+  BeginRecording({11025, 8, 1});
+  return WavStreamEnd(g_recording.stream);
 }
 
 // Line ends and tabs are blanks here: a text read from a file is one text to
@@ -211,7 +224,15 @@ int main(int argc, char** argv) {
   platform::SetDataDirectoryFallback(FOLIANTE_DATA_DIR);
   platform::EnsureSystemDirectory();
 
-  if (!output.empty()) SetPlaybackCapture({CaptureSamples, CapturePauseMs});
+  if (!output.empty()) {
+    g_recording.file = std::fopen(output.c_str(), "wb");
+    if (!g_recording.file) {
+      std::fprintf(stderr, "foliante-falar: n\u00e3o foi poss\u00edvel criar %s: %s\n",
+                   output.c_str(), std::strerror(errno));
+      return 1;
+    }
+    SetPlaybackCapture({CaptureSamples, CapturePauseMs});
+  }
   SetVoiceChoice(voice->choice);
   const int code = StartSpeech(speed, "");
   if (code != 0) {
@@ -242,8 +263,17 @@ int main(int argc, char** argv) {
   }
   SpeakText(SpokenForm(text));
   SpeechStop();
-  if (!output.empty() && !WriteRecording(output)) {
+  if (output.empty()) return 0;
+  const bool full = g_recording.stream.full;
+  if (!EndRecording()) {
     std::fprintf(stderr, "foliante-falar: n\u00e3o foi poss\u00edvel gravar %s\n", output.c_str());
+    return 1;
+  }
+  if (full) {
+    std::fprintf(stderr,
+                 "foliante-falar: o som passou de 4 GiB, o maior tamanho de um arquivo WAVE; %s "
+                 "termina nesse ponto\n",
+                 output.c_str());
     return 1;
   }
   return 0;

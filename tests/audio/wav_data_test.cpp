@@ -3,7 +3,9 @@
 #include "audio/wav_data.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "tests/audio/audio_test_util.h"
@@ -176,6 +178,65 @@ TEST(CutPitchPeriods, DegenerateSoundsEndWithinTheSamples) {
   // Its peak at 1000 is found, the loop has no room, and the carry-on ends
   // after the peak.
   EXPECT_EQ(Cut(short_block, 8, 22050), Bytes(short_block.begin(), short_block.begin() + 1001));
+}
+
+// A stream's header tells the sound's true length, also when the limit cut
+// it (at a whole frame, later sound dropped); a stream that cannot be
+// rewound keeps the largest sizes.
+TEST(WavStream, HeaderCountsWhatWasWrittenUpToTheLimit) {
+  struct Case {
+    const char* what;
+    WavFormat format;
+    uint64_t limit;
+    size_t pieces;  // of 100 bytes
+    uint32_t data;
+    bool full;
+  } cases[] = {
+      {"under the limit", {11025, 8, 1}, kWavDataLimit, 3, 300, false},
+      {"cut at the limit", {11025, 8, 1}, 250, 3, 250, true},
+      {"cut at a whole frame", {16000, 16, 1}, 251, 3, 250, true},
+      {"stereo frames", {22050, 16, 2}, 298, 5, 296, true},
+  };
+  for (const Case& c : cases) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    WavStream stream;
+    stream.limit = c.limit;
+    ASSERT_TRUE(WavStreamBegin(stream, f, c.format)) << c.what;
+    const Bytes piece(100, 7);
+    for (size_t i = 0; i < c.pieces; ++i) WavStreamWrite(stream, piece.data(), piece.size());
+    EXPECT_EQ(stream.full, c.full) << c.what;
+    // Read back through a second handle on the same file before it closes.
+    const int fd = dup(fileno(f));
+    ASSERT_TRUE(WavStreamEnd(stream)) << c.what;
+    std::FILE* back = fdopen(fd, "rb");
+    ASSERT_NE(back, nullptr);
+    std::rewind(back);
+    Bytes bytes(kWavHeaderSize + c.data + 10);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), back));
+    std::fclose(back);
+    EXPECT_EQ(bytes.size(), kWavHeaderSize + c.data) << c.what;
+    const Parsed p = Parse(bytes);
+    ASSERT_TRUE(p.ok) << c.what;
+    EXPECT_EQ(p.data_size, c.data) << c.what;
+    EXPECT_EQ(p.format.rate, c.format.rate) << c.what;
+    EXPECT_EQ(p.format.channels, c.format.channels) << c.what;
+  }
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::FILE* out = fdopen(fds[1], "wb");
+  WavStream stream;
+  ASSERT_TRUE(WavStreamBegin(stream, out, {11025, 8, 1}));
+  const Bytes piece(10, 128);
+  WavStreamWrite(stream, piece.data(), piece.size());
+  EXPECT_TRUE(WavStreamEnd(stream));
+  Bytes bytes(100);
+  bytes.resize(static_cast<size_t>(read(fds[0], bytes.data(), bytes.size())));
+  close(fds[0]);
+  const Parsed p = Parse(bytes);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.data_size, static_cast<uint32_t>(kWavDataLimit));
 }
 
 }  // namespace

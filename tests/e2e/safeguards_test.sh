@@ -18,7 +18,7 @@ if [ -z "${SAFEGUARDS_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
   fi
 fi
 . "$(dirname "$0")/terminal_lib.sh"
-CASES=${*:-"rough_copy text_decoding typed_ahead standard_input"}
+CASES=${*:-"rough_copy text_decoding typed_ahead standard_input falar_output"}
 REAL=$(realpath "$FOLIANTE")
 export CUPS_SERVER=$WORK/nenhum.sock
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
@@ -264,6 +264,40 @@ case_standard_input() {
     no_sanitizer_report "slow writer, $how"
   done
   sed -i "/^LIMITEENTRADA=/d" "$SYSDIR/AUDIRA.INI"
+}
+
+# foliante-falar -o streams its sound into the file: memory stays small
+# whatever the text's length, and a sound past what a WAVE header can count
+# ends at that limit, said, with exit 1.
+case_falar_output() {
+  local falar
+  falar=$(dirname "$REAL")/foliante-falar
+  python3 -c "import sys; sys.stdout.write('.,;!? ' * 17000)" >"$WORK/pontos.txt"
+  /usr/bin/time -f %M -o "$SIDE/rss" env HOME="$WORK/home" AUDIRA_SYSDIR="$SYSDIR" \
+    SDL_AUDIODRIVER=dummy "$falar" -o "$WORK/pontos.wav" - <"$WORK/pontos.txt" \
+    2>"$SIDE/stderr" || fail "falar: exit $? ($(cat "$SIDE/stderr"))"
+  no_sanitizer_report "falar"
+  local size data rss
+  size=$(stat -c %s "$WORK/pontos.wav")
+  ((size > 500000000)) || fail "falar: only $size bytes of sound for 100 KB of punctuation"
+  data=$(python3 -c "import sys,wave; print(wave.open(sys.argv[1]).getnframes())" "$WORK/pontos.wav")
+  [ "$data" = $((size - 44)) ] || fail "falar: the header says $data, the file holds $((size - 44))"
+  rss=$(tail -1 "$SIDE/rss")
+  echo "falar: $size bytes of sound, at most $rss KB in memory"
+  ((rss < 300000)) || fail "falar: $rss KB in memory for $size bytes of sound"
+  rm -f "$WORK/pontos.wav"
+
+  # Past 4 GiB of sound, into a pipe (no disk is filled): the stream ends
+  # at the limit of the WAVE format.
+  python3 -c "import sys; sys.stdout.write('.,;!? ' * 120000)" >"$WORK/pontos.txt"
+  local bytes status
+  bytes=$(env HOME="$WORK/home" AUDIRA_SYSDIR="$SYSDIR" SDL_AUDIODRIVER=dummy \
+    "$falar" -o /dev/stdout - <"$WORK/pontos.txt" 2>"$SIDE/stderr" | wc -c; exit "${PIPESTATUS[0]}")
+  status=$?
+  [ "$status" = 1 ] || fail "falar past 4 GiB: exit $status"
+  [ "$bytes" = $((44 + 4294967295 - 36)) ] || fail "falar past 4 GiB: $bytes bytes"
+  grep -q "4 GiB" "$SIDE/stderr" || fail "falar past 4 GiB: not said: $(cat "$SIDE/stderr")"
+  no_sanitizer_report "falar past 4 GiB"
 }
 
 for c in $CASES; do
