@@ -6,10 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <vector>
 
 #include "app/messages.h"
-#include "console/keys.h"
 #include "console/window.h"
 #include "platform/dirs.h"
 #include "platform/profile.h"
@@ -171,7 +169,6 @@ constexpr int kLargestStreamLimitMb = 1 << 20;
 // being read, and how much has come.
 constexpr auto kFirstReadingNotice = std::chrono::seconds(3);
 constexpr auto kReadingNoticeInterval = std::chrono::seconds(15);
-constexpr uint8_t kKeyCtrlC = CtrlKey('C');
 
 int StreamLimitMb() {
   const int mb =
@@ -187,26 +184,11 @@ std::string Amount(uint64_t bytes) {
 
 // While a pipe is read: signals and a closed terminal act through the
 // message pump, Esc or Ctrl+C stop the reading, and every other key stays
-// queued, in order, for the dialogue.
+// queued for the dialogue.
 class StreamWatch {
  public:
   bool operator()(uint64_t bytes) {
-    PumpMessages();
-    std::vector<uint8_t> kept;
-    bool stop = false;
-    while (KeyQueueCount() > 0) {
-      const uint8_t key = WaitKey();
-      if (key == 0 && KeyQueueCount() > 0) {
-        kept.push_back(key);
-        kept.push_back(WaitKey());
-      } else if (key == kKeyEsc || key == kKeyCtrlC) {
-        stop = true;
-      } else {
-        kept.push_back(key);
-      }
-    }
-    if (!kept.empty()) QueueKeyBytes(kept.data(), static_cast<int>(kept.size()));
-    if (stop) return false;
+    if (TakeStopKey()) return false;
     const auto now = std::chrono::steady_clock::now();
     if (now - start_ >= kFirstReadingNotice &&
         (!said_ || now - last_said_ >= kReadingNoticeInterval)) {

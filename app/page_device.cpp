@@ -54,6 +54,16 @@ constexpr std::string_view kSayNotAccepting = "A impressora não está aceitando
 constexpr std::string_view kSayRefused = "A impressora recusou o trabalho";
 constexpr std::string_view kSayServiceLost =
     "O serviço de impressão deixou de responder; o trabalho não foi impresso: ";
+constexpr std::string_view kSayServerSlow =
+    "A impressora não responde. Espero até 30 segundos; Esc desiste.";
+constexpr std::string_view kSayServerGone =
+    "O serviço de impressão não pôde ser alcançado; o documento vai para um arquivo PDF";
+constexpr std::string_view kSayServerNoAnswer =
+    "A impressora não respondeu; o documento vai para um arquivo PDF";
+constexpr std::string_view kSayPrinterSilent = "A impressora não respondeu: ";
+// The print server is given this long to answer each call.
+constexpr int kSayServerSlowAfter = 3;
+constexpr int kServerGiveUpAfter = 30;
 constexpr std::string_view kSayPdfPartSaved = "Documento incompleto gravado em ";
 constexpr std::string_view kSayRoughIsText =
     "O rascunho não foi gravado: o arquivo do rascunho é o próprio texto a imprimir";
@@ -269,7 +279,7 @@ bool OpenRoughCopy() {
   return platform::BeginReplacement(path, g_device.rough);
 }
 
-void SayOpenFailure(platform::PrintError error, const std::string& destination);
+void SayOpenFailure(platform::PrintError error, const std::string& destination, bool watched);
 
 // The rough copy of the run, opened at PrinterStart whatever the
 // destination; its failure is said and printing goes on without it.
@@ -295,7 +305,7 @@ bool BrailleStart(const std::string& destination, const std::string& document_na
       !platform::BrailleJobOpen(destination, document_name, text_on_disk,
                                 {BrailleSettings.Pef, BrailleSettings.Cells, BrailleSettings.Lines},
                                 error)) {
-    SayOpenFailure(error, destination);
+    SayOpenFailure(error, destination, false);
     return false;
   }
   g_device.open = true;
@@ -375,7 +385,37 @@ bool BrailleEnd(bool complete) {
   }
 }
 
-void SayOpenFailure(platform::PrintError error, const std::string& destination) {
+// What the user hears of the print server's answer when the default printer
+// was asked for; false when the user gave up waiting. A server that cannot
+// be reached, or does not answer, leaves the document to a PDF file.
+bool SayServerAnswer(platform::PrintServerResult server) {
+  switch (server) {
+    case platform::PrintServerResult::kStopped:
+      return false;
+    case platform::PrintServerResult::kNoAnswer:
+      Say(kSayServerNoAnswer);
+      break;
+    case platform::PrintServerResult::kUnreachable:
+      if (platform::PrintServerConfigured()) Say(kSayServerGone);
+      break;
+    case platform::PrintServerResult::kAnswered:
+      break;
+  }
+  return true;
+}
+
+// `watched`: the open went through the watched print server calls, whose
+// result tells a server that did not answer or a user who gave up.
+void SayOpenFailure(platform::PrintError error, const std::string& destination, bool watched) {
+  switch (watched ? platform::LastPrintServerResult() : platform::PrintServerResult::kAnswered) {
+    case platform::PrintServerResult::kStopped:
+      return;
+    case platform::PrintServerResult::kNoAnswer:
+      Say(kSayPrinterSilent, destination);
+      return;
+    default:
+      break;
+  }
   switch (error) {
     case platform::PrintError::kNoDestination:
       Say(kSayPrinterGone, destination);
@@ -398,10 +438,14 @@ int EmHeight(StyleValue s) {
 
 }  // namespace
 
-std::string ChosenDestination() {
+std::string ChosenDestination(platform::PrintServerResult* server) {
+  if (server) *server = platform::PrintServerResult::kAnswered;
   std::string name =
       platform::GetProfileString("AUDIRA.INI", "FOLIANTE", "IMPRESSORA", "", kDeviceCapacity);
-  if (name.empty()) name = platform::DefaultPrintDestination();
+  if (name.empty()) {
+    name = platform::DefaultPrintDestination();
+    if (server) *server = platform::LastPrintServerResult();
+  }
   if (name.empty()) name = std::string(platform::kPdfDestination);
   return name;
 }
@@ -424,17 +468,37 @@ bool PrinterIsBraille() {
   return g_device.open && g_device.braille;
 }
 
+namespace {
+
+// While the print server keeps the program waiting: signals and a closed
+// terminal act, Esc gives up, and after a few seconds the user hears what
+// is going on.
+platform::PrintWait WatchPrintServer(int seconds) {
+  if (TakeStopKey()) return platform::PrintWait::kStop;
+  if (seconds == kSayServerSlowAfter) Say(kSayServerSlow);
+  if (TakeStopKey()) return platform::PrintWait::kStop;
+  return seconds >= kServerGiveUpAfter ? platform::PrintWait::kGiveUp : platform::PrintWait::kGoOn;
+}
+
+}  // namespace
+
+void HearPrintServerWaits() {
+  platform::SetPrintServerWatch(WatchPrintServer);
+}
+
 bool PrinterStart(const std::string& document_name, const std::string& text_on_disk) {
   // A second start without an end drops the first document unsent.
   if (g_device.open) PrinterAbandon();
   Announce("IMPREIMP", 1);
-  const std::string destination = ChosenDestination();
+  platform::PrintServerResult server;
+  const std::string destination = ChosenDestination(&server);
+  if (!SayServerAnswer(server)) return false;
   if (IsBrailleDestination(destination))
     return BrailleStart(destination, document_name, text_on_disk);
   platform::PrintError error;
   if (!platform::PrintOpen(destination, document_name, text_on_disk, g_device.null_printer,
                            error)) {
-    SayOpenFailure(error, destination);
+    SayOpenFailure(error, destination, true);
     return false;
   }
   g_device.open = true;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/text_style.h"
+#include "platform/print.h"
 
 // The page geometry in device units, valid between PrinterStart and
 // PrinterEnd. The formatter reads all of it and moves Y (to end a page
@@ -30,6 +31,11 @@ struct PageMetricsRecord {
 };
 extern PageMetricsRecord PageMetrics;
 
+// Makes every wait for the print server heard and ended by Esc (the
+// printers offered in the dialogue, the printer's start, the job handed
+// over). Called once at start-up.
+void HearPrintServerWaits();
+
 // Opens the default printer (IMPRESSORA of FOLIANTE, else CUPS's default,
 // else "Arquivo PDF"), starts the one document of the run and its first
 // page, and creates the rough copy. False after a spoken reason when the
@@ -38,8 +44,9 @@ extern PageMetricsRecord PageMetrics;
 // that folder's name is not UTF-8.
 bool PrinterStart(const std::string& document_name, const std::string& text_on_disk = {});
 
-// The destination PrinterStart opens.
-std::string ChosenDestination();
+// The destination PrinterStart opens; `server`, when given, tells how the
+// print server answered if it was asked for its default printer.
+std::string ChosenDestination(platform::PrintServerResult* server = nullptr);
 // Whether `destination` takes Braille pages: "Arquivo Braille", a CUPS
 // queue whose driver is an embosser's, or a queue named in IMPRESSORAS of
 // IMPRBRAILLE (names separated by commas).

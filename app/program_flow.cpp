@@ -41,6 +41,7 @@ void StartUp() {
   // Before the speech service starts: the outside voice's data files may
   // put up a message box while it starts, and the box is said.
   SetConsoleNoticeHandler(SayConsoleNotice);
+  HearPrintServerWaits();
   SpeechStart(0, messages);
   ClearScreen();
   SetConsoleTitle("FOLIANTE");

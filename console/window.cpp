@@ -482,6 +482,27 @@ bool QueueKeyBytes(const uint8_t* bytes, int count) {
   return true;
 }
 
+bool TakeStopKey() {
+  PumpMessages();
+  bool found = false;
+  int kept = 0;
+  for (int i = 0; i < g_count; ++i) {
+    // A two-byte key is kept whole: its second byte is never a stop key.
+    const bool extended = g_queue[i] == 0 && i + 1 < g_count;
+    if (!extended && (g_queue[i] == kKeyEsc || g_queue[i] == CtrlKey('C'))) {
+      found = true;
+      continue;
+    }
+    for (int n = extended ? 2 : 1; n > 0; --n, ++i) {
+      g_queue[kept] = g_queue[i];
+      g_queue_mods[kept++] = g_queue_mods[i];
+    }
+    --i;
+  }
+  g_count = kept;
+  return found;
+}
+
 void CopyToClipboard(const std::string& cp1252) {
   ConsoleOpen();
   g_backend->set_clipboard(cp1252);

@@ -65,6 +65,11 @@ int KeyQueueCount();
 // last was typed, for keys whose meaning changes with Shift or Alt held.
 unsigned LastKeyMods();
 bool QueueKeyBytes(const uint8_t* bytes, int count);
+// Takes every Esc (and Ctrl+C, which a terminal gives as a character) out
+// of the queue, after handling the messages waiting, and leaves the other
+// keys in their order: a long wait that Esc ends must not eat what was
+// typed ahead. True when there was one.
+bool TakeStopKey();
 // Called by WaitKey when the queue is empty, before it waits: tests type
 // their next key from it, as a user types while the program waits.
 using KeyWaitHook = void (*)();

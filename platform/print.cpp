@@ -19,6 +19,7 @@
 
 #include "platform/dirs.h"
 #include "platform/print_document.h"
+#include "platform/print_server.h"
 #include "platform/text.h"
 
 namespace platform::printing {
@@ -185,6 +186,7 @@ bool PrintOpen(const std::string& destination, const std::string& document_name,
                const std::string& text_on_disk, bool null_output, PrintError& error) {
   if (g_doc.open) ReleaseDocument();
   error = PrintError::kNone;
+  BeginPrintServerCall();
   g_doc.title = Utf8Prefix(document_name, kJobNameChars, kIppNameOctets);
   const bool pdf = destination == kPdfDestination;
   if (!null_output && !pdf) {

@@ -14,6 +14,23 @@ namespace platform {
 // beside the printed text.
 constexpr std::string_view kPdfDestination = "Arquivo PDF";
 
+// How the last call to the print server ended: answered, the server could
+// not be reached, it did not answer in time (the watch gave up), or the
+// watch stopped the wait (the user asked to).
+enum class PrintServerResult { kAnswered, kUnreachable, kNoAnswer, kStopped };
+PrintServerResult LastPrintServerResult();
+// What a wait for the print server does next.
+enum class PrintWait { kGoOn, kGiveUp, kStop };
+// Called about once a second while a call to the print server waits for its
+// answer, with the seconds waited so far. Without a watch a call is given up
+// after 30 seconds.
+using PrintServerWatch = PrintWait (*)(int seconds);
+void SetPrintServerWatch(PrintServerWatch watch);
+// Whether this system is set up to print through a server at all (a server
+// named for the user or the system, or the local scheduler's socket): when
+// it is not, there is nothing to tell the user when none answers.
+bool PrintServerConfigured();
+
 // The CUPS destinations in CUPS's order (an instance as "queue/instance"),
 // then kPdfDestination. Names are CP1252.
 std::vector<std::string> ListPrintDestinations();

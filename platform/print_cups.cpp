@@ -9,15 +9,11 @@
 #include <string_view>
 
 #include "platform/print_document.h"
+#include "platform/print_server.h"
 #include "platform/text.h"
 
 namespace platform::printing {
 namespace {
-
-// The queues are the configured server's: we talk to it, not to the address
-// a queue advertises, which names the standard port whatever port the
-// server listens on.
-http_t* const kServer = CUPS_HTTP_DEFAULT;
 
 std::string CupsName(const cups_dest_t* d) {
   std::string name = d->name;
@@ -25,13 +21,21 @@ std::string CupsName(const cups_dest_t* d) {
   return Utf8ToCp1252(name);
 }
 
-cups_dest_t* FindDest(const std::string& cp1252) {
-  const std::string name = Cp1252ToUtf8(cp1252);
-  const size_t slash = name.find('/');
-  const std::string queue = name.substr(0, slash);
-  const std::string instance = slash == std::string::npos ? "" : name.substr(slash + 1);
-  return cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(),
-                          instance.empty() ? nullptr : instance.c_str());
+// `cp1252` names a queue (or "queue/instance"); null names the default.
+cups_dest_t* FindDest(http_t* http, const std::string* cp1252) {
+  if (!http) return nullptr;
+  std::string queue, instance;
+  if (cp1252) {
+    const std::string name = Cp1252ToUtf8(*cp1252);
+    const size_t slash = name.find('/');
+    queue = name.substr(0, slash);
+    instance = slash == std::string::npos ? "" : name.substr(slash + 1);
+  }
+  BeginPrintServerCall();
+  cups_dest_t* dest = cupsGetNamedDest(http, cp1252 ? queue.c_str() : nullptr,
+                                       instance.empty() ? nullptr : instance.c_str());
+  EndPrintServerCall(http, dest != nullptr);
+  return dest;
 }
 
 bool SystemUploadPiece(void* connection, const char* data, size_t length) {
@@ -53,12 +57,18 @@ bool ServiceLost(http_t* http) {
 }  // namespace
 
 PrintError OpenDestination(const std::string& cp1252) {
-  g_doc.dest = FindDest(cp1252);
+  g_doc.http = ConnectPrintServer();
+  g_doc.dest = FindDest(g_doc.http, &cp1252);
   if (!g_doc.dest) return PrintError::kNoDestination;
   const char* accepting =
       cupsGetOption("printer-is-accepting-jobs", g_doc.dest->num_options, g_doc.dest->options);
   if (accepting && std::string_view(accepting) == "false") return PrintError::kNotAccepting;
-  g_doc.info = cupsCopyDestInfo(kServer, g_doc.dest);
+  BeginPrintServerCall();
+  g_doc.info = cupsCopyDestInfo(g_doc.http, g_doc.dest);
+  EndPrintServerCall(g_doc.http, g_doc.info != nullptr);
+  // A server that stopped answering is given up on: the job cannot be sent
+  // to it either.
+  if (LastPrintServerResult() != PrintServerResult::kAnswered) return PrintError::kNoDestination;
   return PrintError::kNone;
 }
 
@@ -70,7 +80,7 @@ PaperSize ReadDestinationGeometry() {
   if (!g_doc.dest) return size;
   if (g_doc.info) {
     if (ipp_attribute_t* a =
-            cupsFindDestDefault(kServer, g_doc.dest, g_doc.info, "printer-resolution")) {
+            cupsFindDestDefault(g_doc.http, g_doc.dest, g_doc.info, "printer-resolution")) {
       ipp_res_t units = IPP_RES_PER_INCH;
       int yres = 0;
       ippGetResolution(a, 0, &yres, &units);
@@ -80,12 +90,12 @@ PaperSize ReadDestinationGeometry() {
   }
   const char* media = cupsGetOption(CUPS_MEDIA, g_doc.dest->num_options, g_doc.dest->options);
   if (!media && g_doc.info) {
-    if (ipp_attribute_t* a = cupsFindDestDefault(kServer, g_doc.dest, g_doc.info, CUPS_MEDIA))
+    if (ipp_attribute_t* a = cupsFindDestDefault(g_doc.http, g_doc.dest, g_doc.info, CUPS_MEDIA))
       media = ippGetString(a, 0, nullptr);
   }
   cups_size_t found;
   if (media && g_doc.info &&
-      cupsGetDestMediaByName(kServer, g_doc.dest, g_doc.info, media, CUPS_MEDIA_FLAGS_DEFAULT,
+      cupsGetDestMediaByName(g_doc.http, g_doc.dest, g_doc.info, media, CUPS_MEDIA_FLAGS_DEFAULT,
                              &found) &&
       found.width > found.left + found.right && found.length > found.top + found.bottom) {
     size = {found.width, found.length, found.left, found.right, found.top, found.bottom};
@@ -97,8 +107,10 @@ PaperSize ReadDestinationGeometry() {
 void ReleaseDestination() {
   if (g_doc.info) cupsFreeDestInfo(g_doc.info);
   if (g_doc.dest) cupsFreeDests(1, g_doc.dest);
+  if (g_doc.http) httpClose(g_doc.http);
   g_doc.info = nullptr;
   g_doc.dest = nullptr;
+  g_doc.http = nullptr;
 }
 
 // One Print-Job request that carries the whole document with its length
@@ -113,8 +125,7 @@ PrintError SendJob(std::string& detail) {
   // A connection of its own, to the scheduler the program talks to (a
   // socket path or a host), so that a request cut short dies with it.
   const std::string resource = std::string("/printers/") + g_doc.dest->name;
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              30000, nullptr);
+  http_t* http = ConnectPrintServer();
   const char* uri =
       cupsGetOption("printer-uri-supported", g_doc.dest->num_options, g_doc.dest->options);
   if (!http || !uri) {
@@ -174,7 +185,10 @@ PrintError SendJob(std::string& detail) {
   ippDelete(request);
   if (error != PrintError::kNone) {
     detail = cupsLastErrorString() ? cupsLastErrorString() : "";
-    if (job_id > 0) cupsCancelDestJob(kServer, g_doc.dest, job_id);
+    if (job_id > 0 && g_doc.http) {
+      BeginPrintServerCall();
+      cupsCancelDestJob(g_doc.http, g_doc.dest, job_id);
+    }
   }
   // Closing without the rest of a request makes the scheduler drop it.
   httpClose(http);
@@ -186,15 +200,22 @@ PrintError SendJob(std::string& detail) {
 namespace platform {
 
 using printing::CupsName;
+using printing::FindDest;
 using printing::g_print_ops;
 using printing::kSystemPrint;
 
 std::vector<std::string> ListPrintDestinations() {
   std::vector<std::string> names;
-  cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  for (int i = 0; i < count; ++i) names.push_back(CupsName(&dests[i]));
-  cupsFreeDests(count, dests);
+  if (http_t* http = ConnectPrintServer()) {
+    cups_dest_t* dests = nullptr;
+    BeginPrintServerCall();
+    const int count = cupsGetDests2(http, &dests);
+    EndPrintServerCall(http, count > 0 || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE);
+    names.reserve(static_cast<size_t>(count) + 1);
+    for (int i = 0; i < count; ++i) names.push_back(CupsName(&dests[i]));
+    cupsFreeDests(count, dests);
+    httpClose(http);
+  }
   names.emplace_back(kPdfDestination);
   return names;
 }
@@ -208,7 +229,9 @@ bool PrintServiceReachable() {
 }
 
 std::string DefaultPrintDestination() {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  http_t* http = ConnectPrintServer();
+  cups_dest_t* dest = FindDest(http, nullptr);
+  if (http) httpClose(http);
   if (!dest) return "";
   std::string name = CupsName(dest);
   cupsFreeDests(1, dest);

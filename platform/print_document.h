@@ -114,6 +114,10 @@ struct Document {
   // Per PDF font, the CP1252 bytes drawn so far: libharu embeds their glyphs.
   std::map<HPDF_Font, std::array<bool, 256>> used;
   PageDeflater deflater;
+  // The queues are the configured server's: we talk to it, not to the
+  // address a queue advertises, which names the standard port whatever port
+  // the server listens on.
+  http_t* http = nullptr;
   cups_dest_t* dest = nullptr;
   cups_dinfo_t* info = nullptr;
   std::string media;

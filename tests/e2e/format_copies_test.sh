@@ -52,9 +52,10 @@ copies 2
 send_keys S
 wait_trace "^message IMINIFRM"
 # Esc once the first lines are on the page: a key that came sooner would
-# stop the copy before it printed anything, which is a different case.
+# stop the copy before it printed anything, which is a different case. The
+# new rough copy grows beside the old one until the job ends.
 for ((i = 0; i < 800; i++)); do
-  grep -q "linha 0 " "$rough" 2>/dev/null && break
+  grep -qs "linha 0 " "$(dirname "$rough")/.$(basename "$rough")."* && break
   sleep 0.05
 done
 send_keys Escape

@@ -18,10 +18,21 @@ if [ -z "${SAFEGUARDS_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
   fi
 fi
 . "$(dirname "$0")/terminal_lib.sh"
-CASES=${*:-"rough_copy text_decoding typed_ahead standard_input falar_output"}
+CASES=${*:-"rough_copy text_decoding typed_ahead standard_input falar_output print_server"}
 REAL=$(realpath "$FOLIANTE")
 export CUPS_SERVER=$WORK/nenhum.sock
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
+CUPS_DIRS=()
+stop_cups() {
+  local d
+  for d in "${CUPS_DIRS[@]}"; do
+    kill -CONT "$(cat "$d/cupsd.pid" 2>/dev/null)" 2>/dev/null
+    "$(dirname "$0")/cupsd.sh" stop "$d"
+    rm -rf "$d"
+  done
+  cleanup
+}
+trap stop_cups EXIT
 
 # A small file system of its own, full or read-only as the case needs;
 # empty (and the case says so) where no mount namespace could be had.
@@ -298,6 +309,76 @@ case_falar_output() {
   [ "$bytes" = $((44 + 4294967295 - 36)) ] || fail "falar past 4 GiB: $bytes bytes"
   grep -q "4 GiB" "$SIDE/stderr" || fail "falar past 4 GiB: not said: $(cat "$SIDE/stderr")"
   no_sanitizer_report "falar past 4 GiB"
+}
+
+# A print server that hangs (cupsd stopped with SIGSTOP) is heard within
+# seconds, Esc ends the wait, and with no answer in 30 s the document goes
+# to a PDF file; a server that is gone is said, and the PDF's name too. The
+# hand-over of the job to a server that hangs is heard and Esc ends it.
+case_print_server() {
+  local cups cupsd_pid
+  cups=$(mktemp -d /tmp/foliante-cups.XXXXXX)
+  CUPS_DIRS+=("$cups")
+  "$(dirname "$0")/cupsd.sh" start "$cups" laser >/dev/null || fail "cupsd did not start"
+  cupsd_pid=$(cat "$cups/cupsd.pid")
+  local env="CUPS_SERVER=$cups/cups.sock CUPS_SERVERROOT=$cups/client"
+  first_run
+  printf 'Um texto para a impressora.\n' >"$WORK/texto.txt"
+  sed -i "/^IMPRESSORA=/d" "$SYSDIR/AUDIRA.INI"
+
+  kill -STOP "$cupsd_pid"
+  # Esc while the server does not answer.
+  restart
+  FOLIANTE_ENV="$env" start_foliante texto.txt
+  wait_screen "Posso usar a configuração habitual ?"
+  send_keys Enter
+  wait_screen "Preparando a impressora"
+  wait_trace '^speak A impressora não responde' 8
+  local start
+  start=$(date +%s)
+  send_keys Escape
+  [ "$(wait_exit 5)" = 1 ] || fail "Esc at a hung server: exit $(cat "$WORK/exit")"
+  (($(date +%s) - start <= 3)) || fail "Esc at a hung server: acted on late"
+  grep -q '^message IMPROCAN' "$TRACE" || fail "Esc at a hung server: not cancelled"
+  no_sanitizer_report "Esc at a hung server"
+
+  # No answer at all: given up after 30 s, printed into a PDF file.
+  restart
+  rm -f "$WORK"/texto*.pdf
+  FOLIANTE_ENV="$env" start_foliante texto.txt
+  wait_screen "Posso usar a configuração habitual ?"
+  send_keys Enter
+  wait_screen "Fim de trabalho" 60
+  [ "$(wait_exit 5)" = 0 ] || fail "hung server: exit $(cat "$WORK/exit")"
+  grep -q '^speak A impressora não respondeu; o documento vai para um arquivo PDF' "$TRACE" ||
+    fail "hung server: the PDF is not said"
+  pdftotext "$WORK/texto.pdf" - | grep -q "Um texto para a impressora" || fail "hung server: no PDF"
+  kill -CONT "$cupsd_pid"
+
+  # The job handed over to a server that hangs meanwhile.
+  long_text=$(python3 -c "print(('palavra ' * 12 + '\n') * 20000)")
+  printf '%s\n' "$long_text" >"$WORK/longo.txt"
+  restart
+  FOLIANTE_ENV="$env" start_foliante longo.txt
+  wait_screen "Posso usar a configuração habitual ?"
+  send_keys Enter
+  wait_screen "Formatando o texto" 20
+  kill -STOP "$cupsd_pid"
+  wait_trace '^speak A impressora não responde' 60
+  send_keys Escape
+  [ "$(wait_exit 5)" = 1 ] || fail "hung hand-over: exit $(cat "$WORK/exit")"
+  grep -q '^job-end' "$TRACE" && fail "hung hand-over: the job counts as sent"
+  no_sanitizer_report "hung hand-over"
+  kill -CONT "$cupsd_pid"
+
+  # The server gone: said, and the PDF's name at the end.
+  "$(dirname "$0")/cupsd.sh" stop "$cups"
+  rm -f "$WORK"/texto*.pdf
+  print_usual texto.txt "$env"
+  grep -q '^speak O serviço de impressão não pôde ser alcançado; o documento vai para um arquivo PDF' \
+    "$TRACE" || fail "server gone: not said"
+  grep -q '^message IMGRAPDF' "$TRACE" || fail "server gone: where the PDF went is not said"
+  [ -f "$WORK/texto.pdf" ] || fail "server gone: no PDF"
 }
 
 for c in $CASES; do
