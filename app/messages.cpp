@@ -80,6 +80,7 @@ constexpr Message kCatalogue[] = {
     {"IMENTTER", "A entrada padrão é o terminal, não um texto"},
     {"IMSEMSOM", "Não há saída de som: o programa segue em silêncio"},
     {"IMSEMCUP", "O serviço de impressão não está funcionando: só há o destino Arquivo PDF"},
+    {"IMFORMAI", "Outros comandos de formato errados no texto, não ditos um a um: "},
     {"IMLENENT", "Lendo o texto da entrada: "},
     {"IMENTGRA", "O texto da entrada passou do limite de LIMITEENTRADA, nada foi impresso: "},
     {"IMNAOUTF", "Bytes do texto fora do UTF-8, lidos como CP1252: "},

@@ -10,6 +10,7 @@
 #include "app/messages.h"
 #include "app/page_device.h"
 #include "app/print_settings.h"
+#include "app/text_reader.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "input/file_name.h"
@@ -181,7 +182,9 @@ void RunProgram(const std::string& argument) {
     GiveUp();
   Announce("IMINIFRM", 1);
   bool cancelled = false;
+  ForgetWrongCommands();
   for (int copy = 1; copy <= PrintSettings.Copies && !cancelled; ++copy) {
+    if (copy != 1) HoldWrongCommands();
     if (copy != 1 && !ReopenInputFile()) {
       Announce("IMERRLEI", 1);
       PrinterEnd(false);
@@ -198,6 +201,7 @@ void RunProgram(const std::string& argument) {
     }
     if (copy < PrintSettings.Copies) Emit("\f");
   }
+  SayWrongCommandsLeft();
   // Stopped before anything was printed, or nothing to print at all: the
   // document is dropped rather than a blank sheet sent.
   if (!PrinterHasPrinted()) {

@@ -51,11 +51,30 @@ std::string_view Normalised() {
   return token;
 }
 
+// The line of the text being read, counted from 1, and the line where the
+// command being read began.
+long long g_line = 1;
+long long g_command_line = 1;
+// Wrong commands are said one by one only up to a few in the whole run, and
+// only in its first copy (every copy reads the same text): thousands of them
+// would take the user half an hour to hear. The rest are counted.
+constexpr int kWrongCommandsSaid = 5;
+bool g_wrong_heard = true;
+int g_wrong_said = 0;
+long long g_wrong_unsaid = 0;
+
 void ReportBadCommand(std::string_view token) {
+  if (!g_wrong_heard) return;
+  if (g_wrong_said == kWrongCommandsSaid) {
+    ++g_wrong_unsaid;
+    return;
+  }
+  ++g_wrong_said;
   Announce("IMFORINV", 1);
   StdOutWrite(token);
   StdOutLineEnd();
   SpellText(token);
+  WriteLineAndSpeak("na linha " + std::to_string(g_command_line));
 }
 
 // Nearest integer, halves to the even neighbour; kept far inside int so
@@ -128,6 +147,7 @@ inline CharPair ReadPair() {
       if (InputFileFailed()) Announce("IMERRLEI", 1);
       return {' ', CharClass::EndOfText};
     }
+    if (b == 10) ++g_line;
     if (b != 13) return {static_cast<char>(b), kClasses[static_cast<size_t>(b)]};
   }
 }
@@ -146,6 +166,25 @@ void ResetTextReader() {
   g_has_pending = false;
   g_ended = false;
   g_blank_owed = false;
+  g_line = 1;
+}
+
+void ForgetWrongCommands() {
+  g_wrong_heard = true;
+  g_wrong_said = 0;
+  g_wrong_unsaid = 0;
+}
+
+void HoldWrongCommands() {
+  g_wrong_heard = false;
+}
+
+void SayWrongCommandsLeft() {
+  if (g_wrong_unsaid == 0) return;
+  Announce("IMFORMAI", 0);
+  WriteAndSpeakNumber(g_wrong_unsaid);
+  StdOutLineEnd();
+  g_wrong_unsaid = 0;
 }
 
 CharPair NextChar() {
@@ -201,6 +240,7 @@ const Token& NextToken(RunContext& s) {
         return token;
       }
       case CharClass::CommandStart: {
+        g_command_line = g_line;
         p = NextChar();
         if (p.k == CharClass::CommandStart) {
           if (g_blank_owed) {

@@ -34,8 +34,17 @@ struct Token {
 // command keeps its first characters.
 constexpr size_t kTokenCapacity = 255;
 
-// Empties the push-back and forgets that the end of the text was reached.
+// Empties the push-back and forgets that the end of the text was reached;
+// called at the start of every copy.
 void ResetTextReader();
+// Wrong format commands are said one by one (with the line of the text
+// where each stands) up to five in a job; the others are counted, and
+// SayWrongCommandsLeft says how many at the end of the job.
+// ForgetWrongCommands starts a job's count; HoldWrongCommands makes the
+// next copies, which read the same text, say nothing of them.
+void ForgetWrongCommands();
+void HoldWrongCommands();
+void SayWrongCommandsLeft();
 
 struct CharPair {
   char c;

@@ -18,6 +18,7 @@
 #include "app/input_file.h"
 #include "app/page_device.h"
 #include "app/print_settings.h"
+#include "app/text_reader.h"
 #include "console/window.h"
 
 namespace formatting {
@@ -128,6 +129,7 @@ class FormatTest : public ::testing::Test {
   bool Format(const std::string& text) {
     Start();
     Open(text);
+    ForgetWrongCommands();
     const bool finished = FormatRun(context_);
     CloseInputFile();
     return finished;

@@ -21,6 +21,7 @@ class TextReaderTest : public FormatTest {
     Start();
     Open(text);
     ResetTextReader();
+    ForgetWrongCommands();
     context_ = RunContext(PrintSettings, PageMetrics);
     ResetLineFilling();
     ResetPages(context_);
@@ -285,6 +286,41 @@ TEST_F(TextReaderTest, WrongCommandIsWrittenAndSpelled) {
   EXPECT_NE(screen.find("TIT MEU"), std::string::npos) << screen;
   // Formatting goes on: both letters are printed.
   EXPECT_EQ(Lines(), (std::vector<std::string>{"ab"}));
+}
+
+// Thousands of wrong commands are not said one by one: the first five are,
+// each with its line, and the end of the job says how many more there were;
+// the next copies, of the same text, say none of them.
+TEST_F(TextReaderTest, WrongCommandsAreSaidUpToFiveThenCounted) {
+  std::string text = "primeira linha\n\n<XYZ> no começo\n";
+  for (int i = 0; i < 200; ++i) text += "palavra <Q" + std::to_string(i) + ">\n";
+  const size_t before = Trace().size();
+  ASSERT_TRUE(Format(text));
+  std::string trace = Trace().substr(before);
+  auto count = [](const std::string& t, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = t.find(what); at != std::string::npos; at = t.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(trace, "message IMFORINV"), 5u) << trace;
+  EXPECT_NE(trace.find("speak na linha 3\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("speak na linha 7\n"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("speak na linha 8\n"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("IMFORMAI"), std::string::npos) << "said before the end: " << trace;
+  const size_t end = Trace().size();
+  SayWrongCommandsLeft();
+  trace = Trace().substr(end);
+  EXPECT_NE(trace.find("message IMFORMAI"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("speak 196\n"), std::string::npos) << trace;
+
+  // A second copy says nothing of them.
+  const size_t second = Trace().size();
+  Fresh();
+  HoldWrongCommands();
+  Open(text);
+  ASSERT_TRUE(FormatRun());
+  SayWrongCommandsLeft();
+  EXPECT_EQ(Trace().substr(second).find("IMFOR"), std::string::npos);
 }
 
 TEST_F(TextReaderTest, FootnoteMarginsScaleWithTheFontSizes) {

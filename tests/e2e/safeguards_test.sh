@@ -18,7 +18,7 @@ if [ -z "${SAFEGUARDS_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
   fi
 fi
 . "$(dirname "$0")/terminal_lib.sh"
-CASES=${*:-"rough_copy text_decoding typed_ahead standard_input falar_output print_server"}
+CASES=${*:-"rough_copy text_decoding typed_ahead standard_input falar_output print_server wrong_commands"}
 REAL=$(realpath "$FOLIANTE")
 export CUPS_SERVER=$WORK/nenhum.sock
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
@@ -379,6 +379,32 @@ case_print_server() {
     "$TRACE" || fail "server gone: not said"
   grep -q '^message IMGRAPDF' "$TRACE" || fail "server gone: where the PDF went is not said"
   [ -f "$WORK/texto.pdf" ] || fail "server gone: no PDF"
+}
+
+# 20,000 wrong format commands, heard at the pace of real speech: five are
+# said with their lines, the rest counted at the end, and nothing is said
+# after "Fim de trabalho".
+case_wrong_commands() {
+  first_run
+  python3 -c "
+import sys
+sys.stdout.write('Um texto com comandos errados.\n\n')
+for i in range(20000): sys.stdout.write('palavra <ERRADO%d>\n' % i)" >"$WORK/errados.txt"
+  restart
+  FOLIANTE_ENV="$NO_CUPS SDL_AUDIODRIVER=dummy" start_foliante errados.txt
+  wait_screen "Posso usar a configuração habitual ?"
+  send_keys Enter
+  wait_screen "Fim de trabalho" 120
+  [ "$(wait_exit 30)" = 0 ] || fail "wrong commands: exit $(cat "$WORK/exit")"
+  [ "$(grep -c '^message IMFORINV' "$TRACE")" = 5 ] || fail "wrong commands: not five said"
+  grep -qx 'speak na linha 3' "$TRACE" || fail "wrong commands: the first one's line is not said"
+  grep -qx 'speak na linha 7' "$TRACE" || fail "wrong commands: the fifth one's line is not said"
+  grep -q '^message IMFORMAI' "$TRACE" || fail "wrong commands: the rest are not counted"
+  grep -qx 'speak 19995' "$TRACE" || fail "wrong commands: the count is not said"
+  sed -n '/^message IMFIMTRA/,$p' "$TRACE" | grep -E '^(message|speak|char|play)' |
+    grep -vx -e 'message IMFIMTRA Fim de trabalho' -e 'speak Fim de trabalho' |
+    grep -q . && fail "wrong commands: said after Fim de trabalho"
+  no_sanitizer_report "wrong commands"
 }
 
 for c in $CASES; do
