@@ -76,6 +76,17 @@ void SayWhyNotOpened() {
     case InputFault::kTerminal:
       Announce("IMENTTER", 1);
       break;
+    case InputFault::kNoInput:
+      Announce("IMENTFEC", 1);
+      break;
+    case InputFault::kDirectory:
+      Announce("IMEPASTA", 0);
+      WriteLineAndSpeak(g_file_to_print);
+      break;
+    case InputFault::kLinkLoop:
+      Announce("IMLACO", 0);
+      WriteLineAndSpeak(g_file_to_print);
+      break;
     case InputFault::kReadError:
       Announce("IMERRLEI", 1);
       break;

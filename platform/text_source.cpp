@@ -18,6 +18,8 @@ namespace {
 // A named pipe is given a few seconds for its writer to begin.
 constexpr int kWriterWaitMs = 3000;
 
+bool g_standard_input_closed = false;
+
 // A pipe that the program holds already (standard input, a process
 // substitution's /dev/fd/N) has its writer; a named pipe found on the disk
 // may have none.
@@ -108,15 +110,32 @@ bool IsTerminal(const std::string& path) {
 
 }  // namespace
 
+void NoteStandardInput() {
+  if (fcntl(STDIN_FILENO, F_GETFD) != -1 || errno != EBADF) return;
+  g_standard_input_closed = true;
+  const int fd = open("/dev/null", O_RDONLY);
+  if (fd > STDIN_FILENO) close(fd);
+}
+
 FILE* OpenTextSource(const std::string& path, const StreamReading& reading, TextSourceFault& fault,
                      bool& copied) {
   fault = TextSourceFault::kNone;
   copied = false;
   const bool standard_input = path == "-";
+  if (standard_input && g_standard_input_closed) {
+    fault = TextSourceFault::kNoInput;
+    return nullptr;
+  }
   struct stat st;
-  if ((standard_input ? fstat(STDIN_FILENO, &st) : stat(path.c_str(), &st)) != 0 ||
-      S_ISDIR(st.st_mode)) {
-    fault = TextSourceFault::kNotFound;
+  if ((standard_input ? fstat(STDIN_FILENO, &st) : stat(path.c_str(), &st)) != 0) {
+    if (standard_input)
+      fault = errno == EBADF ? TextSourceFault::kNoInput : TextSourceFault::kNotFound;
+    else
+      fault = errno == ELOOP ? TextSourceFault::kLinkLoop : TextSourceFault::kNotFound;
+    return nullptr;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    fault = TextSourceFault::kDirectory;
     return nullptr;
   }
   if (S_ISREG(st.st_mode) && !standard_input) {

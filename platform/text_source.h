@@ -12,7 +12,10 @@ namespace platform {
 
 enum class TextSourceFault {
   kNone,
-  kNotFound,   // missing, or a directory
+  kNotFound,   // missing
+  kDirectory,  // a folder
+  kLinkLoop,   // links that lead round to themselves
+  kNoInput,    // standard input is closed
   kNotText,    // a device, a socket: nothing a text can be read from
   kNoWriter,   // a named pipe that nobody writes into
   kTerminal,   // standard input is the terminal the program talks through
@@ -28,6 +31,11 @@ struct StreamReading {
   uint64_t limit = UINT64_MAX;
   std::function<bool(uint64_t bytes)> watch;
 };
+
+// Notes at start-up, before anything else opens a file, whether standard
+// input is open; a closed one is taken by /dev/null, so that no file opened
+// later becomes the program's standard input by chance.
+void NoteStandardInput();
 
 // Opens `path` ("-" for standard input) for reading bytes. A regular file
 // is opened as it is; standard input, a pipe the program holds (a process

@@ -5,8 +5,10 @@
 #include "app/command_line.h"
 #include "app/program_flow.h"
 #include "platform/dirs.h"
+#include "platform/text_source.h"
 
 int main(int argc, char** argv) {
+  platform::NoteStandardInput();
   std::setlocale(LC_ALL, "");
   const CommandLine line = ReadCommandLine(argc, argv);
   switch (line.Action) {

@@ -18,7 +18,7 @@ if [ -z "${SAFEGUARDS_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
   fi
 fi
 . "$(dirname "$0")/terminal_lib.sh"
-CASES=${*:-"rough_copy text_decoding typed_ahead standard_input falar_output print_server wrong_commands"}
+CASES=${*:-"rough_copy text_decoding typed_ahead standard_input falar_output print_server wrong_commands not_a_file"}
 REAL=$(realpath "$FOLIANTE")
 export CUPS_SERVER=$WORK/nenhum.sock
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
@@ -405,6 +405,38 @@ for i in range(20000): sys.stdout.write('palavra <ERRADO%d>\n' % i)" >"$WORK/err
     grep -vx -e 'message IMFIMTRA Fim de trabalho' -e 'speak Fim de trabalho' |
     grep -q . && fail "wrong commands: said after Fim de trabalho"
   no_sanitizer_report "wrong commands"
+}
+
+# A folder, a loop of links and a closed standard input are each said for
+# what they are, not as a file that was not found.
+case_not_a_file() {
+  mkdir -p "$WORK/pasta"
+  ln -sfn laco-b "$WORK/laco-a"
+  ln -sfn laco-a "$WORK/laco-b"
+  printf '#!/usr/bin/env bash\nexec %q - <&-\n' "$REAL" >"$SIDE/closed.sh"
+  chmod +x "$SIDE/closed.sh"
+  local what key
+  for what in pasta laco-a closed; do
+    restart
+    case $what in
+      pasta) key=IMEPASTA ;;
+      laco-a) key=IMLACO ;;
+      closed) key=IMENTFEC ;;
+    esac
+    if [ $what = closed ]; then
+      local saved=$FOLIANTE
+      FOLIANTE=$SIDE/closed.sh
+      FOLIANTE_ENV="$NO_CUPS" start_foliante
+      FOLIANTE=$saved
+    else
+      FOLIANTE_ENV="$NO_CUPS" start_foliante "$what"
+    fi
+    [ "$(wait_exit 20)" = 1 ] || fail "$what: exit $(cat "$WORK/exit")"
+    grep -q "^message $key" "$TRACE" || fail "$what: not said as such: $(trace_keys)"
+    grep -qE '^message (IMARQNAO|IMENTTER)' "$TRACE" && fail "$what: said as something else"
+    [ $what = closed ] || grep -qx "speak $what" "$TRACE" || fail "$what: the name is not said"
+    no_sanitizer_report "$what"
+  done
 }
 
 for c in $CASES; do

@@ -44,12 +44,15 @@ class TextSourceTest : public testing::Test {
 
 TEST_F(TextSourceTest, WhatIsRefusedAndWhy) {
   mkdir((root_ + "/pasta").c_str(), 0755);
+  ASSERT_EQ(symlink("laco-b", (root_ + "/laco-a").c_str()), 0);
+  ASSERT_EQ(symlink("laco-a", (root_ + "/laco-b").c_str()), 0);
   const struct {
     std::string path;
     TextSourceFault fault;
   } cases[] = {
       {root_ + "/nada.txt", TextSourceFault::kNotFound},
-      {root_ + "/pasta", TextSourceFault::kNotFound},
+      {root_ + "/pasta", TextSourceFault::kDirectory},
+      {root_ + "/laco-a", TextSourceFault::kLinkLoop},
       {"/dev/zero", TextSourceFault::kNotText},
       {"/dev/null", TextSourceFault::kNotText},
   };
