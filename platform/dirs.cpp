@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/file_ops.h"
 #include "platform/text.h"
@@ -21,6 +22,23 @@ namespace {
 
 std::string g_data_fallback;
 std::string g_start_directory;
+std::string g_settings_problem;
+
+// Why a file could not be written, in the user's words (UTF-8).
+std::string WhyNotWritten(int error) {
+  switch (error) {
+    case EROFS:
+      return "o disco só permite leitura";
+    case EACCES:
+    case EPERM:
+      return "não há permissão para escrever na pasta";
+    case ENOSPC:
+    case EDQUOT:
+      return "o disco está cheio";
+    default:
+      return std::strerror(error);
+  }
+}
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -229,6 +247,7 @@ bool MakeDirectories(const std::string& path) {
 }
 
 bool EnsureSystemDirectory() {
+  g_settings_problem.clear();
   const std::string dir = SystemDirectory();
   if (!MakeDirectories(dir)) return false;
   const std::string ini = dir + "/AUDIRA.INI";
@@ -244,13 +263,29 @@ bool EnsureSystemDirectory() {
   for (size_t at; (at = text.find("@DADOS@")) != std::string::npos;) text.replace(at, 7, data);
   const std::string tmp = ini + ".novo";
   FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return true;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) == 0 && ok)
-    std::rename(tmp.c_str(), ini.c_str());
-  else
+  if (!f) {
+    g_settings_problem = WhyNotWritten(errno);
+    return true;
+  }
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  int error = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && std::rename(tmp.c_str(), ini.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
     std::remove(tmp.c_str());
+    g_settings_problem = WhyNotWritten(error);
+  }
   return true;
+}
+
+const std::string& SettingsFileProblem() {
+  return g_settings_problem;
 }
 
 }  // namespace platform

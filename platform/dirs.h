@@ -35,6 +35,10 @@ std::string HomeDirectory();
 // the data directory), so that a first run finds its voice. False when the
 // directory cannot be made.
 bool EnsureSystemDirectory();
+// Why EnsureSystemDirectory could not write the default AUDIRA.INI (a
+// read-only or full disk, a folder without permission), in the user's words
+// (UTF-8); empty when it wrote it or had nothing to write.
+const std::string& SettingsFileProblem();
 
 // Creates a directory and its parents; true when it exists afterwards.
 bool MakeDirectories(const std::string& path);

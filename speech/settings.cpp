@@ -132,6 +132,9 @@ std::string StartProblem() {
   if (!platform::IsDirectory(dir))
     return platform::Utf8ToCp1252("A pasta de configuração não pôde ser criada: ") + dir;
   const std::string ini = dir + "/" + kIniName;
+  if (!platform::SettingsFileProblem().empty() && !platform::PathExists(ini))
+    return platform::Utf8ToCp1252("O arquivo de configuração não pôde ser criado: ") + ini + " (" +
+           platform::Utf8ToCp1252(platform::SettingsFileProblem()) + ")";
   if (platform::IsUnreadable(ini))
     return platform::Utf8ToCp1252("O arquivo de configuração não pode ser lido: ") + ini;
   const std::string& missing = SynthMissing();

@@ -18,7 +18,7 @@ if [ -z "${SAFEGUARDS_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
   fi
 fi
 . "$(dirname "$0")/terminal_lib.sh"
-CASES=${*:-"rough_copy text_decoding typed_ahead standard_input falar_output print_server wrong_commands not_a_file"}
+CASES=${*:-"rough_copy text_decoding typed_ahead standard_input falar_output print_server wrong_commands not_a_file settings_folder"}
 REAL=$(realpath "$FOLIANTE")
 export CUPS_SERVER=$WORK/nenhum.sock
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
@@ -436,6 +436,34 @@ case_not_a_file() {
     grep -qE '^message (IMARQNAO|IMENTTER)' "$TRACE" && fail "$what: said as something else"
     [ $what = closed ] || grep -qx "speak $what" "$TRACE" || fail "$what: the name is not said"
     no_sanitizer_report "$what"
+  done
+}
+
+# A first run whose settings folder is read-only or full says that
+# AUDIRA.INI could not be created, where and why.
+case_settings_folder() {
+  local how dir want
+  for how in ro full; do
+    dir=$SIDE/sys-$how
+    if ! small_disk "$dir" 64 "$([ $how = ro ] && echo ro)"; then
+      echo "NOTE: no private tmpfs here; the $how settings folder is not tried"
+      continue
+    fi
+    if [ $how = full ]; then
+      head -c 1000000 /dev/zero >"$dir/cheio" 2>/dev/null
+      want="o disco está cheio"
+    else
+      want="o disco só permite leitura"
+    fi
+    restart
+    FOLIANTE_ENV="$NO_CUPS AUDIRA_SYSDIR=$dir" start_foliante
+    wait_screen "Erro de inicialização" 20
+    send_keys Enter
+    [ "$(wait_exit 20)" = 1 ] || fail "$how folder: exit $(cat "$WORK/exit")"
+    grep -qF "foliante: O arquivo de configuração não pôde ser criado: $dir/AUDIRA.INI ($want)" \
+      "$SIDE/stderr" || fail "$how folder: $(grep -v '^sdl' "$SIDE/stderr" | head -3)"
+    no_sanitizer_report "$how folder"
+    umount "$dir"
   done
 }
 
