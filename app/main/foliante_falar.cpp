@@ -81,7 +81,7 @@ void Record(const uint8_t* data, size_t length) {
 
 void BeginRecording(const WavFormat& format) {
   Recording& r = g_recording;
-  if (r.begun) return;
+  if (r.begun || !r.file) return;
   r.begun = true;
   WavStreamBegin(r.stream, r.file, format);
 }
@@ -145,6 +145,7 @@ void CapturePauseMs(int milliseconds) {
 
 bool EndRecording() {
   BeginRecording({11025, 8, 1});
+  if (!g_recording.begun) return false;
   return WavStreamEnd(g_recording.stream);
 }
 
@@ -224,15 +225,7 @@ int main(int argc, char** argv) {
   platform::SetDataDirectoryFallback(FOLIANTE_DATA_DIR);
   platform::EnsureSystemDirectory();
 
-  if (!output.empty()) {
-    g_recording.file = std::fopen(output.c_str(), "wb");
-    if (!g_recording.file) {
-      std::fprintf(stderr, "foliante-falar: n\u00e3o foi poss\u00edvel criar %s: %s\n",
-                   output.c_str(), std::strerror(errno));
-      return 1;
-    }
-    SetPlaybackCapture({CaptureSamples, CapturePauseMs});
-  }
+  if (!output.empty()) SetPlaybackCapture({CaptureSamples, CapturePauseMs});
   SetVoiceChoice(voice->choice);
   const int code = StartSpeech(speed, "");
   if (code != 0) {
@@ -260,6 +253,16 @@ int main(int argc, char** argv) {
                  "foliante-falar: n\u00e3o h\u00e1 dispositivo de som; grave num arquivo com -o\n");
     SpeechStop();
     return 1;
+  }
+  // The file is made only once there is a voice to fill it.
+  if (!output.empty()) {
+    g_recording.file = std::fopen(output.c_str(), "wb");
+    if (!g_recording.file) {
+      std::fprintf(stderr, "foliante-falar: n\u00e3o foi poss\u00edvel criar %s: %s\n",
+                   output.c_str(), std::strerror(errno));
+      SpeechStop();
+      return 1;
+    }
   }
   SpeakText(SpokenForm(text));
   SpeechStop();

@@ -52,10 +52,10 @@ wait_screen "Programa cancelado"
 [ "$(trace_keys)" = "IMINIC IMNOMARQ IMARQNAO IMNOMARQ IMPROCAN" ] || fail "trace keys: $(trace_keys)"
 tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 
-# A directory given as the file is a file that cannot be opened.
+# A directory given as the file is said to be a folder.
 mkdir -p "$WORK/pasta"
 start_foliante "$WORK/pasta"
-wait_screen "Arquivo não foi achado"
+wait_screen "É uma pasta, não um arquivo: $WORK/pasta"
 wait_screen "Programa cancelado"
 tmux -L "$SOCKET" kill-server; rm -f "$TRACE" "$WORK/exit"
 
