@@ -142,7 +142,7 @@ sys.stdout.write(('palavra ' * 10 + '\n') * 3000)" >"$WORK/grande.txt"
     print_usual grande.txt "" 60
     grep -q '^message IMERRRAS' "$TRACE" || fail "full disk: the failure is not said"
     cmp -s "$WORK/cheio/rascunho" "$SIDE/rough.orig" || fail "full disk: the old rough copy was cut"
-    [ -z "$(ls -A "$WORK/cheio" | grep -v '^rascunho$')" ] || fail "full disk: a temporary is left"
+    [ -z "$(find "$WORK/cheio" -mindepth 1 ! -name rascunho)" ] || fail "full disk: a temporary is left"
     pdfinfo "$WORK/grande.pdf" >/dev/null 2>&1 || fail "full disk: nothing printed"
     umount "$WORK/cheio"
   else
@@ -294,8 +294,18 @@ case_falar_output() {
   data=$(python3 -c "import sys,wave; print(wave.open(sys.argv[1]).getnframes())" "$WORK/pontos.wav")
   [ "$data" = $((size - 44)) ] || fail "falar: the header says $data, the file holds $((size - 44))"
   rss=$(tail -1 "$SIDE/rss")
-  echo "falar: $size bytes of sound, at most $rss KB in memory"
-  ((rss < 300000)) || fail "falar: $rss KB in memory for $size bytes of sound"
+  # Held whole, this sound took 1.4 GB; the sanitizers' own use is under 0.5.
+  ((rss < 1000000)) || fail "falar: $rss KB in memory for $size bytes of sound"
+  # Four times the text, into /dev/null: the memory stays where it was (the
+  # sanitizers' own quarantine is full by then as well).
+  python3 -c "import sys; sys.stdout.write('.,;!? ' * 68000)" >"$WORK/pontos4.txt"
+  /usr/bin/time -f %M -o "$SIDE/rss4" env HOME="$WORK/home" AUDIRA_SYSDIR="$SYSDIR" \
+    SDL_AUDIODRIVER=dummy "$falar" -o /dev/null - <"$WORK/pontos4.txt" 2>"$SIDE/stderr" ||
+    fail "falar: exit $? ($(cat "$SIDE/stderr"))"
+  local rss4
+  rss4=$(tail -1 "$SIDE/rss4")
+  echo "falar: $size bytes of sound in at most $rss KB; four times the text in $rss4 KB"
+  ((rss4 < rss + 100000)) || fail "falar: the memory grows with the text: $rss KB, then $rss4 KB"
   rm -f "$WORK/pontos.wav"
 
   # Past 4 GiB of sound, into a pipe (no disk is filled): the stream ends
