@@ -366,14 +366,16 @@ case_print_server() {
   kill -CONT "$cupsd_pid"
 
   # The job handed over to a server that hangs meanwhile.
-  long_text=$(python3 -c "print(('palavra ' * 12 + '\n') * 20000)")
-  printf '%s\n' "$long_text" >"$WORK/longo.txt"
+  # The server is stopped once the printer has started, while the long text
+  # is formatted: nothing asks the server again until the job is handed over.
+  python3 -c "print(('palavra ' * 12 + '\n') * 60000)" >"$WORK/longo.txt"
   restart
   FOLIANTE_ENV="$env" start_foliante longo.txt
   wait_screen "Posso usar a configuração habitual ?"
   send_keys Enter
-  wait_screen "Formatando o texto" 20
+  wait_trace '^printer-start' 20
   kill -STOP "$cupsd_pid"
+  grep -q '^job-end' "$TRACE" && fail "hung hand-over: the job was sent before the server stopped"
   wait_trace '^speak A impressora não responde' 60
   send_keys Escape
   [ "$(wait_exit 5)" = 1 ] || fail "hung hand-over: exit $(cat "$WORK/exit")"
