@@ -106,20 +106,15 @@ int DecodeUtf8Char(char32_t& cp, bool& stray) {
   return 1 + more;
 }
 
-// What a character CP1252 lacks is printed as: its look-alike, else "?".
-// A "<" of a look-alike is doubled, so that it prints rather than begins a
-// format command.
+// What a character CP1252 lacks is printed as: its look-alike, else "?"
+// (as platform::DecodeText decodes a whole text).
 bool StandIn(char32_t cp, std::string& out) {
   std::string_view look;
   if (!platform::Cp1252LookAlike(cp, look)) {
     out = "?";
     return false;
   }
-  out.clear();
-  for (char c : look) {
-    out += c;
-    if (c == '<') out += '<';
-  }
+  out = look;
   return true;
 }
 

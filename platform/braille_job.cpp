@@ -16,6 +16,7 @@
 
 #include "platform/braille.h"
 #include "platform/dirs.h"
+#include "platform/print_server.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -152,14 +153,32 @@ bool Publish(std::string& published) {
   return false;
 }
 
+// A queue's record, asked through a watched connection: a server that
+// hangs is heard and can be given up.
+cups_dest_t* NamedDest(const std::string& queue, const std::string& instance) {
+  http_t* http = ConnectPrintServer();
+  if (!http) return nullptr;
+  BeginPrintServerCall();
+  cups_dest_t* dest =
+      cupsGetNamedDest(http, queue.c_str(), instance.empty() ? nullptr : instance.c_str());
+  EndPrintServerCall(http, dest != nullptr);
+  httpClose(http);
+  return dest;
+}
+
 // One raw job: the scheduler hands the bytes to the embosser's device
 // without a filter.
 PrintError SendRawJob(std::string& detail) {
+  http_t* http = ConnectPrintServer();
+  if (!http) return PrintError::kServiceLost;
   cups_option_t* options = nullptr;
   int count = cupsAddOption("raw", "true", 0, &options);
   count = cupsAddOption("document-format", CUPS_FORMAT_RAW, count, &options);
-  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, g_job.queue.c_str(), g_job.temp_path.c_str(),
+  BeginPrintServerCall();
+  const int job = cupsPrintFile2(http, g_job.queue.c_str(), g_job.temp_path.c_str(),
                                  g_job.title.c_str(), count, options);
+  EndPrintServerCall(http, job > 0);
+  httpClose(http);
   cupsFreeOptions(count, options);
   if (job > 0) return PrintError::kNone;
   detail = cupsLastErrorString() ? cupsLastErrorString() : "";
@@ -251,8 +270,7 @@ bool IsEmbosserQueue(const std::string& destination) {
   const size_t slash = name.find('/');
   const std::string queue = name.substr(0, slash);
   const std::string instance = slash == std::string::npos ? "" : name.substr(slash + 1);
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(),
-                                       instance.empty() ? nullptr : instance.c_str());
+  cups_dest_t* dest = NamedDest(queue, instance);
   if (!dest) return false;
   const char* model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
   const std::string lower = Lower(model ? model : "");
@@ -269,7 +287,7 @@ bool BrailleJobOpen(const std::string& destination, const std::string& document_
   if (!g_job.to_file) {
     const std::string name = Cp1252ToUtf8(destination);
     g_job.queue = name.substr(0, name.find('/'));
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, g_job.queue.c_str(), nullptr);
+    cups_dest_t* dest = NamedDest(g_job.queue, "");
     if (!dest) {
       error = PrintError::kNoDestination;
       Release();

@@ -89,10 +89,9 @@ constexpr LookAlike kLookAlikes[] = {
     {0x2007, " "},    {0x2008, " "},    {0x2009, " "},    {0x200A, " "},    {0x200B, ""},
     {0x200C, ""},     {0x200D, ""},     {0x2010, "-"},    {0x2011, "-"},    {0x2012, "-"},
     {0x2015, "\x97"}, {0x2023, "\x95"}, {0x2024, "."},    {0x2027, "\xB7"}, {0x202F, " "},
-    {0x2032, "'"},    {0x2033, "\""},   {0x2044, "/"},    {0x2060, ""},     {0x2190, "<-"},
-    {0x2192, "->"},   {0x2194, "<->"},  {0x21D0, "<="},   {0x21D2, "=>"},   {0x21D4, "<=>"},
-    {0x2212, "-"},    {0x2215, "/"},    {0x2217, "*"},    {0x2219, "\x95"}, {0x2223, "|"},
-    {0x223C, "~"},    {0x2248, "~"},    {0x2260, "=/="},  {0x2264, "<="},   {0x2265, ">="},
+    {0x2032, "'"},    {0x2033, "\""},   {0x2044, "/"},    {0x2060, ""},     {0x2192, "->"},
+    {0x21D2, "=>"},   {0x2212, "-"},    {0x2215, "/"},    {0x2217, "*"},    {0x2219, "\x95"},
+    {0x2223, "|"},    {0x223C, "~"},    {0x2248, "~"},    {0x2260, "=/="},  {0x2265, ">="},
     {0x2500, "-"},    {0x2502, "|"},    {0x25AA, "\x95"}, {0x25CF, "\x95"}, {0x25E6, "\x95"},
     {0xFB00, "ff"},   {0xFB01, "fi"},   {0xFB02, "fl"},   {0xFB03, "ffi"},  {0xFB04, "ffl"},
     {0xFEFF, ""},
@@ -179,9 +178,36 @@ bool IsUtf8Text(std::string_view bytes) {
 }
 
 std::string DecodeText(std::string_view bytes) {
-  if (!IsUtf8Text(bytes)) return std::string(bytes);
+  size_t well_formed = 0, stray = 0;
+  char32_t cp;
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+    } else if (const size_t len = DecodeUtf8(bytes, i, cp); len == 0) {
+      ++stray, ++i;
+    } else {
+      ++well_formed, i += len;
+    }
+  }
+  if (well_formed <= stray) return std::string(bytes);
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  return Utf8ToCp1252(bytes);
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t len = DecodeUtf8(bytes, i, cp);
+    if (len == 0) {
+      out += bytes[i++];  // a stray byte is its CP1252 character
+      continue;
+    }
+    i += len;
+    const unsigned char byte = CodePointToCp1252(cp);
+    std::string_view look;
+    if (byte == '?' && cp != '?' && Cp1252LookAlike(cp, look))
+      out += look;
+    else
+      out += static_cast<char>(byte);
+  }
+  return out;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -21,7 +21,8 @@ std::string Utf8ToCp1252(std::string_view text);
 unsigned char CodePointToCp1252(char32_t cp);
 char32_t Cp1252ToCodePoint(unsigned char byte);
 // What stands in CP1252 for a character it lacks but can show by look
-// (ligatures, minus and dashes, arrows, comparison signs, bullets, spaces);
+// (ligatures, minus and dashes, arrows, comparison signs, bullets, spaces;
+// never a "<", which would begin a format command in a text to print);
 // an empty text for a character that shows nothing (a zero-width space).
 // False when CP1252 has nothing like it.
 bool Cp1252LookAlike(char32_t cp, std::string_view& stand_in);
@@ -31,8 +32,11 @@ bool Cp1252LookAlike(char32_t cp, std::string_view& stand_in);
 // as a multi-byte sequence.
 bool IsUtf8Text(std::string_view bytes);
 
-// A file's bytes as CP1252, by the detection rule; a leading byte-order mark
-// is dropped.
+// A file's bytes as CP1252. They are UTF-8 when their well-formed multi-byte
+// sequences outnumber the bytes that begin none (so a few stray CP1252
+// bytes do not turn a UTF-8 text into CP1252): each stray byte is then its
+// CP1252 character, a character CP1252 lacks its look-alike or "?", and a
+// leading byte-order mark is dropped. Otherwise they are CP1252 as they are.
 std::string DecodeText(std::string_view bytes);
 
 // Reads a whole file into `bytes`; false when it cannot be opened or read,

@@ -409,12 +409,13 @@ TEST_F(TextReaderTest, StrayBytesAndMissingCharacters) {
        "\xE9\xE9\xE9\xE9\xE9 x\x80\x81y \xE2\x82"},
       // More stray bytes than UTF-8: the text is CP1252.
       {"\xE7\xE3\xE9 \xC3\xA7", "\xE7\xE3\xE9 \xC3\xA7"},
-      // Look-alikes: ligature, minus, arrow, comparison signs ("<" prints).
+      // Look-alikes: ligature, minus, arrow, comparison sign; none begins a
+      // format command, so "≤" has none.
       {"\xEF\xAC\x81m \xE2\x88\x92"
        "1 \xE2\x86\x92 a\xE2\x89\xA5"
        "b c\xE2\x89\xA4"
        "d",
-       "fim -1 -> a>=b c<=d"},
+       "fim -1 -> a>=b c?d"},
       // Nothing like it: "?".
       {"\xCE\xB1 \xC3\xA9", "? \xE9"},
   };
@@ -435,7 +436,7 @@ TEST_F(TextReaderTest, StrayBytesAndMissingCharactersAreSaidOnce) {
   EXPECT_NE(trace.find("message IMNAOUTF"), std::string::npos) << trace;
   EXPECT_NE(trace.find("speak 2, o primeiro na linha 2"), std::string::npos) << trace;
   EXPECT_NE(trace.find("message IMSEMCAR"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("speak 2; o primeiro, U+03B1, na linha 3"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("speak 3; o primeiro, U+03B1, na linha 3"), std::string::npos) << trace;
   // A clean text says nothing.
   const size_t clean = Trace().size();
   Open("cora\xC3\xA7\xC3\xA3o\n");
