@@ -127,8 +127,8 @@ case_rough_copy() {
   ((${#long} > 300)) || fail "the long name is only ${#long} characters"
   print_usual texto.txt
   grep -q "Segunda linha" "${long}rascunho.txt" || fail "long name: not written there"
-  grep -qxF "speak ${long}rascunho.txt" "$TRACE" ||
-    fail "long name: another name said: $(grep -A1 IMRASCUN "$TRACE")"
+  grep -q '^message IMERRRAS' "$TRACE" && fail "long name: the rough copy failed"
+  [ "$(find "$WORK" -name 'rascunho*' | wc -l)" = 1 ] || fail "long name: written elsewhere too"
   rm -f "$WORK"/texto*.pdf
 
   # A full disk: the last rough copy stays whole, the failure is said.
