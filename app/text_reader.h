@@ -54,7 +54,7 @@ CharPair NextChar();
 void PushBack(CharPair pair);
 // The token stays valid until the next call. Reads and sets the paragraph
 // state of the context; AutoFormat decides what a line end is.
-const Token& NextToken(RunContext& context);
+const Token& NextToken(RunContext& s);
 // Whether anything but blanks and line ends is left to read; what it reads
 // is gone.
 bool TextRemains();
@@ -68,10 +68,10 @@ enum class CommandEffect {
   EndFootnote,    // "FROD": end the footnote's paragraph, then LeaveFootnote
   BottomMoved,    // "MI", "EL": the page's bottom is to be computed anew
 };
-CommandEffect ExecuteCommand(RunContext& context, std::string_view token);
+CommandEffect ExecuteCommand(RunContext& s, std::string_view token);
 // A footnote's margins (scaled to the footnote font) and plain style, the
 // body's kept; and the body's back.
-void EnterFootnote(RunContext& context);
-void LeaveFootnote(RunContext& context);
+void EnterFootnote(RunContext& s);
+void LeaveFootnote(RunContext& s);
 // The number after "=", at least 1; a missing or bad number is reported.
 int CommandValue(std::string_view token);

@@ -134,9 +134,9 @@ WavSource FileSource(WavFile& file) {
 void MakeWavHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate, int channels,
                    int bits) {
   const uint32_t block = static_cast<uint32_t>(channels) * static_cast<uint32_t>(bits / 8);
-  std::memcpy(image, "RIFF", 4);
+  std::copy_n("RIFF", 4, image);
   PutLe32(image + 4, data_length + 36);
-  std::memcpy(image + 8, "WAVEfmt ", 8);
+  std::copy_n("WAVEfmt ", 8, image + 8);
   PutLe32(image + 16, 16);
   PutLe16(image + 20, 1);  // PCM
   PutLe16(image + 22, static_cast<uint32_t>(channels));
@@ -144,7 +144,7 @@ void MakeWavHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate, i
   PutLe32(image + 28, sample_rate * block);
   PutLe16(image + 32, block);
   PutLe16(image + 34, static_cast<uint32_t>(bits));
-  std::memcpy(image + 36, "data", 4);
+  std::copy_n("data", 4, image + 36);
   PutLe32(image + 40, data_length);
 }
 
@@ -215,8 +215,9 @@ uint32_t CutPitchPeriods(uint8_t* samples, uint32_t length, int bits, uint32_t r
     if (a < 0) break;
     int b = LargestSample(samples, a + g, a + g + w_size);
     if (b < 0) break;
-    std::memmove(samples + w, samples + a, static_cast<size_t>(b - a + 1));
-    w += b - a + 1;
+    const int kept = b - a + 1;
+    std::memmove(samples + w, samples + a, static_cast<size_t>(kept));
+    w += kept;
     p = b;
   }
   // Carry on to the next quiet sample so the cut does not end in a click.

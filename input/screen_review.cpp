@@ -576,8 +576,7 @@ constexpr std::string_view kHelp[] = {
     "Page Up e Page Down l\352em a primeira e a \xFAltima linha",
     "Seta para a esquerda ou para a direita l\xEA o caractere anterior ou o seguinte",
     "Control com as setas vai \xE0 palavra anterior ou \xE0 seguinte",
-    "Home e End v\xE3o ao in\xED"
-    "cio e ao fim da linha",
+    "Home e End v\xE3o ao in\355cio e ao fim da linha",
     "Tab vai ao campo seguinte",
     "F1 l\xEA a palavra e Control F1 l\xEA o campo",
     "F5 procura um texto e Control F5 procura de novo",
@@ -585,8 +584,7 @@ constexpr std::string_view kHelp[] = {
     "Control K diz a linha e a coluna",
     "Control C copia a tela",
     "Comandos de duas letras",
-    "a primeira T tudo I do in\xED"
-    "cio at\xE9 a posi\xE7\xE3o F da posi\xE7\xE3o ao fim",
+    "a primeira T tudo I do in\355cio at\xE9 a posi\xE7\xE3o F da posi\xE7\xE3o ao fim",
     "a segunda T a tela L a linha C o campo",
     "T T l\xEA a tela toda e F L o resto da linha",
     "A diz estas teclas",

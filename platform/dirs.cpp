@@ -121,8 +121,9 @@ bool BeginReplacement(const std::string& path, Replacement& r) {
   if (existed) mode = st.st_mode & 07777;
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temporary =
-        dir + "." + name + "." + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    std::string temporary = dir;
+    temporary.append(".").append(name).append(".").append(std::to_string(getpid()));
+    temporary.append("-").append(std::to_string(++serial));
     const int fd = FileOps().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return false;

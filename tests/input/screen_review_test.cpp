@@ -234,7 +234,7 @@ TEST_F(ScreenReviewTest, CtrlCCopiesEveryLineWithItsLineEnd) {
   for (int row = 0; row < ScreenRows; ++row) {
     const std::string line =
         copied.substr(static_cast<size_t>(row) * static_cast<size_t>(ScreenColumns + 2),
-                      static_cast<size_t>(ScreenColumns + 2));
+                      static_cast<size_t>(ScreenColumns) + 2);
     EXPECT_EQ(line.substr(ScreenColumns), "\r\n") << "row " << row + 1;
   }
   EXPECT_EQ(copied.substr(0, 30), "FOLIANTE - impressao formatada");
