@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Braille formatting run. The format commands that lay out print lines
 // and pages (paragraph ends, page breaks, footnotes) are carried out here in
 // cells and Braille lines; every other command goes to the text reader's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Braille pages: the text reader's tokens and format commands laid out in
 // Braille cells. Each paragraph is translated whole (so that an emphasis
 // indicator stands once around an emphasised run of words), its words are

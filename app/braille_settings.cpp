@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Braille settings: a value that is not a whole number keeps the
 // default, one out of its range is held in it (and said), as for the print
 // settings.

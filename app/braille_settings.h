@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Braille page and its translation, kept in section IMPRBRAILLE of
 // AUDIRA.INI: cells per line, lines per page, the translation table and
 // the hyphenation dictionary (both liblouis names). The program writes only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the command line. Options come before the file's name; "--" ends
 // them, so that a file called "-x" can be printed, and a lone "-" is a file
 // name (standard input), not an option.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: options before the file to print, GNU style, with
 // Portuguese texts. Anything that is not an option keeps its old meaning:
 // the first such argument names the file to print.

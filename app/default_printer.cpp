@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default printer choice over the printing system's destinations. The
 // choice is the suite's own (key IMPRESSORA of FOLIANTE), so choosing here
 // never changes what other programs print on. The Braille destinations

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of the suite's default printer: the destinations read out as a
 // numbered list, the user's answer, the choice kept in AUDIRA.INI.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The footnote store: a ring of slots, the oldest waiting line first, and
 // the block of rule and lines placed so that it ends half a footnote line
 // above the bottom of the page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page footnotes: lines formatted between "IROD" and "FROD" wait in a small
 // store and are printed at the bottom of the page, below a rule, once the
 // body text comes near the point where they would no longer fit. The pages

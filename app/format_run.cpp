@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One formatting run, a pipeline that runs one way: the text reader yields
 // tokens and carries out the format commands on the run context; the line
 // filling turns tokens into finished lines; each finished line goes to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One formatting run: the whole text printed once, as one copy.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text to print, read through a buffer of 64 KiB. Whether the file is
 // UTF-8 is settled by one pass over it when it is opened, so that a 10 MB
 // text is never held in memory whole; UTF-8 is then turned into CP1252 as it

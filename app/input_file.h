@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text to print, read one byte at a time in CP1252 whatever its
 // encoding on disk (a UTF-8 file is converted as it is read).
 #pragma once

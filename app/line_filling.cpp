@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line filling, hyphenation and justification.
 //
 // A line is only tested for its width at blank runs, so a word may take it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line filling: blank runs and words become lines of the width, cut at a
 // blank or at a Portuguese syllable boundary, then justified or centred.
 // Every character carries its own style through all of this. The filling

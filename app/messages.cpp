@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message catalogue: every text the program says, under its key. The
 // table is written in UTF-8 for the reader and converted once to CP1252.
 #include "app/messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's message catalogue and Announce: every message is written to
 // the console, then heard as its recording or as synthesised speech.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer page device: turns the formatter's pieces into text drawn at
 // device positions, line advances and page breaks on one document, keeps a
 // font per style and writes the rough copy of everything printed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer page device: one print document for the whole run, the
 // drawing position on the page, a font per style, and the rough copy of
 // everything printed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pages and their tops, the page range and the "P" command. Every printed
 // line passes PageCheck before and after it, so a page ends (and the next
 // one begins, with its top lines and header) as soon as a line fills it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pages: every printed line, the page top with its header, the page-full
 // test and page break, the page range, the "P" command, and the footnote
 // store, which the pages own and flush at the end of the text. The pages

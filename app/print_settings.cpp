@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print settings dialogue and its persistence in section FOLIANTE of
 // AUDIRA.INI. The physical settings (fonts, spacing, page lines and
 // columns, paragraph joining, hyphenation, justification) are stored; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print settings of the run, their dialogue and their persistence in
 // section FOLIANTE of AUDIRA.INI.
 #pragma once

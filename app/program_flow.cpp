@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's flow from start-up to shutdown: settle the file, hold the
 // dialogue, start the printer, print the copies, and leave in one fixed
 // order through Shutdown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's flow: start-up, settling the file to print, the dialogue,
 // the copies loop and the fixed shutdown order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The context of one formatting run: margins, style, centring, the footnote
 // mode and the running title as the format commands leave them, the job's
 // print settings, the page device's geometry and the columns a line may

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text reader and the format command language. The text arrives one
 // byte at a time; one byte of push-back is enough for every decision, so
 // nothing of the text is held beyond the token being built. Commands change

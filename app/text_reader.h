@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text reader: bytes of the text to print become blank runs, words,
 // format commands and paragraph ends, and the format commands are carried
 // out on the run context (app/run_context.h). What a command asks of the

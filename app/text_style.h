@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The style of a printed character: bits 0..5 the font (bold, italic,
 // underline, superscript, subscript, footnote size), bits 8..15 the colour
 // number. Every stage of the formatter carries one per character.

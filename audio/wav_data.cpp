@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WAVE data: the header walk shared by files and memory images, the header
 // of images built in memory, piece sizes, and pitch-period shortening.
 #include "audio/wav_data.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WAVE data, the one reader and writer of the program: the header and chunk
 // walk over any byte source (memory or file), the canonical header of
 // in-memory images, the sizes of the pieces a file is played in, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAV player: format changes, the four rotating buffers, files read in
 // pieces, and the stop on a waiting key.
 #include "audio/wav_player.h"

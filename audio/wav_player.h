@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAV player: WAVE files and in-memory images played through the sound
 // device with four rotating buffers, stopped by a waiting key.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Latency of the WAV player on SDL's disk driver, seen from the device's
 // side: every write of samples into the capture file is timed where SDL
 // makes it (fwrite is interposed), so no instrument sits inside the player.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Latency of the WAV player on SDL's disk driver: from PlayWavImage to the
 # first sample written to the device (goal: under 10 ms), and from a key
 # queued while a long sound plays to the end of the last sound written

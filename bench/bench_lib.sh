@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the benchmark scripts; source it after setting src and build.
 
 # Builds the driver bench/NAME.cpp in the build folder (its CMake target,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A 1000-page print job to Braille, timed as whole processes: FOLIANTE
 # (bench/print_file: the program's own job with its usual settings, from
 # the text to a BRF file of 40 cells by 25 lines and the rough copy) on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound a benchmark's program writes through SDL's disk audio driver,
 // seen as it is written: the driver writes its capture file with fwrite, so
 // the benchmark's own fwrite hands every write to that file to a callback

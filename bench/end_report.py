@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The end of a print job as a user waits for it, with the sound paced in
 real time (SDL's disk driver at the device's own rate) and the speech at
 speed level 3: the sample text printed into a PDF from its own folder, as

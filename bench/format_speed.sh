@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The formatter on a 10 MB text (Portuguese prose in UTF-8, paragraphs, bold
 # and italic, a footnote now and then), timed as whole processes in
 # interleaved pairs: bench/format_text (one formatting run into the page

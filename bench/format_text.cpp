@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the formatter alone: one formatting run over TEXT-FILE into the
 // page device with no printer behind it and no rough copy (its file cannot
 // be created), so what is timed is the reading, the line filling, the pages

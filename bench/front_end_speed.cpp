@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time of the MBROLA voice's front end to turn a 1000-word Portuguese text
 // into MBROLA phoneme lines: normalisation, tokens and prosody codes,
 // letter-to-sound rules with stress, durations and pitch points, fillers.
@@ -53,8 +54,9 @@ int main(int argc, char** argv) {
                      .count());
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("text to phoneme lines, 1000 words (%zu bytes, %zu lines): median %.2f ms, best "
-              "%.2f ms, worst %.2f ms over %zu runs (goal: under 10 ms)\n",
-              cp1252.size(), lines, ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+  std::printf(
+      "text to phoneme lines, 1000 words (%zu bytes, %zu lines): median %.2f ms, best "
+      "%.2f ms, worst %.2f ms over %zu runs (goal: under 10 ms)\n",
+      cp1252.size(), lines, ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
   return 0;
 }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Time of the MBROLA voice's front end to turn 1000 Portuguese words into
 # MBROLA phoneme lines (everything before the synthesiser), with the data
 # files of the build's data folder. Goal: under 10 ms.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CPU time FOLIANTE uses while it waits 5 s for a key in a terminal
 # (goal: under 0.05 s). Usage: bench/idle_cpu.sh [build/foliante]
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MBROLA voice's melody measured on its sound: sentences of three kinds
 // (statements, questions that open with a question word, questions to be
 // answered yes or no) through the front end and libmbrola.so, the pitch

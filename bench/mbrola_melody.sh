@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Melody of the MBROLA voice measured on its sound: statements and
 # questions that open with a question word fall over their last 300 ms,
 # questions to be answered yes or no rise and do not climb on after their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed and memory of the diphone synthesiser (libmbrola.so loaded with
 // dlopen, as the program does) beside espeak-ng saying the same sentences:
 // synthesis in times real time, database load time, resident memory.
@@ -27,10 +28,12 @@ constexpr Sentence kSentences[] = {
      "u:60 s:90 i:70 s:90 t:60 e~:150 m:70 6:80 i~:90 p:70 r:40 i:140 m:70 i:60 u:60 t:70 e:140 "
      "s:90 t:60 u:70 f:80 o:70 r:50 m:70 a:80 t:70 a:160 d:60 u:90"},
     {"Bom dia, como vai você?",
-     "b:60 o~:150 dZ:80 i:150 6:90 _:120 k:70 o:140 m:70 u:70 v:70 a:150 j:70 v:70 o:70 s:90 e:200"},
+     "b:60 o~:150 dZ:80 i:150 6:90 _:120 k:70 o:140 m:70 u:70 v:70 a:150 j:70 v:70 o:70 s:90 "
+     "e:200"},
     {"A impressora está pronta para a próxima página.",
      "a:80 i~:90 p:70 r:40 e:80 s:90 O:150 r:40 6:70 i:60 s:90 t:60 a:170 p:70 r:40 o~:150 t:60 "
-     "6:80 p:70 6:70 r:40 6:70 p:70 r:40 O:150 S:90 i:70 m:70 6:70 p:70 a:150 Z:80 i:70 J:70 6:110"},
+     "6:80 p:70 6:70 r:40 6:70 p:70 r:40 O:150 S:90 i:70 m:70 6:70 p:70 a:150 Z:80 i:70 J:70 "
+     "6:110"},
     {"Pressione enter para continuar ou esc para sair.",
      "p:70 r:40 e:70 s:90 i:60 o:150 n:70 i:70 e~:140 t:60 e:70 r:50 p:70 r:40 6:70 k:70 o~:90 "
      "tS:90 i:70 n:70 u:70 a:170 r:50 o:100 w:60 E:150 s:90 k:70 p:70 r:40 6:70 s:90 a:80 i:160 "
@@ -153,13 +156,14 @@ int main(int argc, char** argv) {
   espeak_Terminate();
 
   const double sound = samples / 16000.0, espeak_sound = g_espeak_samples / double(espeak_rate);
-  std::printf("database load: median %.1f ms, best %.1f ms (goal < 50 ms)\n", loads[loads.size() / 2],
-              loads.front());
-  std::printf("resident memory: %.1f MB after load, %.1f MB after synthesis, %.1f MB before loading "
-              "the library (goal < 30 MB)\n",
-              rss_loaded / 1024.0, rss_after / 1024.0, rss_start / 1024.0);
-  std::printf("ours:      %.1f s of sound in %.3f s = %.0f x real time (goal >= 200 x)\n", sound, ours,
-              sound / ours);
+  std::printf("database load: median %.1f ms, best %.1f ms (goal < 50 ms)\n",
+              loads[loads.size() / 2], loads.front());
+  std::printf(
+      "resident memory: %.1f MB after load, %.1f MB after synthesis, %.1f MB before loading "
+      "the library (goal < 30 MB)\n",
+      rss_loaded / 1024.0, rss_after / 1024.0, rss_start / 1024.0);
+  std::printf("ours:      %.1f s of sound in %.3f s = %.0f x real time (goal >= 200 x)\n", sound,
+              ours, sound / ours);
   std::printf("espeak-ng: %.1f s of sound in %.3f s = %.0f x real time, same sentences\n",
               espeak_sound, theirs, espeak_sound / theirs);
   return 0;

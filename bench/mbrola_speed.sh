@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed and memory of the diphone synthesiser (libmbrola.so with the br4
 # database) beside espeak-ng on the same sentences: synthesis in times real
 # time (goal at least 200), database load time (goal under 50 ms) and

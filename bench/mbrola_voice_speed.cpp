@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MBROLA voice's whole path, text to samples, beside espeak-ng saying
 // the same sentences, sentence by sentence in interleaved pairs: the front
 // end (normalisation, rules, prosody) and libmbrola.so (loaded with dlopen,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed of the MBROLA voice (front end and libmbrola.so with the br4
 # database) beside espeak-ng on the same 200 sentences (bench/frases_voz.txt:
 # the program's messages, statements, questions, lists, numbers and dates).

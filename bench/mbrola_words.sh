@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pronunciation of the MBROLA voice's front end against espeak-ng's
 # Brazilian Portuguese on 2000 random words of Debian's Brazilian word list
 # (package wbrazilian): the share of words with the same phonemes and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Times two whole processes against each other in interleaved pairs.
 
 Each pair runs A and B once, one right after the other, the order swapped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints one text file as the program does once its questions are answered
 // with the usual settings: the printer started on the default destination,
 // one formatting run over the file, the job ended. No console, no speech and

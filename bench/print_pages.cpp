@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the page device alone: a text of PAGES pages of LINES lines of
 // COLUMNS characters emitted line by line into the PDF destination, as the
 // formatter emits it. Prints the seconds of the start, of the emitting and

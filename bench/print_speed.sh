@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A 1000-page print job timed as whole processes against the usual tools, on
 # the same text file (55,000 lines of prose of at most 70 characters, 55 to
 # a page): FOLIANTE (bench/print_file: the program's own job with its usual

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Latency of the screen review: from the key that asks for a word (F1) to
 // the first sample of that word written to SDL's disk device, with the
 // built-in voice and the shipped voice data. The device's writes are timed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Latency of the screen review with the built-in voice: F1 -> the first
 # sample of the word it reads, on SDL's disk driver (goal: under 15 ms).
 # Usage: bench/review_latency.sh [BUILD-DIR] [ROUNDS]

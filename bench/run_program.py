@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Times the program itself on one print job, as a user runs it: started in
 a terminal of its own, Enter typed as soon as the first question shows (the
 usual settings), the time taken from the start to the end of the process.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Speech latency of FOLIANTE, measured from outside as a user hears it.
 
 1. From Announce (the trace's "message" line) to the first sound handed to

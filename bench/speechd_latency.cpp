@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Latency of speech-dispatcher as the engine of the SAPI 5 kinds, through
 // the program's own adapter: from EngineSpeak to the daemon's begin event,
 // and from EngineSilence to its cancel event, each timed on the steady
@@ -52,8 +53,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "speech-dispatcher did not start\n");
     return 1;
   }
-  std::printf("start (connection, voice list, settings): %.1f ms\n",
-              (Now() - before_start) / 1e6);
+  std::printf("start (connection, voice list, settings): %.1f ms\n", (Now() - before_start) / 1e6);
   std::vector<double> begin_ms, cancel_ms;
   for (int i = 0; i < rounds; ++i) {
     const int64_t said = Now();

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Latency of speech-dispatcher behind the SAPI 5 kinds, against a private
 # daemon (the test one: null sound output, one voice per language): say ->
 # begin event and cancel -> cancel event, min/median/max. The built-in and

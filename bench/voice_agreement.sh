@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pronunciation of the built-in voice against espeak-ng's Brazilian
 # Portuguese: the share of 2000 words drawn at random (fixed seed) from
 # Debian's word list (package wbrazilian) whose broad transcriptions agree,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Coverage of the built-in voice: every word of Debian's Brazilian word list
 # (package wbrazilian) translated and assembled; prints the units asked for
 # that the diphone database lacks, before and after the replacement chain

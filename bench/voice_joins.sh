@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Joins between the units inside the words of the built-in voice's sample
 # sentences and catalogue messages, at the default configuration's normal
 # speed: the share of joins whose 10 ms frames on both sides are within 3 dB

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed and loudness of every voice at each speed level 1..5: the length of
 # one sentence, its syllables a second and its speech level (RMS over the
 # speech frames, dB of full scale), for the built-in voice, espeak-ng (beside

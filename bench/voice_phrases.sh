@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built-in voice speaking phrases: the 60 sentences of voice_sentences.txt
 # (statements, questions, lists, numbers, dates, the program's messages) cut
 # into runs of words as the speech service cuts them, at every speed level

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Time of the built-in synthesiser to translate and assemble a 1000-word
 # Portuguese text into its output buffers, playback excluded (the buffers are
 # captured and dropped), at the default configuration's normal speed; and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The console window's speed: paint times (goal: a full 80 x 25 repaint under
 # 5 ms) and the CPU FOLIANTE uses while it waits 5 s for a key in its window
 # (goal: under 0.05 s). Runs on a private Xvfb display unless DISPLAY is set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paint times of the console window: a full 80 x 25 repaint (goal: under
 // 5 ms), one line written, and a scroll, through the screen model as the
 // program draws, each shown on the display before the clock stops.

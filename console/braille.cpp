@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Braille chords: the dots pressed since the chord began are gathered, and
 // the cell is read when the last key of the chord is released. In mode 2
 // the capital sign and the number sign of Portuguese Braille change the

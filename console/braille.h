@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Braille entry on the ordinary keyboard: F D S and J K L are dots 1 2 3
 // and 4 5 6, pressed together as a chord; the space bar joins a chord to
 // make a space or a control character. Each finished chord queues one byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's side of the Braille display: which stretch of which row it
 // shows, and what its keys do.
 //

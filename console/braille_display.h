@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console on a refreshable Braille display: the row where the cursor
 // is (or the review position), one display width at a time, the cursor
 // under dots 7 and 8; and the display's keys: panning along the row, line

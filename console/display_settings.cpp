@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's display settings: read once per run from AUDIRA.INI, before
 // the window exists, and handed to the screen model and the window.
 #include "console/display_settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's display settings, from sections VIDEO and BRAILLE of
 // AUDIRA.INI in the system directory: colours and whether they may change,
 // the screen font and its size, the window's start state, how scrolling is

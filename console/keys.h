@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The codes of the console's key queue, as WaitKey returns them: a
 // character is one byte; a function, cursor or Alt key is two bytes, 0 and
 // then one of the codes below. Every key loop of the program reads these

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes on the console's backend. Every box is also in the trace.
 #include "console/message_box.h"
 

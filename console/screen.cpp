@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's screen model: two planes of 80 x 25 bytes (characters in
 // CP1252 and attributes), the cursor, and the text stream that writes into
 // them. Drawing goes through the chosen backend one run of equal attribute

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 80 x 25 screen model and the text stream into it: character and
 // attribute planes, the cursor (column 81 after the last column), writing
 // with control bytes, wrapping and scrolling, colours, and standard output

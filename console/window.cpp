@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's window side: choosing and opening the backend, the key
 // queue with its one- and two-byte codes, waiting and pumping, messages
 // posted from other threads, and the ways out of the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console window and its keyboard queue: opening and closing, keys as
 // one- and two-byte codes, waiting, pumping messages and pausing, messages
 // posted from other threads, the clipboard, date and time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waveform assembly for the built-in synthesiser: phonetic tokens cut into
 // sound groups, units copied from the diphone database (or recorded WAVE
 // files), shortened when unstressed, replaced when missing, and handed to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Diphone assembly: phonetic strings spoken from the diphone database into
 // 8-bit 11025 Hz WAVE images, handed back to the caller a buffer at a time.
 #pragma once

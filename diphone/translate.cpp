@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Phonetic translation for the built-in synthesiser: prepared text, words,
 // exceptions, a rule of thumb for stress, and context-sensitive
 // letter-to-sound rules read from the suite's rules file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Phonetic translation: Portuguese text to the built-in synthesiser's
 // phonetic string, by a rules file, an exceptions file and stress placing.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every engine adapter gives the dispatcher: its operations as one
 // table, so that routing a kind to an engine is one line of a table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine dispatcher: routes each call to the adapter of the kind chosen
 // at start-up, waits after a start until the engine is idle, and pumps the
 // console's messages before every busy test so that the engines' and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The door to the outside speech engines: five operations routed by the
 // engine kind chosen at start-up to the adapter of that kind.
 #pragma once

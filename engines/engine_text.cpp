@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text rules shared by the engine adapters.
 #include "engines/engine_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SAPI 4 engine kinds on the espeak-ng library, in-process.
 //
 // espeak-ng is not thread-safe and its synthesis blocks, so after start one

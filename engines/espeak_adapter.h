@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The espeak-ng adapter's own view, for tests and the voice listing: what
 // the last start really set in the library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MBROLA voice bridge as the dispatcher sees it: the bridge takes no
 // voice number and has no list of voices; its failures are its own.
 #include "engines/adapter.h"

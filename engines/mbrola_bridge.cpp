@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MBROLA bridge. The data files live in one directory under one base
 // name; without a directory they are looked for beside the br4 database.
 #include "engines/mbrola_bridge.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adapter of engine kind 3: where the MBROLA voice's database and data
 // files are, the dispatcher's rate and pitch as the voice's factors, and a
 // wake-up message to the console window after each operation.

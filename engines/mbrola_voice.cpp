@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MBROLA voice. The synthesiser is an outside library bound by name at
 // open; everything that makes its phoneme lines is the front end in ptfront.
 #include "engines/mbrola_voice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MBROLA voice: our Portuguese front end driving an MBROLA synthesiser
 // loaded at run time (libmbrola.so, 23 entry points). Phoneme lines go in
 // one at a time; the 16-bit 16000 Hz samples go to the WAV player in blocks

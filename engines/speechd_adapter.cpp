@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SAPI 5 engine kinds on speech-dispatcher, through libspeechd: one
 // connection for the run, the current output module's voices, asynchronous
 // speech, and the daemon's begin, end and cancel events in place of the

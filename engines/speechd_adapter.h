@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech-dispatcher adapter's own view, for tests and the benchmark.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Voice choice by number, name or language tag.
 #include "engines/voice_names.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing an engine's voice by what AUDIRA.INI's VOZ says: nothing or 0
 // for the engine's Portuguese voice, a number counting the engine's list
 // from 1, or a voice's name or language tag, compared without case and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-name input with a spoken list of the matching files.
 //
 // The list is drawn over the screen just below the prompt, in its own

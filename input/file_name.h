@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-name input: the name is typed with the line editor, or picked from a
 // spoken, scrollable list of the matching files drawn below the prompt.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaking line editor and the numeric answers built on it.
 //
 // While editing, the field is always MaxLen characters long, padded with

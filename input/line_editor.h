@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line editor that every typed answer goes through. It is built for
 // users who cannot see the screen: every key has a spoken or sounding
 // response, and function keys tell the time and date, read a word or the

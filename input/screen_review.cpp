@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen review: a modal key loop that reads the console's 80 x 25 cells
 // aloud by screen, line, word, character and field of one colour, searches
 // them, jumps to a line and column and copies them to the clipboard.

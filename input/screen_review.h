@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen review mode: a modal key loop that reads the console screen
 // aloud (screen, line, word, character, field), searches it, jumps in it and
 // copies it; it returns at Escape with the cursor where it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exported entry points: one synthesiser and one database per process,
 // phoneme lines in, samples out. Errors are remembered with a number and a
 // text until reset_MBR or the next init_MBR.

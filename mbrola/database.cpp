@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Database file reading and writing. The file is one block: a fixed header,
 // the phoneme names, the aliases, the diphone table, the pitch marks, the
 // samples and a text. Everything is little-endian; a checksum over all but

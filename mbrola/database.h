@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diphone database: its file format (FORMAT.md beside this file), the
 // loader that checks every field before anything uses it, and the writer
 // the generator uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // foliante-mbrola: renders a file of phoneme lines to a WAVE file through
 // libmbrola.so, so that anyone can listen to what the synthesiser makes.
 //

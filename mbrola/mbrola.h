@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* The diphone synthesiser's C interface, as a program that loads
  * libmbrola.so with dlopen sees it. Phoneme lines go in with write_MBR,
  * 16-bit samples at the database's rate come out with read_MBR. One

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Phoneme line parsing. Numbers are read with from_chars so that the
 // program's locale (a decimal comma in Portuguese) never changes them.
 #include "mbrola/pho.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One line of phoneme input: "NAME DURATION_MS [POSITION_PERCENT PITCH_HZ]...",
 // a ";" comment (";;" comments may carry the ratio commands T= and F=), or
 // the flush character alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phoneme set of the Brazilian Portuguese database: the SAMPA-style
 // names the front end writes, each with the espeak-ng phoneme its sound is
 // made from. FORMAT.md lists the same set with examples.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Diphone concatenation by pitch-synchronous overlap-add.
 //
 // Phoneme i occupies [start, start + dur) of the output. Its sound comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diphone synthesiser: phonemes with durations and pitch points in,
 // samples out, by pitch-synchronous overlap-add of the database's grains.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The liblouis wrapper. Cells are asked for as dot patterns (dotsIO), so the
 // table's own display characters never matter: the BRF characters come
 // from the one Braille ASCII table below.

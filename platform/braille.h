@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Braille translation through liblouis: a run of CP1252 text with its
 // emphasis becomes Braille cells by a translation table, words get their
 // hyphenation points from a hyphenation dictionary, and cells go back to

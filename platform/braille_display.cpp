@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The refreshable Braille display on Linux: a BrlAPI client (libbrlapi)
 // run by a worker thread of its own, so that the UI thread never waits on
 // the server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A refreshable Braille display, reached through the BrlAPI server that
 // BRLTTY runs: showing one row of cells on it and taking its keys.
 //

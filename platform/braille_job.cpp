@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Braille document waits in a file without a name (in the text's folder
 // for a BRF file, in the temporary folder for a job) and is named or sent
 // only when complete, so that a program stopped midway leaves nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Braille destinations: a BRF file beside the printed text, or a raw
 // job on a CUPS queue whose driver is an embosser's (or that the user said
 // is one). What is written is handed over as it stands: the embosser

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holding off thread cancellation around callbacks.
 #include "platform/cancellation.h"
 

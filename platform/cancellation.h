@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Threads that outside libraries start and end with pthread_cancel (the
 // speech daemon's client library does so at close) may run our callbacks.
 // A cancellation inside one would unwind our frames mid-way; while a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wall clock and sleeping, on clock_gettime, localtime_r and nanosleep.
 #include "platform/clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wall clock in the user's time zone, and sleeping.
 #pragma once
 

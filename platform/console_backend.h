@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's window-system side as a table of operations: a terminal
 // (terminfo), an SDL2 window, or nothing at all for tests. The console
 // module chooses one at its first use and never touches the window system

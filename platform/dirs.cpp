@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directories of the suite on Linux, after the XDG base-directory rules.
 // Stands on getenv, getpwuid, /proc/self/exe, stat and directory reading.
 #include "platform/dirs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where things live on Linux: the suite's system directory (home of
 // AUDIRA.INI), the installed data, the start directory and the executable.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fallback voice over libespeak-ng: the text synthesised into memory,
 // then played whole on the tone output, which needs none of the program's
 // own sound data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A voice for when the program's own cannot start: the words of a start-up
 // failure said by the espeak-ng library on the tone output, so that a user
 // who cannot see the screen still learns what went wrong.

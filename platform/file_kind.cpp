@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file's kind from the signatures at its start and from NUL bytes.
 #include "platform/file_kind.h"
 

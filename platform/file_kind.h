@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling a text from a file that only looks like one by its name: a PDF,
 // an office document, a program or a picture read as text would be said
 // and printed as pages of wrong format commands.

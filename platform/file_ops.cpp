@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system's file operations, and the table that stands for them.
 #include "platform/file_ops.h"
 

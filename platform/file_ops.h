@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-system calls through which the platform writes what must not be
 // lost (AUDIRA.INI, the rough copy). They form a table, so that tests can
 // put in their own and make a write fail, the disk fill up or a rename be

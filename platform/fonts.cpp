@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font lookup for the screen and the printer. Stands on fontconfig.
 #include "platform/fonts.h"
 

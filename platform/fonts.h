@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font files by family name, through fontconfig: the one lookup for every
 // part of the program that needs a font file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dynamic library service; stands on the POSIX dynamic loader.
 #include "platform/library.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared libraries loaded while the program runs: open by name (the
 // system's usual search), look up exported names, close.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console with no display: draws nothing and waits only for wake-ups
 // and for the signals that end a program. Stands on an eventfd and a pipe
 // for signals, so waiting costs no CPU.

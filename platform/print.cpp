@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printing layer: one PDF document per run, drawn with libharu in the
 // destination's device units and either handed to CUPS as one job or kept as
 // a PDF file. This file holds the document itself: its opening on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing: the CUPS destinations plus the built-in PDF destination, one PDF
 // document per run drawn in device units, and fonts measured the way the page
 // device's geometry expects (height, ascent, leadings, average width).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print server's connections, with every wait watched. Stands on
 // libcups: httpConnect2 and httpSetTimeout, whose callback is called once a
 // second while a request waits and can end the wait.

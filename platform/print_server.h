@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print server (CUPS) as every printing file of the platform meets it:
 // connections of our own whose waits are watched, so that a server that
 // hangs is heard and can be given up, and never holds the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Private-profile service on plain files: reads and edits INI files line by
 // line, writing through a temporary file and rename(2).
 #include "platform/profile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Private-profile files (AUDIRA.INI) with the semantics the program relies
 // on: case-insensitive section and key names, trimmed values, defaults for
 // missing keys, comments with ";", and atomic replacement on write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Socket state service for the engine adapters; stands on poll(2).
 #include "platform/socket.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sockets that an outside library holds open for us: whether the far end
 // has gone away, asked without reading from them.
 #pragma once

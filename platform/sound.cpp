@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound output service on SDL2 audio: the player's device and its buffer
 // queue, the tone output, and the fall-back to the dummy driver.
 #include "platform/sound.h"

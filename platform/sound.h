@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound output service: the player's device, opened for one format at a time
 // and fed from queued buffers, and a second output for tones and beeps.
 // Stands on SDL2 audio; with no usable device it falls back to SDL's dummy

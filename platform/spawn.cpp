@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting programs: the program service. Stands on posix_spawn, which
 // reports a program that cannot be executed as an error of the call itself.
 #include "platform/spawn.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting another program, as "open" does on the desktop: a child process
 // with an argument vector and a working directory, never through a shell,
 // so no text given to it can change what runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console in a terminal: the 80 x 25 screen drawn with terminfo's
 // strings (ncurses' terminfo layer, no curses screen, so there is no
 // alternate screen and the last screen stays readable after the program),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key decoding for the terminal backend.
 #include "platform/terminal_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the bytes a terminal sends for keys into key events: terminfo's key
 // strings, the xterm forms with modifiers, CSI-u, Alt as an Esc prefix, and
 // UTF-8 characters, and the progressive keyboard reports (CSI u with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 1252 <-> UTF-8, the encoding rule for the files we read, and the
 // small text helpers every layer shares: capitals, trimming and integers.
 // Stands on nothing but the standard library.

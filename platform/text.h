@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text at the edges: the program works in code page 1252 inside and meets
 // Linux (terminal, window, clipboard, file names, files) in UTF-8.
 #pragma once

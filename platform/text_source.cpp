@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the text to print. Stands on stat, open, poll and read: a pipe is
 // copied whole into tmpfile() at once, which is what lets the program scan
 // it for its encoding and print it again for every copy.

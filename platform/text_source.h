@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text to print as the system gives it: a regular file, or a pipe read
 // once into an unnamed temporary file so that it can be read again from
 // its start; anything else is refused with its reason.

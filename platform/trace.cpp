@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Event trace written to the file named by AUDIRA_TRACE; unbuffered lines so
 // that a test reading it sees every event at once, even after a crash.
 #include "platform/trace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event trace for tests and bug reports: with AUDIRA_TRACE=FILE set,
 // one line per thing the program makes heard or printed, in UTF-8.
 #pragma once

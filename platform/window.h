@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's window (an SDL2 window behind WindowBackend): what the
 // display settings ask of it, given before it opens, the desktop it opens
 // on, and the pieces of its geometry that tests check.

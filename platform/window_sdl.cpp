@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console in a window of its own: 80 x 25 cells of a monospaced font,
 // keys, text input, the clipboard and a right-button magnifier. Stands on
 // SDL2 (video, events, clipboard) and SDL2_ttf, with fonts from fontconfig.
@@ -817,8 +818,8 @@ PixelRect MagnifierSource(int x, int y, int factor, int width, int height) {
 bool ShowWindowMessageBox(const std::string& cp1252) {
   if (!g.window) return false;
   const std::string text = Cp1252ToUtf8(cp1252);
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "FOLIANTE", text.c_str(),
-                                  g.window) == 0;
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "FOLIANTE", text.c_str(), g.window) ==
+         0;
 }
 
 bool DisplayNamed() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The order of the front end's steps, in one place.
 #include "ptfront/front_end.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole front end in one call: text to MBROLA phoneme lines.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Normalisation: everything the letter-to-sound rules cannot read becomes
 // words. Tables are written in UTF-8 here and converted to CP1252 once.
 #include "ptfront/normalise.h"

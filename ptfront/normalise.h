@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text normalisation for the MBROLA voice: numbers, ordinals, dates and
 // times, abbreviations from a file, consonant groups spelled letter by
 // letter, and the names of symbols become Portuguese words. Letters, blanks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers as a sequence of table words; the readers choose which form of
 // each word they write.
 #include "ptfront/number_words.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words numbers, dates and times are said with, in one table for every
 // reader of them: the built-in voice reads numbers from recordings named
 // after these words, the voice generator makes those recordings, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letter-to-sound conversion. Rules are kept in one chain per first letter
 // of their match, in file order; the exceptions are a sorted table searched
 // by halving.

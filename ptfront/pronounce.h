@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grapheme-to-phoneme conversion: whole-word exceptions, the stressed vowel,
 // context rules (first matching rule wins), pauses for punctuation and the
 // linking of a final r or s to a following vowel. The phoneme names are

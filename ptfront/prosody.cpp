@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prosody: the tables of the prosody file, the diphone list, tokens and
 // intonation codes, and the timing of every phoneme line.
 #include "ptfront/prosody.h"

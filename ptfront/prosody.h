@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prosody for the MBROLA voice: tokens and their keys, an intonation code
 // per token chosen by its neighbours, then a duration and up to one pitch
 // point per phoneme, with a filler where the database lacks a diphone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line reading, trimming and integers for the front end's data files.
 #include "ptfront/text_lines.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front end's data files as lines of CP1252 text.
 #pragma once
 

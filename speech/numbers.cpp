@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number, date and time reading from recorded words. The words come from
 // the number-word table the voice generator makes the recordings from; their
 // sound files are gathered into one image so that a number is heard without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers, dates and times read from recorded words: a number becomes
 // Portuguese words by fixed tables, and the words' sound files are joined
 // into one sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words of the suite's recorded letters and messages, in one table for
 // every reader of them: the voice generator makes the recordings from these
 // texts, and an outside voice says the same texts where the built-in voice

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech service's own state, shared by its settings and its speaking
 // operations and by nothing outside speech/.
 #pragma once

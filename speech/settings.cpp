@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speech settings and the start and stop of the speech service: where
 // AUDIRA.INI is found, the "@" marker for the suite's program directory, the
 // keys that depend on the speed level, and the choice between the built-in

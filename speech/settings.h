@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speech settings: AUDIRA.INI look-up with the "@" expansion, the per-speed
 // settings, and the start and stop of the speech service.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speaking texts, letters and recorded messages. A text goes whole to the
 // outside engine when one is active; otherwise it is cut into pieces at the
 // front (zeros, digit runs, runs of words, single characters) and each piece

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speaking: texts, characters, recorded messages, beep and click, and the
 // waits that let a key cut any speech.
 #pragma once

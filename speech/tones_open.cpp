@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialling tones from the recorded tone files, and opening what the user
 // typed: a web address with the suite's browser, a document with the
 // program the suite gives its extension (or the desktop's own choice), a

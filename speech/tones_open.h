@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two services the line editor offers on the text being typed: a telephone
 // number played as dialling tones, and opening what is typed (a web
 // address, a document or a program).

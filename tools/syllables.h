@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Syllables counted from a text's spelling, for checking that speech has a
 // plausible length. Shared by the voice checker and the voice data tests.
 #pragma once

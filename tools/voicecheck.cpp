@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // voicecheck: runs the program's own built-in synthesiser over its generated
 // data, with the sound captured instead of played.
 //

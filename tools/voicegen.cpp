@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // voicegen: makes the built-in synthesiser's sound data from espeak-ng's
 // Brazilian Portuguese voice. Every sound unit of the inventory is rendered
 // from phoneme input, cut at the phoneme boundaries the library reports,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FOLIANTE: formatted printing for people who listen to their computer.
 #include <clocale>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // foliante-falar: says one text with the program's own speech service, on
 // the sound device or into a WAVE file, so that anyone can hear a sentence
 // without going through the dialogue.

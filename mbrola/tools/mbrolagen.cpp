@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mbrolagen: makes the Brazilian Portuguese diphone database from
 // espeak-ng's pt-br voice. Every pair of phonemes is rendered from phoneme
 // input at a level pitch, cut from the middle of the first phoneme to the

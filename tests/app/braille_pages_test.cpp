@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Braille pages as the program makes them: the text formatted into a
 // real BRF file through the page device. The file is checked as a reader
 // would: liblouis reads the words back with the same table, no line is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default printer choice against a private cupsd with three queues: the
 // spoken numbered list, the answers, and the choice kept for later runs.
 #include "app/default_printer.h"

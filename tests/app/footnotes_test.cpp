@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Footnotes: when they are due, where the block goes, splitting across
 // pages, their styles, the flush at the end, and more lines than the store
 // holds.

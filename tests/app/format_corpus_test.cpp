@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formatter's corpus: every text of tests/app/format_corpus (the first
 // 8 bytes choose the settings, as for the fuzz target; the rest is the text)
 // printed twice on the PDF destination must give exactly the rough copy and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the formatter: text reader, format commands, line filling,
 // pages and footnotes, over the page device with no printer behind it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support for texts formatted and printed on the PDF destination, as
 // the program does it: the job of the copies loop, the rough copy read back
 // page by page and the PDF's words with their places.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts formatted and printed on the PDF destination, as the program does
 // it: the rough copy and the PDF read back with the poppler tools show what
 // the reader gets on paper.

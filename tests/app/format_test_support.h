@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support for the formatter: a private home and system directory, the
 // page device with no printer behind it (real geometry and fonts of the PDF
 // destination), every emitted piece recorded, and the text to format

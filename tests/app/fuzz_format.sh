@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the formatter (text reader, format commands, line filling, pages
 # and footnotes) with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, starting from the committed seed corpus.

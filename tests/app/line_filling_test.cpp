@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line filling: cuts, syllable division, justification, centring, styles
 // that move with their characters, and lines that would pass the capacity.
 #include "app/line_filling.h"

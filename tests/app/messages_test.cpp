@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message catalogue and Announce: every text as the user must read and
 // hear it, where the cursor is left, a recording in place of the voice, and
 // the frame and tone for a key the catalogue lacks.

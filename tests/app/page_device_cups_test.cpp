@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page device printing through a private cupsd: what arrives at the
 // queue's file device, one job per document, the destination's paper and
 // resolution, and the printer that is gone or refuses the job.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page device with real fonts: its geometry, the PDF destination read
 // back with the poppler tools, the rough copy, and the faults around them.
 // CUPS is pointed at a socket where nothing listens, as on a machine without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pages: page tops and headers, the page range, "P", Esc, and the copies of
 // one job.
 #include "app/pages.h"

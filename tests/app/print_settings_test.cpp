@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print settings: loading with defaults written back, the suggestion
 // formulas, and the dialogue answered by scripted keys, with AUDIRA.INI in
 // a private system directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support for printing: a private system directory and home, the
 // private cupsd of tests/e2e/cupsd.sh, and the poppler tools that read a
 // printed PDF back.

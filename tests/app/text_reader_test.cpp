@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text reader: tokens and line ends, and every format command with its
 // reports.
 #include "app/text_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the sound tests: WAVE files built byte by byte, and captures
 // of what SDL's disk driver was given to play.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the WAVE header walk, piece sizes and pitch-period cut with
 # libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Usage: tests/audio/fuzz_wav_data.sh [seconds, default 600] [build dir]

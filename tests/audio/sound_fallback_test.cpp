@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // With no sound driver that works, the player and the tones still run, in
 // silence, at the pace of real playback.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "platform/sound.h"
 #include "audio/wav_player.h"
 #include "console/window.h"
+#include "platform/sound.h"
 #include "tests/audio/audio_test_util.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound service's own promises to the player: every buffer written gets
 // exactly one done notice, in the order written, and a reset hands them all
 // back before it returns.

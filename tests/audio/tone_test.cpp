@@ -1,7 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tones and the system beep on their own output, captured by SDL's disk
 // driver apart from the player's device.
-#include "platform/sound.h"
-
 #include <gtest/gtest.h>
 
 #include "audio/wav_player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the WAVE header walk and what follows it in the player:
 // the pieces of the data and the pitch-period cut of each piece.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAVE header walk and the header of images built in memory, the piece
 // sizes and the pitch-period cut, without a device.
 #include "audio/wav_data.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAV player against SDL's disk driver: what reaches the device, byte
 // for byte, for files, images, pieces, the speed settings and a waiting key.
 #include "audio/wav_player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console on a Braille display, against a real BRLTTY started for each
 // test with its virtual driver ("vr"), which this test plays as a 40-cell
 // display: what the display shows as the cursor moves, panning, the line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Braille chords typed as key-downs and key-ups into the console, the bytes
 // they queue, and the mode tones measured from the sound the tone output
 // was given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display settings read from AUDIRA.INI in a private system directory:
 // defaults, the colour map with its blank rule, the first-character keys,
 // the font size from the work area and the maximise rule.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways out of the program with no display: the signals that end a
 // program reach the console's wait and end it in order, even once the
 // sound library has started.

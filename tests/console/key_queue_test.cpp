@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key table and the queue rules, typed through the console's key
 // handlers as a backend would.
 #include <gtest/gtest.h>

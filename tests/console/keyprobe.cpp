@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key probe for the end-to-end tests: opens the console as the program does
 // and writes every byte taken from the key queue, one decimal number a line,
 // to the file named by --saida (standard output without it), and shows them

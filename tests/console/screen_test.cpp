@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen model's edge cases, on the console with no display.
 #include "console/screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waveform assembly on a tiny hand-made database: each unit is filled with a
 // byte of its own, so the captured buffers show which units were copied, how
 // much of each, and where silence and noise went.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Phonetic translation: prepared text, exceptions with their suffix walk, the
 // stress rule of thumb, rule files and both tables of context symbols.
 #include "diphone/translate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated voice data in the build tree's data folder: every recorded
 // file the speech service asks for, and speech assembled from the diphone
 // database for sentences and for the messages of the catalogue.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open and closed e and o in the stressed syllable, over a table of words a
 // listener would catch: the open vowels the spelling or a common ending
 // shows (verso, porta, glicose, papel), the words said with them that the

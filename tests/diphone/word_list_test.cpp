@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped rules and exceptions over Debian's whole Brazilian word list
 // (package wbrazilian): every word of two or more syllables gets a stressed
 // unit. Skipped when the list is not installed.

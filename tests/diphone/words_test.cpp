@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of Portuguese words with the phonetic string the shipped rules
 // and exceptions are meant to give: digraphs, soft c and g, s between vowels,
 // x, final l, nasal vowels and diphthongs, open and closed e and o, written

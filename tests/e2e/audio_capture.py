@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What SDL's disk audio driver plays, kept across device openings.
 
 The disk driver truncates its file at every opening of the device, and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A Braille display for tests, on BRLTTY's virtual driver ("vr").
 
   braille_display.py serve SOCKET DIR CELLS

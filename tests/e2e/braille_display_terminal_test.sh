@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The console on a 40-cell Braille display, through a private BRLTTY, with
 # the program in a real terminal: the prompt and the cursor under dots 7
 # and 8, the display following the typing across the row, panning, cursor

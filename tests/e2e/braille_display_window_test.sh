@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The console window on a 40-cell Braille display, through a private BRLTTY
 # under Xvfb: the prompt and the cursor, the display following the typing,
 # panning, routing, dots typed on the display, the display given back while

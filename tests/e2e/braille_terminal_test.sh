@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Braille entry in a terminal that does not report key releases (tmux): the
 # mode key is refused, said once, and the question goes on taking letters.
 FOLIANTE=$1

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Printing in Braille as a user does it, in a real terminal: "Arquivo
 # Braille" chosen in the dialogue with its cells and lines, then the same
 # pages as raw jobs on a private cupsd's embosser queue (the embosser

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Braille entry in the console window under Xvfb: a configured mode of 3
 # starts mode 1 with its two tones, and chords typed as key-downs and
 # key-ups reach the file-name question as text. Ctrl+E, which the X server

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private BRLTTY for end-to-end tests: its virtual driver ("vr") stands
 # for the Braille display, which braille_display.py plays; its BrlAPI
 # server listens on a socket of its own (BRLAPI_HOST=:N) with a key file of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private CUPS scheduler for tests: its own configuration, spool, log,
 # state and cache under one directory, listening on a loopback port and on a
 # socket of its own, so that tests never touch the machine's printers.

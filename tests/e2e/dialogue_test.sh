@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The print settings dialogue as a user answers it in a real terminal: the
 # first run's defaults, Enter at the first question, every question answered
 # and saved, and the two ways of giving up. No print service: the job goes

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program with an outside voice, as a user sets it up: SAPI=S and each
 # TIPOSAPI. The sample text is printed (usual settings, PDF destination) and
 # every message is heard through the engine: espeak-ng's sound reaches SDL's

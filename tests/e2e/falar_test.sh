@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The listening command as a person uses it: a text said into a WAVE file
 # (numbers from the recorded words, a pause at the comma), the same text from
 # standard input, the sound device through SDL's disk driver, and the

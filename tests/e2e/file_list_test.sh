@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Choosing the file to print from the spoken list, in a real terminal: the
 # beginning of a name and Tab list the matching files below the prompt, the
 # arrows move, Enter prints the chosen file, Esc gives up, and the screen

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A new user's first minutes in a real terminal: stray keys at the yes/no
 # questions decide nothing, the review is reached with Ctrl+R and says so,
 # files that are not text are refused, a name not found is asked again,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copies as a user asks for them in a real terminal: three copies of a short
 # text, each on its own sheet numbered from 1 with exactly two page breaks
 # between them; then two copies of a long text stopped with Esc while the

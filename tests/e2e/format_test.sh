@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sample text formatted and printed as a user does it in a real
 # terminal: Enter at the first question (the usual settings of a first
 # run), the job on the PDF destination. The rough copy must be exactly the

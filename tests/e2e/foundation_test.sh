@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up, the title line, a missing file and the file-name question, in a
 # real terminal.
 FOLIANTE=$1

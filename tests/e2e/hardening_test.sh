@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program under hostile conditions, run as a user runs it: the terminal
 # taken away, termination asked for while it is busy, a rough copy that is
 # the text itself, names that are not UTF-8. Each case must end in order:

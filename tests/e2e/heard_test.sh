@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the user must hear about the terminal and the machine, in a real
 # terminal: an 80 x 24 terminal shows the 24 rows around the cursor and the
 # job goes on; a terminal made too small says so aloud, and the screen comes

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Texts that do not come from an ordinary file, and jobs with nothing to
 # print, as a user meets them in a real terminal on the PDF destination:
 # a pipe on standard input ("-" and "/dev/stdin", read once and printed for

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program as people install it: `cmake --install` into a scratch root,
 # the installed program run on the sample with a fresh home (it must find
 # its installed data, print and speak), the manual page and the desktop

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs FOLIANTE on a pty that plays a terminal reporting key releases:
 answers the keyboard flags query, then types Braille chords as key-downs and
 key-ups. Usage: key_reports_pty.py FOLIANTE TRACE. Exits 0 when the chords

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Braille entry in a terminal that reports key releases, played on a pty by
 # key_reports_pty.py: the flags are asked for, pushed and popped, and chords
 # sent as key-downs and key-ups reach the file-name question as text.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program heard through the MBROLA voice (SAPI=S, TIPOSAPI=3): the
 # sample text printed and the whole dialogue heard through our libmbrola.so
 # and its br4 database; a key cuts the voice; a missing library, a missing

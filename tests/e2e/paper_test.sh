@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Page settings against the paper, as a user meets them in a real terminal
 # with a private cupsd (an A4 queue at 600 dpi, a Letter queue at 300 dpi):
 # a two-page report with three footnotes, printed in a font too large for

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Printing as a user does it, in a real terminal: on CUPS's default queue of
 # a private cupsd, on a printer chosen in the dialogue ("Arquivo PDF"), on a
 # printer that is gone, and without any print service at all.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The screen review reached as a user reaches it, from the file-name
 # question with Ctrl+R and with Alt+Ctrl+F9, in a real terminal: entering
 # said in words, the title line read word by word, leaving said in words,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The screen review in the console window under Xvfb, reached from the
 # file-name question: the title line read word by word from the window's
 # own cells, leaving said in words, the question still there. The X server

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the program does when what it is given could harm the user's files,
 # hold the user up or wear the machine out: a rough copy named after another
 # file, a disk that fills up, a text that does not end, a print server that

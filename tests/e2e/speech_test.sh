@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program heard: a whole print job's dialogue spoken through SDL's disk
 # audio driver, a recorded message played instead of the synthesised text,
 # and the start-up failure of a missing voice database.

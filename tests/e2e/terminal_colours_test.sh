@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The display settings in a terminal: TABCORES and CORFUNDO recolour what
 # the program draws, CORESFIXAS keeps its colour changes from taking.
 # Usage: terminal_colours_test.sh FOLIANTE

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for end-to-end tests that run FOLIANTE in a real terminal: a
 # private tmux server at 80 x 25, a private system directory and trace, no
 # sound device. Source it, then call start_foliante ARGS...

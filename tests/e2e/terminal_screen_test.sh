@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The screen model as a terminal shows it: text written in separate writes
 # with carriage returns, backspaces and ignored control bytes, the wrap
 # after column 80, scrolling past row 25, Ctrl+Space typing a space, two

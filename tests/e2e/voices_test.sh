@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Choosing an outside voice as a user writes it in AUDIRA.INI: VOZ=0 (the
 # shipped file), a language tag or a voice's name give a Portuguese voice in
 # espeak-ng (its sound is the one `espeak-ng -v pt-br` makes) and in

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a screenshot of the console window (binary PPM of exactly the
 window) and prints, for its 80 x 25 cells, the background palette entry of
 each cell in hex ("?" for a colour outside the palette) and then a grid with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The console window's keys, typed with xdotool into the key probe under
 # Xvfb: the extended key table, Ctrl and Alt codes, the queue-full rules,
 # key-downs and key-ups in order, the clipboard both ways, and no display.

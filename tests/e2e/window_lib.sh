@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for end-to-end tests of the console window: a private Xvfb
 # display (1280 x 1024, no window manager), a private system directory,
 # trace and home, no sound device. Source it; then start programs with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # FOLIANTE in its window under Xvfb, read back from screenshots: the title
 # line on blue, 80 x 25 cells, white on black; TABCORES and CORFUNDO change
 # what shows; the magnifier; the close box and Ctrl+Break end the program

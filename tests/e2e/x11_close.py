@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Asks an X window to close as its close box does: WM_DELETE_WINDOW in a
 WM_PROTOCOLS client message. Usage: x11_close.py WINDOW_ID"""
 import ctypes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dispatcher's routing by engine kind and its answers when the kind's
 // engine cannot be started.
 #include "engines/dispatcher.h"

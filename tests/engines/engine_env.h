@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the engine tests: a private directory, the event trace,
 // SDL's disk audio driver writing what was played into that directory, and
 // a private speech-dispatcher daemon for the tests that want one. Without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The espeak-ng engine (the SAPI 4 kinds) through the dispatcher, with the
 // real library and its voices, and its sound captured from SDL's disk
 // driver.

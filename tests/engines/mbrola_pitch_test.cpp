@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MBROLA voice through our own libmbrola.so and br4 database: the
 // pitch measured on the sound it makes rises at the end of a question and
 // falls at the end of a statement.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for libmbrola.so whose reads follow a script, for the voice's
 // block handling: every read returns the next count of the script (samples
 // numbered from 1), 0 when the script is used up. It logs every call.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private speech-dispatcher for tests: its own configuration (a copy of the
 # system one, sound to libao's null driver), socket, pid file, log and home
 # under one directory, so that tests never reach the user's daemon and make

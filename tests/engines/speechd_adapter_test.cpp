@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech-dispatcher engine (the SAPI 5 kinds) through the dispatcher,
 // against a private daemon of the test's own.
 #include "engines/speechd_adapter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading VOZ and finding a voice by name or language in a list, with
 // small lists of the shapes the engines give.
 #include "engines/voice_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the diphone database reads and the recorded units: the
 // input is split into the index, the samples, a recorded unit's WAVE file
 // and a phonetic string, which is spoken into a buffer that is dropped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the display settings: TABCORES and the other VIDEO and
 // BRAILLE values read from any text, with any work area. The result must
 // stay within what the console can show.

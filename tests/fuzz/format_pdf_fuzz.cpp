@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the formatter over the real page device: each input is
 // one whole job on the PDF destination, the document written and then
 // thrown away. The first 8 bytes choose the settings as in the layout-only

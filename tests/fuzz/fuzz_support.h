@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the fuzz targets: a private directory for the files a target
 // writes, the environment of a run with no console and no sound device, and
 // writing one input to a file.

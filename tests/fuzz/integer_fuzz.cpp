@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the one integer reader, under every combination of its
 // rules, against a reference written another way (the exact number in 128
 // bits, then the rule applied); and for the profile's integer reading over

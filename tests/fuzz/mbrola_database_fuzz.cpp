@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the database loader: any bytes as a database file. The
 // checksum would turn away nearly every mutation before the fields are
 // read, so for inputs of an odd size the target writes the right checksum

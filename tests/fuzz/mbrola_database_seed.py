@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a small diphone database (two phonemes, three diphones; an odd
 size, so that the target keeps its checksum right) for the
 database loader's fuzz target to start from. Usage: mbrola_database_seed.py FILE"""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for phoneme input: the bytes are lines for the phoneme line
 // reader and the synthesiser behind it, over the small test database
 // (three phonemes, sine-wave diphones), with every setting the first byte

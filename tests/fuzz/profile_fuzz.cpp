@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the profile reader and writer: any bytes as AUDIRA.INI.
 // Reads must not fail; a write that succeeds must read back as written and
 // keep every other entry's value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the phonetic translation's readers: the input is split
 // into a rules file and an exceptions file, both loaded, then a few texts
 // (and a piece of the input itself) are translated.

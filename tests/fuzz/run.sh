@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs each for SECONDS, at most JOBS at a
 # time, each on a corpus of its own kept in the build folder (seeded from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the terminal's key decoder: any bytes, decoded the way
 // the terminal backend does (piece by piece, then finally), must be used up
 // without reading past them, and every event must be a key the console

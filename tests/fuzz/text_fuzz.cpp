@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the text edges: the UTF-8 / CP1252 detection and the
 // conversions, and the input file's piecewise reading, which must give
 // exactly what decoding the whole file at once gives (stray bytes and

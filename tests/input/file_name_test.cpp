@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-name input: the sort keys and the folding table, the name patterns,
 // and ReadFileName with its list over a private directory of files, driven
 // by scripted keys; the screen under the list is checked to come back.

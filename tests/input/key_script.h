@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support for the keyboard dialogue: a script of keys typed one at a
 // time whenever the program waits for a key (as a user types), keys typed
 // ahead all at once, the event trace read back, and screen rows read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line editor driven by scripted keys: the text, the cursor, the screen
 // and what is heard, one table per group of keys.
 #include "input/line_editor.h"

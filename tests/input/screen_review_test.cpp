@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen review driven by scripted keys over a fixed screen; what it
 // says, clicks and beeps is read back from the trace.
 #include "input/screen_review.h"

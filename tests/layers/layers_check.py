@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the layering of the source tree: which folder may include which,
 that each folder's library links every folder it includes, and that outside
 libraries' and POSIX headers stay in the folders that may see them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libmbrola.so as the program uses it: loaded with dlopen by name, the 23
 // entry points looked up, and the calls a bridge makes, in its order.
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // foliante-mbrola as a person runs it: a phoneme file in, a WAVE file out,
 // standard input and output with "-", errors with the line, and the lists
 // of phonemes and diphones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database loader: a file the writer made loads back unchanged, and a
 // file with any field out of order is refused with the reason, the
 // checksum being right so that the field itself is what is checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measurements of synthesised sound for the diphone synthesiser's tests:
 // frame level, autocorrelation pitch, and a synthesis run over the
 // generated database.

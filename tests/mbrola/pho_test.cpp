@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phoneme line reader: what each kind of line becomes, and the reasons
 // a malformed line is refused.
 #include "mbrola/pho.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small diphone database made in memory, for the tests and fuzz targets
 // that need one without the generated br4: the phonemes "_", "a" and "s"
 // ("A" another name for "a"), every pair but "_-_" and "s-s" (missing on

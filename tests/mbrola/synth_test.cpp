@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesiser's sound, measured on the generated database: pitch follows
 // the pitch points, length is the sum of the durations, joins show no step
 // or notch, and every pair of the phoneme set is there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Braille display without a server that answers: no server at all, and
 // a server address on the loopback that takes connections and never says a
 // word. Either way the display stays absent, nothing is woken, and neither

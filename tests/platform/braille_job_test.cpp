@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Braille documents: a BRF file named like the text beside it (at home
 // when that folder takes no file), never replacing one, nothing left behind
 // when dropped; a queue that is not there is said to be missing.

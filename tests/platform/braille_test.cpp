@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The liblouis wrapper against the real Portuguese tables: what it writes
 // for a text, read back by the same table from Braille ASCII, gives the
 // text again; emphasis, hyphenation points and the Braille ASCII code.

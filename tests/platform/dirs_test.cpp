@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a path names, and files found whatever the case of their names.
 #include "platform/dirs.h"
 

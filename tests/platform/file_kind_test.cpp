@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling texts from files that are not texts by their first bytes: the
 // signatures of the files a user's folder holds beside texts, NUL bytes,
 // and texts in every encoding the program reads.

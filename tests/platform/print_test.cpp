@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font metrics as the page geometry needs them, from the real font files.
 #include "platform/print.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile service against files written byte for byte.
 #include "platform/profile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults of the sound device put in through the device operations: a device
 // held by another program is reported as such, and a device that is not
 // there gives way to silent playback instead of a failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What terminals send for keys, decoded.
 #include "platform/terminal_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text to print as the system gives it: regular files as they are,
 // pipes copied whole so that they can be read again, and what is no text
 // refused with its reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CP1252 <-> UTF-8, the encoding rule for files, capitals, trimming and
 // the integer reader with each of its callers' rules.
 #include "platform/text.h"

@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces of the window backend that need no display: the magnifier's source
 // rectangle and the choice of the screen font.
-#include "platform/window.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/fonts.h"
+#include "platform/window.h"
 
 namespace {
 

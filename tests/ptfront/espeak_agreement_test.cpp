@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MBROLA voice's phonemes against espeak-ng's Brazilian Portuguese, word
 // by word, over 2000 words drawn at random (fixed seed) from Debian's
 // Brazilian word list (package wbrazilian). espeak-ng's phoneme codes are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz targets for the MBROLA voice's front end, one per input it reads:
 // FUZZ_TARGET picks the normaliser (the input is a text) or one of the five
 // data-file loaders (the input is the file). Whatever was loaded is then

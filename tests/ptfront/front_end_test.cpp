@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole front end with the voice's own data files: the phoneme lines
 // that go to the synthesiser.
 #include "ptfront/front_end.h"

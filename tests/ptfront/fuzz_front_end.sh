@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the MBROLA voice's normaliser and its five data-file loaders with
 # libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer, the six
 # targets side by side, each seeded with the voice's own data file.

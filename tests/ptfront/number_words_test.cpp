@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number-word table: one recording per word, and the two written forms
 // of a number.
 #include "ptfront/number_words.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech service when its outside engine fails in the middle of a run:
 // the built-in voice takes over for the rest of it and says so once. The
 // engine is speech-dispatcher, a private daemon that the test kills.

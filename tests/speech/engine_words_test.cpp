@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech service with an outside voice chosen (espeak-ng, in-process):
 // what the built-in voice takes from recordings (letters, spelled text,
 // the line editor's words, numbers, dates and times) is said by that voice,

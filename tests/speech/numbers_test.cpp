@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers in words, their word files, and dates and times as heard.
 #include "speech/numbers.h"
 

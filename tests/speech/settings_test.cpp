@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where AUDIRA.INI is found, the "@" expansion, the speed-level keys and
 // their conversions, and the start and stop of the speech service.
 #include "speech/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How texts are cut into pieces and heard, recorded messages and keys that
 // cut speech.
 #include "speech/speak.h"

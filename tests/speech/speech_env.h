@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the speech tests: a private system directory, a letters
 // directory of short recorded sounds, the event trace and the silent sound
 // device. Include it in one test file per executable; the environment is set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialling tones measured from the sound the device was given, and opening
 // targets with a recording program of our own standing in for the browser,
 // the document programs and the desktop's opener.
