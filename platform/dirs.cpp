@@ -290,4 +290,25 @@ const std::string& SettingsFileProblem() {
   return g_settings_problem;
 }
 
+DocumentPlace PlaceBesideText(const std::string& document_name, const std::string& text_on_disk,
+                              size_t stem_octets) {
+  DocumentPlace place;
+  const std::string path = Cp1252ToUtf8(document_name);
+  const std::string& where = text_on_disk.empty() ? path : text_on_disk;
+  const size_t folder_end = where.rfind('/');
+  place.folder = folder_end == std::string::npos ? "." : where.substr(0, folder_end);
+  if (place.folder.empty()) place.folder = "/";
+  if (char* real = realpath(place.folder.c_str(), nullptr)) {
+    place.folder = real;
+    std::free(real);
+  }
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  if (name.empty()) name = "documento";
+  place.stem = Utf8Prefix(Utf8ToCp1252(name), SIZE_MAX, stem_octets);
+  return place;
+}
+
 }  // namespace platform

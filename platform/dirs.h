@@ -95,4 +95,17 @@ void DropReplacement(Replacement& r);
 // directory is read only for a name that is missing.
 std::string ExistingFileAnyCase(const std::string& path);
 
+// Where a document made from a printed text goes: the text's folder (its
+// real path, so that the name said at the end tells where to look; "." for
+// a text without one) and the text's name without its extension ("documento"
+// when nothing is left), in UTF-8 of at most `stem_octets` bytes.
+// `document_name` is CP1252; `text_on_disk` is the text's own path bytes
+// when known, since a folder whose name is not UTF-8 is found only by them.
+struct DocumentPlace {
+  std::string folder;
+  std::string stem;
+};
+DocumentPlace PlaceBesideText(const std::string& document_name, const std::string& text_on_disk,
+                              size_t stem_octets);
+
 }  // namespace platform

@@ -55,18 +55,6 @@ void OnPdfError(HPDF_STATUS, HPDF_STATUS, void*) {
   g_doc.pdf_failed = true;
 }
 
-// The first `chars` characters of CP1252 `text` as UTF-8 of at most `octets`
-// bytes, cut between characters.
-std::string Utf8Prefix(std::string_view cp1252, size_t chars, size_t octets) {
-  std::string out;
-  for (size_t i = 0; i < cp1252.size() && i < chars; ++i) {
-    const std::string c = Cp1252ToUtf8(cp1252.substr(i, 1));
-    if (out.size() + c.size() > octets) break;
-    out += c;
-  }
-  return out;
-}
-
 bool MakeTempFile(const std::string& directory, std::string& path) {
   std::string templ = directory + "/.foliante-XXXXXX";
   std::vector<char> buffer(templ.begin(), templ.end());
@@ -99,25 +87,10 @@ bool MakePdfFile(const std::string& directory) {
 // The PDF lands beside the printed text under the text's name with ".pdf",
 // or in the home directory when that folder takes no new file.
 bool OpenPdfFile(const std::string& document_name, const std::string& text_on_disk) {
-  const std::string path = Cp1252ToUtf8(document_name);
-  // A folder whose name is not UTF-8 is found only by its own bytes.
-  const std::string& where = text_on_disk.empty() ? path : text_on_disk;
-  const size_t folder_end = where.rfind('/');
-  std::string dir = folder_end == std::string::npos ? "." : where.substr(0, folder_end);
-  if (dir.empty()) dir = "/";
-  // The name is said at the end: a full one tells where to look.
-  if (char* real = realpath(dir.c_str(), nullptr)) {
-    dir = real;
-    std::free(real);
-  }
-  const size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  if (name.empty()) name = "documento";
-  const std::string stem = Utf8Prefix(Utf8ToCp1252(name), SIZE_MAX, kPdfStemOctets);
-  if (MakePdfFile(dir)) {
-    g_doc.pdf_stem = dir + "/" + stem;
+  const DocumentPlace place = PlaceBesideText(document_name, text_on_disk, kPdfStemOctets);
+  const std::string& stem = place.stem;
+  if (MakePdfFile(place.folder)) {
+    g_doc.pdf_stem = place.folder + "/" + stem;
     return true;
   }
   const std::string home = HomeDirectory();

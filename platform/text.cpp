@@ -377,4 +377,14 @@ ParsedInteger ParseInteger(std::string_view text, IntegerRules rules) {
   return result;
 }
 
+std::string Utf8Prefix(std::string_view cp1252, size_t chars, size_t octets) {
+  std::string out;
+  for (size_t i = 0; i < cp1252.size() && i < chars; ++i) {
+    const std::string c = Cp1252ToUtf8(cp1252.substr(i, 1));
+    if (out.size() + c.size() > octets) break;
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -97,4 +97,8 @@ struct ParsedInteger {
 };
 ParsedInteger ParseInteger(std::string_view text, IntegerRules rules = {});
 
+// The first `chars` characters of CP1252 `cp1252` as UTF-8 of at most
+// `octets` bytes, cut between characters.
+std::string Utf8Prefix(std::string_view cp1252, size_t chars, size_t octets);
+
 }  // namespace platform
