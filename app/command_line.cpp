@@ -18,28 +18,25 @@
 CommandLine ReadCommandLine(int argc, char** argv) {
   CommandLine line;
   int at = 1;
-  for (; at < argc; ++at) {
+  // Only the first argument can be an option: each one ends the reading,
+  // and "--" or a name ends the options.
+  if (at < argc) {
     const char* arg = argv[at];
     if (std::strcmp(arg, "--") == 0) {
       ++at;
-      break;
-    }
-    if (arg[0] != '-' || arg[1] == '\0') break;
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      line.Action = CommandAction::Help;
+    } else if (arg[0] == '-' && arg[1] != '\0') {
+      if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+        line.Action = CommandAction::Help;
+      } else if (std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-V") == 0) {
+        line.Action = CommandAction::Version;
+      } else if (std::strcmp(arg, "--vozes") == 0) {
+        line.Action = CommandAction::Voices;
+      } else {
+        line.Action = CommandAction::BadOption;
+        line.Error = std::string("opção desconhecida: ") + arg;
+      }
       return line;
     }
-    if (std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-V") == 0) {
-      line.Action = CommandAction::Version;
-      return line;
-    }
-    if (std::strcmp(arg, "--vozes") == 0) {
-      line.Action = CommandAction::Voices;
-      return line;
-    }
-    line.Action = CommandAction::BadOption;
-    line.Error = std::string("opção desconhecida: ") + arg;
-    return line;
   }
   if (at < argc) {
     line.File = argv[at];
