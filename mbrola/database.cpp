@@ -63,82 +63,121 @@ bool Fail(std::string& error, const std::string& why) {
   return false;
 }
 
-}  // namespace
+// The header's counts and the checksum it promises.
+struct Header {
+  uint32_t rate, phonemes, diphones, samples, marks, aliases, f0_mhz, info, sum;
+};
 
-bool ParseDatabase(const uint8_t* data, size_t size, Database& db, std::string& error) {
-  db = Database{};
+// The header alone: every count within its limit, the file exactly as long
+// as the counts make it and its checksum right, before any section is read.
+bool ReadHeader(const uint8_t* data, size_t size, Header& h, std::string& error) {
   if (size < kHeaderSize || std::memcmp(data, kMagic, sizeof kMagic) != 0)
     return Fail(error, "not a diphone database (bad signature)");
   if (Get32(data + 8) != kVersion) return Fail(error, "unsupported database version");
-  const uint32_t rate = Get32(data + 12), phonemes = Get32(data + 16), diphones = Get32(data + 20),
-                 samples = Get32(data + 24), marks = Get32(data + 28), aliases = Get32(data + 32),
-                 f0_mhz = Get32(data + 36), info = Get32(data + 40), sum = Get32(data + 44);
-  if (rate < 8000 || rate > 48000) return Fail(error, "sample rate out of range");
-  if (phonemes == 0 || phonemes > kMaxPhonemes) return Fail(error, "phoneme count out of range");
-  if (aliases > kMaxPhonemes) return Fail(error, "alias count out of range");
-  if (diphones > phonemes * phonemes) return Fail(error, "diphone count out of range");
-  if (samples > kMaxSamples || marks > kMaxSamples || info > 65536)
+  h = {Get32(data + 12), Get32(data + 16), Get32(data + 20), Get32(data + 24), Get32(data + 28),
+       Get32(data + 32), Get32(data + 36), Get32(data + 40), Get32(data + 44)};
+  if (h.rate < 8000 || h.rate > 48000) return Fail(error, "sample rate out of range");
+  if (h.phonemes == 0 || h.phonemes > kMaxPhonemes)
+    return Fail(error, "phoneme count out of range");
+  if (h.aliases > kMaxPhonemes) return Fail(error, "alias count out of range");
+  if (h.diphones > h.phonemes * h.phonemes) return Fail(error, "diphone count out of range");
+  if (h.samples > kMaxSamples || h.marks > kMaxSamples || h.info > 65536)
     return Fail(error, "section size out of range");
-  if (f0_mhz < 40000 || f0_mhz > 1000000) return Fail(error, "natural pitch out of range");
-  const uint64_t expected = kHeaderSize + uint64_t(phonemes) * kNameSize +
-                            uint64_t(aliases) * kAliasSize + uint64_t(diphones) * kDiphoneSize +
-                            uint64_t(marks) * 4 + uint64_t(samples) * 2 + info;
+  if (h.f0_mhz < 40000 || h.f0_mhz > 1000000) return Fail(error, "natural pitch out of range");
+  const uint64_t expected = kHeaderSize + uint64_t(h.phonemes) * kNameSize +
+                            uint64_t(h.aliases) * kAliasSize + uint64_t(h.diphones) * kDiphoneSize +
+                            uint64_t(h.marks) * 4 + uint64_t(h.samples) * 2 + h.info;
   if (expected != size) return Fail(error, "file size does not match its header (truncated?)");
-  if (Checksum(data + kHeaderSize, size - kHeaderSize) != sum)
+  if (Checksum(data + kHeaderSize, size - kHeaderSize) != h.sum)
     return Fail(error, "checksum mismatch (damaged file)");
+  return true;
+}
 
-  db.rate = rate;
-  db.natural_f0 = f0_mhz / 1000.0;
-  const uint8_t* p = data + kHeaderSize;
-  db.phonemes.resize(phonemes);
-  for (uint32_t i = 0; i < phonemes; ++i, p += kNameSize) {
+// The phoneme names, each well formed and none twice; `p` moves past them.
+bool ReadPhonemes(const uint8_t*& p, uint32_t count, Database& db, std::string& error) {
+  db.phonemes.resize(count);
+  for (uint32_t i = 0; i < count; ++i, p += kNameSize) {
     if (!GetName(p, db.phonemes[i])) return Fail(error, "bad phoneme name");
     for (uint32_t j = 0; j < i; ++j)
       if (db.phonemes[j] == db.phonemes[i]) return Fail(error, "phoneme named twice");
   }
-  db.aliases.resize(aliases);
-  for (uint32_t i = 0; i < aliases; ++i, p += kAliasSize) {
+  return true;
+}
+
+// The aliases: each names a phoneme there is, under a name no phoneme and
+// no other alias has, so that a name always finds one phoneme.
+bool ReadAliases(const uint8_t*& p, uint32_t count, Database& db, std::string& error) {
+  db.aliases.resize(count);
+  for (uint32_t i = 0; i < count; ++i, p += kAliasSize) {
     Alias& a = db.aliases[i];
     if (!GetName(p, a.name)) return Fail(error, "bad alias name");
     a.target = Get32(p + kNameSize);
-    if (a.target >= phonemes) return Fail(error, "alias of an unknown phoneme");
+    if (a.target >= db.phonemes.size()) return Fail(error, "alias of an unknown phoneme");
     for (const std::string& name : db.phonemes)
       if (name == a.name) return Fail(error, "alias hides a phoneme");
     for (uint32_t j = 0; j < i; ++j)
       if (db.aliases[j].name == a.name) return Fail(error, "alias named twice");
   }
-  db.table.assign(size_t(phonemes) * phonemes, -1);
-  db.diphones.resize(diphones);
-  for (uint32_t i = 0; i < diphones; ++i, p += kDiphoneSize) {
+  return true;
+}
+
+Diphone GetDiphone(const uint8_t* p) {
+  Diphone d;
+  d.left = Get16(p);
+  d.right = Get16(p + 2);
+  d.flags = Get16(p + 4);
+  d.sample_offset = Get32(p + 8);
+  d.length = Get32(p + 12);
+  d.begin = Get32(p + 16);
+  d.centre = Get32(p + 20);
+  d.end = Get32(p + 24);
+  d.mark_offset = Get32(p + 28);
+  d.mark_count = Get32(p + 32);
+  return d;
+}
+
+// A diphone's sound and pitch marks lie inside their sections and its
+// boundaries are in order within its sound.
+bool CheckDiphoneSpans(const Diphone& d, const Header& h, std::string& error) {
+  if (uint64_t(d.sample_offset) + d.length > h.samples)
+    return Fail(error, "diphone sound outside the file");
+  if (!(d.begin <= d.centre && d.centre <= d.end && d.end <= d.length && d.begin < d.end))
+    return Fail(error, "diphone boundaries out of order");
+  if (d.mark_count == 0 || uint64_t(d.mark_offset) + d.mark_count > h.marks)
+    return Fail(error, "diphone pitch marks outside the file");
+  return true;
+}
+
+// The diphone table, filling the lookup by pair as it goes: each diphone of
+// two known phonemes, no pair twice.
+bool ReadDiphones(const uint8_t*& p, const Header& h, Database& db, std::string& error) {
+  db.table.assign(size_t(h.phonemes) * h.phonemes, -1);
+  db.diphones.resize(h.diphones);
+  for (uint32_t i = 0; i < h.diphones; ++i, p += kDiphoneSize) {
     Diphone& d = db.diphones[i];
-    d.left = Get16(p);
-    d.right = Get16(p + 2);
-    d.flags = Get16(p + 4);
-    d.sample_offset = Get32(p + 8);
-    d.length = Get32(p + 12);
-    d.begin = Get32(p + 16);
-    d.centre = Get32(p + 20);
-    d.end = Get32(p + 24);
-    d.mark_offset = Get32(p + 28);
-    d.mark_count = Get32(p + 32);
-    if (d.left >= phonemes || d.right >= phonemes) return Fail(error, "diphone of unknown phoneme");
-    int32_t& slot = db.table[size_t(d.left) * phonemes + d.right];
+    d = GetDiphone(p);
+    if (d.left >= h.phonemes || d.right >= h.phonemes)
+      return Fail(error, "diphone of unknown phoneme");
+    int32_t& slot = db.table[size_t(d.left) * h.phonemes + d.right];
     if (slot >= 0) return Fail(error, "diphone given twice");
     slot = int32_t(i);
-    if (uint64_t(d.sample_offset) + d.length > samples)
-      return Fail(error, "diphone sound outside the file");
-    if (!(d.begin <= d.centre && d.centre <= d.end && d.end <= d.length && d.begin < d.end))
-      return Fail(error, "diphone boundaries out of order");
-    if (d.mark_count == 0 || uint64_t(d.mark_offset) + d.mark_count > marks)
-      return Fail(error, "diphone pitch marks outside the file");
+    if (!CheckDiphoneSpans(d, h, error)) return false;
   }
-  db.marks.resize(marks);
+  return true;
+}
+
+void ReadMarks(const uint8_t*& p, uint32_t count, Database& db) {
+  db.marks.resize(count);
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(db.marks.data(), p, size_t(marks) * 4);
-    p += size_t(marks) * 4;
+    std::memcpy(db.marks.data(), p, size_t(count) * 4);
+    p += size_t(count) * 4;
   } else {
-    for (uint32_t i = 0; i < marks; ++i, p += 4) db.marks[i] = Get32(p);
+    for (uint32_t i = 0; i < count; ++i, p += 4) db.marks[i] = Get32(p);
   }
+}
+
+// Within each diphone the marks rise and stay inside its sound.
+bool CheckMarkOrder(const Database& db, std::string& error) {
   for (const Diphone& d : db.diphones) {
     uint32_t last = 0;
     for (uint32_t k = 0; k < d.mark_count; ++k) {
@@ -147,14 +186,35 @@ bool ParseDatabase(const uint8_t* data, size_t size, Database& db, std::string& 
       last = at;
     }
   }
-  db.samples.resize(samples);
+  return true;
+}
+
+void ReadSamples(const uint8_t*& p, uint32_t count, Database& db) {
+  db.samples.resize(count);
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(db.samples.data(), p, size_t(samples) * 2);
-    p += size_t(samples) * 2;
+    std::memcpy(db.samples.data(), p, size_t(count) * 2);
+    p += size_t(count) * 2;
   } else {
-    for (uint32_t i = 0; i < samples; ++i, p += 2) db.samples[i] = int16_t(Get16(p));
+    for (uint32_t i = 0; i < count; ++i, p += 2) db.samples[i] = int16_t(Get16(p));
   }
-  db.info.assign(reinterpret_cast<const char*>(p), info);
+}
+
+}  // namespace
+
+bool ParseDatabase(const uint8_t* data, size_t size, Database& db, std::string& error) {
+  db = Database{};
+  Header h{};
+  if (!ReadHeader(data, size, h, error)) return false;
+  db.rate = h.rate;
+  db.natural_f0 = h.f0_mhz / 1000.0;
+  const uint8_t* p = data + kHeaderSize;
+  if (!ReadPhonemes(p, h.phonemes, db, error) || !ReadAliases(p, h.aliases, db, error) ||
+      !ReadDiphones(p, h, db, error))
+    return false;
+  ReadMarks(p, h.marks, db);
+  if (!CheckMarkOrder(db, error)) return false;
+  ReadSamples(p, h.samples, db);
+  db.info.assign(reinterpret_cast<const char*>(p), h.info);
   return true;
 }
 
