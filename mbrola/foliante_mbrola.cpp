@@ -101,63 +101,77 @@ void Drain(std::vector<short>& pcm) {
   while ((n = read_MBR(buf, 16000)) > 0) pcm.insert(pcm.end(), buf, buf + n);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 3 &&
-      (std::strcmp(argv[1], "--phonemes") == 0 || std::strcmp(argv[1], "--diphones") == 0))
-    return List(argv[1], argv[2]);
+// What a synthesis run is asked for on the command line.
+struct Options {
   bool no_error = false;
   double time = 1, freq = 1, volume = 1, rate = 0;
+  const char* database = nullptr;
+  const char* input = nullptr;
+  const char* output = nullptr;
+};
+
+// An option that takes a value: its value within the option's range.
+bool SetOption(const char* option, const char* value, Options& o) {
+  return std::strcmp(option, "-t") == 0   ? Ratio(value, o.time, 0.05, 20)
+         : std::strcmp(option, "-f") == 0 ? Ratio(value, o.freq, 0.05, 20)
+         : std::strcmp(option, "-v") == 0 ? Ratio(value, o.volume, 0, 100)
+         : std::strcmp(option, "-l") == 0 ? Ratio(value, o.rate, 4000, 96000)
+                                          : false;
+}
+
+// The options, then exactly the database, the input and the output; "-"
+// alone is a name, not an option.
+bool ParseOptions(int argc, char** argv, Options& o) {
   int i = 1;
   for (; i < argc && argv[i][0] == '-' && argv[i][1]; ++i) {
-    const char* o = argv[i];
-    if (std::strcmp(o, "-e") == 0) {
-      no_error = true;
+    if (std::strcmp(argv[i], "-e") == 0) {
+      o.no_error = true;
       continue;
     }
-    if (i + 1 >= argc) return Usage();
-    const char* v = argv[++i];
-    bool ok = std::strcmp(o, "-t") == 0   ? Ratio(v, time, 0.05, 20)
-              : std::strcmp(o, "-f") == 0 ? Ratio(v, freq, 0.05, 20)
-              : std::strcmp(o, "-v") == 0 ? Ratio(v, volume, 0, 100)
-              : std::strcmp(o, "-l") == 0 ? Ratio(v, rate, 4000, 96000)
-                                          : false;
-    if (!ok) return Usage();
+    if (i + 1 >= argc || !SetOption(argv[i], argv[i + 1], o)) return false;
+    ++i;
   }
-  if (argc - i != 3) return Usage();
-  const char* database = argv[i];
-  const char* input = argv[i + 1];
-  const char* output = argv[i + 2];
+  if (argc - i != 3) return false;
+  o.database = argv[i];
+  o.input = argv[i + 1];
+  o.output = argv[i + 2];
+  return true;
+}
 
-  std::FILE* in = std::strcmp(input, "-") == 0 ? stdin : std::fopen(input, "rb");
-  if (!in) {
-    std::fprintf(stderr, "foliante-mbrola: cannot read %s\n", input);
-    return 1;
-  }
-  char why[512];
-  if (init_MBR(const_cast<char*>(database)) < 0) {
+// Loads the database and sets the synthesiser as the options ask; the
+// ratios go in as the phoneme lines' own commands, which a line can change.
+bool StartSynthesiser(const Options& o) {
+  if (init_MBR(const_cast<char*>(o.database)) < 0) {
+    char why[512];
     lastErrorStr_MBR(why, sizeof why);
     std::fprintf(stderr, "foliante-mbrola: %s\n", why);
-    if (in != stdin) std::fclose(in);
-    return 1;
+    return false;
   }
-  setNoError_MBR(no_error ? 1 : 0);
-  setVolumeRatio_MBR(float(volume));
-  if (rate > 0) setFreq_MBR(int(rate));
-  std::string ratios = ";; T=" + std::to_string(time) + "\n;; F=" + std::to_string(freq) + "\n";
+  setNoError_MBR(o.no_error ? 1 : 0);
+  setVolumeRatio_MBR(float(o.volume));
+  if (o.rate > 0) setFreq_MBR(int(o.rate));
+  std::string ratios = ";; T=" + std::to_string(o.time) + "\n;; F=" + std::to_string(o.freq) + "\n";
   write_MBR(ratios.data());
+  return true;
+}
 
-  std::vector<short> pcm;
-  int status = 0;
+const char* ReadProblem(LineRead got) {
+  return got == LineRead::kTooLong ? "line longer than 4096 characters"
+         : got == LineRead::kNul   ? "a NUL character in the line"
+         : got == LineRead::kError ? "read error"
+                                   : nullptr;
+}
+
+// Feeds the input to the synthesiser a line at a time, gathering the sound
+// as it comes. At the first line it cannot read or the synthesiser refuses,
+// names that line and returns false.
+bool SpeakLines(std::FILE* in, const char* input, std::vector<short>& pcm) {
+  char why[512];
   size_t line_no = 0;
   std::string line;
   for (LineRead got; (got = ReadLine(in, line)) != LineRead::kEnd;) {
     ++line_no;
-    const char* problem = got == LineRead::kTooLong ? "line longer than 4096 characters"
-                          : got == LineRead::kNul   ? "a NUL character in the line"
-                          : got == LineRead::kError ? "read error"
-                                                    : nullptr;
+    const char* problem = ReadProblem(got);
     line += '\n';
     if (!problem && write_MBR(line.data()) < 0) {
       lastErrorStr_MBR(why, sizeof why);
@@ -165,17 +179,39 @@ int main(int argc, char** argv) {
     }
     if (problem) {
       std::fprintf(stderr, "foliante-mbrola: %s line %zu: %s\n", input, line_no, problem);
-      status = 1;
-      break;
+      return false;
     }
     Drain(pcm);
   }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 &&
+      (std::strcmp(argv[1], "--phonemes") == 0 || std::strcmp(argv[1], "--diphones") == 0))
+    return List(argv[1], argv[2]);
+  Options o;
+  if (!ParseOptions(argc, argv, o)) return Usage();
+
+  std::FILE* in = std::strcmp(o.input, "-") == 0 ? stdin : std::fopen(o.input, "rb");
+  if (!in) {
+    std::fprintf(stderr, "foliante-mbrola: cannot read %s\n", o.input);
+    return 1;
+  }
+  if (!StartSynthesiser(o)) {
+    if (in != stdin) std::fclose(in);
+    return 1;
+  }
+  std::vector<short> pcm;
+  int status = SpeakLines(in, o.input, pcm) ? 0 : 1;
   if (in != stdin) std::fclose(in);
   if (status == 0) {
     flush_MBR();
     Drain(pcm);
-    if (!WriteWave(output, pcm, getFreq_MBR())) {
-      std::fprintf(stderr, "foliante-mbrola: cannot write %s\n", output);
+    if (!WriteWave(o.output, pcm, getFreq_MBR())) {
+      std::fprintf(stderr, "foliante-mbrola: cannot write %s\n", o.output);
       status = 1;
     }
   }
