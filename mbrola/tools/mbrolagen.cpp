@@ -336,56 +336,76 @@ size_t PairIndex(int i, int j, int n) {
   return size_t(i) * size_t(n) + size_t(j);
 }
 
+// How far a diphone's marks move at its two ends (0 its begin, 1 its end),
+// where that end could be lined up.
+struct Shift {
+  long lag[2] = {0, 0};
+  bool known[2] = {false, false};
+};
+
+// How far a diphone's waveform at `edge` must move to line up with its
+// phoneme's reference period: two periods around the voiced mark nearest
+// the edge. The first diphone to come to a phoneme gives the reference and
+// does not move. False where no voiced mark is near the edge.
+bool LineUp(const Cut& c, uint32_t edge, std::vector<float>& ref, double period, long& lag) {
+  const long p = std::lround(period);
+  const long m = MarkNear(c, edge, period);
+  if (m < 0) return false;
+  lag = 0;
+  if (ref.empty()) {
+    for (long q = m - p; q < m + p; ++q)
+      ref.push_back(q >= 0 && q < long(c.pcm.size()) ? c.pcm[size_t(q)] : 0.f);
+  } else {
+    lag = Lag(ref, c.pcm, m, p);
+  }
+  return true;
+}
+
+// Moves a diphone's marks by its shift, which changes linearly from begin
+// to end; an end that could not be lined up takes the other's shift. A mark
+// moved outside the sound or onto the one before is dropped; a diphone that
+// would keep none keeps its marks unmoved.
+void MoveMarks(Cut& c, const Shift& s) {
+  long b = s.lag[0], e = s.lag[1];
+  if (!s.known[0]) b = e;
+  if (!s.known[1]) e = b;
+  std::vector<uint32_t> moved;
+  for (uint32_t m : c.marks) {
+    double at = double(m & ~mbr::kMarkVoiced);
+    double t = std::clamp((at - c.begin) / double(c.end - c.begin), 0.0, 1.0);
+    long q = std::lround(at + b + (e - b) * t);
+    if (q < 0 || q >= long(c.pcm.size())) continue;
+    if (!moved.empty() && q <= long(moved.back() & ~mbr::kMarkVoiced)) continue;
+    moved.push_back(uint32_t(q) | (m & mbr::kMarkVoiced));
+  }
+  if (!moved.empty()) c.marks = moved;
+}
+
 // Diphones meet in the middle of a phoneme; for their grains to add up
 // there, a steady phoneme's marks must sit at the same point of its period
 // in every diphone. Each diphone's marks are moved to line up, at each
 // steady end, with one reference period of that phoneme; in between the
-// shift changes gradually.
+// shift changes gradually. The shifts are all measured before any mark
+// moves.
 void AlignMarks(std::vector<Cut>& cuts, const std::vector<bool>& have, int n, double period) {
-  const long p = std::lround(period);
   std::vector<std::vector<float>> refs(static_cast<size_t>(n));
-  std::vector<long> shift_begin(cuts.size(), 0), shift_end(cuts.size(), 0);
-  std::vector<bool> known_begin(cuts.size(), false), known_end(cuts.size(), false);
+  std::vector<Shift> shifts(cuts.size());
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       const size_t k = PairIndex(i, j, n);
       if (!have[k]) continue;
-      Cut& c = cuts[k];
+      const Cut& c = cuts[k];
+      const int ends[2] = {i, j};
+      const uint32_t edges[2] = {c.begin, c.end};
       for (int side = 0; side < 2; ++side) {
-        const int ph = side == 0 ? i : j;
-        if (!Steady(mbr::kPhonemes[ph])) continue;
-        long m = MarkNear(c, side == 0 ? c.begin : c.end, period);
-        if (m < 0) continue;
-        std::vector<float>& ref = refs[size_t(ph)];
-        long lag = 0;
-        if (ref.empty()) {
-          for (long q = m - p; q < m + p; ++q)
-            ref.push_back(q >= 0 && q < long(c.pcm.size()) ? c.pcm[size_t(q)] : 0.f);
-        } else {
-          lag = Lag(ref, c.pcm, m, p);
-        }
-        (side == 0 ? shift_begin : shift_end)[k] = lag;
-        (side == 0 ? known_begin : known_end)[k] = true;
+        if (!Steady(mbr::kPhonemes[ends[side]])) continue;
+        shifts[k].known[side] =
+            LineUp(c, edges[side], refs[size_t(ends[side])], period, shifts[k].lag[side]);
       }
     }
   }
-  for (size_t k = 0; k < cuts.size(); ++k) {
-    if (!have[k]) continue;
-    Cut& c = cuts[k];
-    long b = shift_begin[k], e = shift_end[k];
-    if (!known_begin[k]) b = e;
-    if (!known_end[k]) e = b;
-    std::vector<uint32_t> moved;
-    for (uint32_t m : c.marks) {
-      double at = double(m & ~mbr::kMarkVoiced);
-      double t = std::clamp((at - c.begin) / double(c.end - c.begin), 0.0, 1.0);
-      long q = std::lround(at + b + (e - b) * t);
-      if (q < 0 || q >= long(c.pcm.size())) continue;
-      if (!moved.empty() && q <= long(moved.back() & ~mbr::kMarkVoiced)) continue;
-      moved.push_back(uint32_t(q) | (m & mbr::kMarkVoiced));
-    }
-    if (!moved.empty()) c.marks = moved;
-  }
+  for (size_t k = 0; k < cuts.size(); ++k)
+    if (have[k]) MoveMarks(cuts[k], shifts[k]);
 }
 
 // The gain of every sample of a diphone. A steady phoneme is brought to its
@@ -443,85 +463,110 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mbrolagen OUTPUT_FILE\n");
-    return 2;
-  }
+// The library at a level pitch and a slow rate: long, steady phonemes that
+// join anywhere.
+bool StartEspeak() {
   g_native_rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
                                     espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT);
   if (g_native_rate <= 0 || espeak_SetVoiceByName("pt-br") != EE_OK) {
     std::fprintf(stderr, "mbrolagen: espeak-ng's pt-br voice is not available\n");
-    return 1;
+    return false;
   }
   espeak_SetSynthCallback(Collect);
-  // A level pitch at a slow rate: long, steady phonemes that join anywhere.
   espeak_SetParameter(espeakRANGE, 0, 0);
   espeak_SetParameter(espeakRATE, 110, 0);
+  return true;
+}
 
+// The voice's pitch period, measured in the middle of a stressed vowel.
+bool MeasureVoicePeriod(double& period) {
   Rendering calibration;
   if (!Render("'a", calibration) || calibration.phonemes.empty()) {
     std::fprintf(stderr, "mbrolagen: espeak-ng rendered nothing\n");
-    return 1;
+    return false;
   }
   const double mid = (calibration.phonemes[0].at + calibration.end) / 2;
-  const double period = MeasurePeriod(calibration.pcm, long(mid) - 400, 800);
+  period = MeasurePeriod(calibration.pcm, long(mid) - 400, 800);
   if (period <= 0) {
     std::fprintf(stderr, "mbrolagen: no pitch found in espeak-ng's vowel\n");
-    return 1;
+    return false;
   }
+  return true;
+}
 
-  const int n = int(std::size(mbr::kPhonemes));
-  std::vector<Cut> cuts(size_t(n) * size_t(n));
-  std::vector<bool> have(size_t(n) * size_t(n), false);
-  int rendered = 0, substituted = 0;
+// Renders one pair and cuts its diphone into `out`, in the second variant
+// of its context where the first does not come out as asked.
+bool RenderPair(const mbr::PhonemeInfo& a, const mbr::PhonemeInfo& b, double period, Cut& out) {
+  for (int variant = 0; variant < 2; ++variant) {
+    Plan plan = MakePlan(a, b, variant);
+    Rendering r;
+    if (!Render(PlanText(plan), r) || !AsAsked(plan, r)) continue;
+    if (CutDiphone(a, b, r, plan, period, out)) return true;
+  }
+  return false;
+}
+
+// Every pair but silence to silence, which needs no sound; `have` marks
+// those the library rendered. Returns how many it did.
+int RenderPairs(std::vector<Cut>& cuts, std::vector<bool>& have, int n, double period) {
+  int rendered = 0;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      const mbr::PhonemeInfo& a = mbr::kPhonemes[i];
-      const mbr::PhonemeInfo& b = mbr::kPhonemes[j];
-      if (i == 0 && j == 0) continue;  // silence to silence needs no sound
-      for (int variant = 0; variant < 2 && !have[PairIndex(i, j, n)]; ++variant) {
-        Plan plan = MakePlan(a, b, variant);
-        Rendering r;
-        if (!Render(PlanText(plan), r) || !AsAsked(plan, r)) continue;
-        if (CutDiphone(a, b, r, plan, period, cuts[PairIndex(i, j, n)])) {
-          have[PairIndex(i, j, n)] = true;
-          ++rendered;
-        }
+      if (i == 0 && j == 0) continue;
+      const size_t k = PairIndex(i, j, n);
+      if (RenderPair(mbr::kPhonemes[i], mbr::kPhonemes[j], period, cuts[k])) {
+        have[k] = true;
+        ++rendered;
       }
     }
   }
-  AlignMarks(cuts, have, n, period);
+  return rendered;
+}
 
-  // A pair the library would not render takes the sound of the nearest pair
-  // it did: the same phonemes with their stand-ins (PhonemeInfo::stand_in).
-  // A second round may take a substitute's sound.
-  for (int round = 0; round < 2; ++round)
+// Gives pair i-j the sound of the first of its stand-in pairs that has
+// one: a rendered pair, or with `any` a substitute too. The copy remembers
+// the rendered pair its sound came from.
+bool TakeStandIn(std::vector<Cut>& cuts, const std::vector<bool>& have, int i, int j, int n,
+                 bool any) {
+  const int si = mbr::StandIn(i), sj = mbr::StandIn(j);
+  const int candidates[3][2] = {{i, sj}, {si, j}, {si, sj}};
+  for (const auto& c : candidates) {
+    const size_t k = PairIndex(c[0], c[1], n);
+    if (!have[k] && !(any && !cuts[k].pcm.empty())) continue;
+    Cut& cut = cuts[PairIndex(i, j, n)];
+    cut = cuts[k];
+    cut.substitute = true;
+    cut.from_pair = cuts[k].substitute ? cuts[k].from_pair : int(k);
+    return true;
+  }
+  return false;
+}
+
+// A pair the library would not render takes the sound of the nearest pair
+// it did: the same phonemes with their stand-ins (PhonemeInfo::stand_in).
+// A second round may take a substitute's sound; a pair still without one
+// is named. Returns how many pairs took another's sound.
+int SubstituteMissing(std::vector<Cut>& cuts, const std::vector<bool>& have, int n) {
+  int substituted = 0;
+  for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < n; ++j) {
-        if ((i == 0 && j == 0) || have[PairIndex(i, j, n)] || !cuts[PairIndex(i, j, n)].pcm.empty())
-          continue;
-        int si = mbr::StandIn(i), sj = mbr::StandIn(j);
-        int candidates[3][2] = {{i, sj}, {si, j}, {si, sj}};
-        for (auto& c : candidates) {
-          size_t k = PairIndex(c[0], c[1], n);
-          if (have[k] || (round > 0 && !cuts[k].pcm.empty())) {
-            cuts[PairIndex(i, j, n)] = cuts[k];
-            cuts[PairIndex(i, j, n)].substitute = true;
-            cuts[PairIndex(i, j, n)].from_pair = cuts[k].substitute ? cuts[k].from_pair : int(k);
-            ++substituted;
-            break;
-          }
-        }
-        if (round > 0 && cuts[PairIndex(i, j, n)].pcm.empty())
+        const size_t k = PairIndex(i, j, n);
+        if ((i == 0 && j == 0) || have[k] || !cuts[k].pcm.empty()) continue;
+        if (TakeStandIn(cuts, have, i, j, n, round > 0)) ++substituted;
+        if (round > 0 && cuts[k].pcm.empty())
           std::fprintf(stderr, "mbrolagen: no sound for %s-%s\n", mbr::kPhonemes[i].name,
                        mbr::kPhonemes[j].name);
       }
     }
+  }
+  return substituted;
+}
 
-  // Each phoneme's level at the cut, over every diphone that has it.
+// Each phoneme's level at the cut: the median over every rendered diphone
+// that has it.
+std::vector<double> PhonemeLevels(const std::vector<Cut>& cuts, const std::vector<bool>& have,
+                                  int n) {
   std::vector<std::vector<double>> levels(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
@@ -532,9 +577,42 @@ int main(int argc, char** argv) {
       }
   std::vector<double> level(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) level[size_t(i)] = Median(levels[size_t(i)]);
+  return level;
+}
+
+// Appends pair i-j's diphone, its samples levelled and scaled, its marks.
+// A substitute is levelled as the pair whose sound it took.
+void AddDiphone(mbr::Database& db, const Cut& c, int i, int j, int n,
+                const std::vector<double>& level, double scale) {
+  const int left = c.substitute ? c.from_pair / n : i;
+  const int right = c.substitute ? c.from_pair % n : j;
+  const std::vector<double> gains = Gains(c, left, right, level);
+  mbr::Diphone d;
+  d.left = uint16_t(i);
+  d.right = uint16_t(j);
+  d.flags = c.substitute ? mbr::kSubstitute : 0;
+  d.sample_offset = uint32_t(db.samples.size());
+  d.length = uint32_t(c.pcm.size());
+  d.begin = c.begin;
+  d.centre = c.centre;
+  d.end = c.end;
+  d.mark_offset = uint32_t(db.marks.size());
+  d.mark_count = uint32_t(c.marks.size());
+  for (size_t k = 0; k < c.pcm.size(); ++k) {
+    double v = c.pcm[k] * scale * gains[k];
+    db.samples.push_back(int16_t(std::clamp(std::lround(v), -32767L, 32767L)));
+  }
+  db.marks.insert(db.marks.end(), c.marks.begin(), c.marks.end());
+  db.diphones.push_back(d);
+}
+
+// The database of every pair with a sound, at a scale that brings the
+// vowel "a" to the target level.
+mbr::Database MakeDatabase(const std::vector<Cut>& cuts, const std::vector<bool>& have, int n,
+                           double period) {
+  const std::vector<double> level = PhonemeLevels(cuts, have, n);
   const double vowel_level = level[size_t(mbr::FindPhonemeInfo("a"))];
   const double scale = vowel_level > 0 ? kTargetRms / vowel_level : 1.0;
-
   mbr::Database db;
   db.rate = kRate;
   db.natural_f0 = kRate / period;
@@ -543,40 +621,45 @@ int main(int argc, char** argv) {
     db.aliases.push_back({a.name, uint32_t(mbr::FindPhonemeInfo(a.target))});
   db.info = "br4: Brazilian Portuguese diphones made from espeak-ng's pt-br voice, " +
             std::to_string(kRate) + " samples/s";
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
-      Cut& c = cuts[PairIndex(i, j, n)];
-      if (c.pcm.empty()) continue;
-      const int left = c.substitute ? c.from_pair / n : i;
-      const int right = c.substitute ? c.from_pair % n : j;
-      const std::vector<double> gains = Gains(c, left, right, level);
-      mbr::Diphone d;
-      d.left = uint16_t(i);
-      d.right = uint16_t(j);
-      d.flags = c.substitute ? mbr::kSubstitute : 0;
-      d.sample_offset = uint32_t(db.samples.size());
-      d.length = uint32_t(c.pcm.size());
-      d.begin = c.begin;
-      d.centre = c.centre;
-      d.end = c.end;
-      d.mark_offset = uint32_t(db.marks.size());
-      d.mark_count = uint32_t(c.marks.size());
-      for (size_t k = 0; k < c.pcm.size(); ++k) {
-        double v = c.pcm[k] * scale * gains[k];
-        db.samples.push_back(int16_t(std::clamp(std::lround(v), -32767L, 32767L)));
-      }
-      db.marks.insert(db.marks.end(), c.marks.begin(), c.marks.end());
-      db.diphones.push_back(d);
+      const Cut& c = cuts[PairIndex(i, j, n)];
+      if (!c.pcm.empty()) AddDiphone(db, c, i, j, n, level, scale);
     }
-  }
-  espeak_Terminate();
+  return db;
+}
 
-  std::vector<uint8_t> image = mbr::SerializeDatabase(db);
-  std::string tmp = std::string(argv[1]) + ".tmp";
+// Written beside the file and renamed over it, so that a run that fails
+// leaves the old database whole.
+bool WriteImage(const char* path, const std::vector<uint8_t>& image) {
+  std::string tmp = std::string(path) + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   bool ok = f && std::fwrite(image.data(), 1, image.size(), f) == image.size();
   if (f) ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), argv[1]) != 0) {
+  return ok && std::rename(tmp.c_str(), path) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mbrolagen OUTPUT_FILE\n");
+    return 2;
+  }
+  double period = 0;
+  if (!StartEspeak() || !MeasureVoicePeriod(period)) return 1;
+
+  const int n = int(std::size(mbr::kPhonemes));
+  std::vector<Cut> cuts(size_t(n) * size_t(n));
+  std::vector<bool> have(size_t(n) * size_t(n), false);
+  const int rendered = RenderPairs(cuts, have, n, period);
+  AlignMarks(cuts, have, n, period);
+  const int substituted = SubstituteMissing(cuts, have, n);
+  const mbr::Database db = MakeDatabase(cuts, have, n, period);
+  espeak_Terminate();
+
+  const std::vector<uint8_t> image = mbr::SerializeDatabase(db);
+  if (!WriteImage(argv[1], image)) {
     std::fprintf(stderr, "mbrolagen: cannot write %s\n", argv[1]);
     return 1;
   }
