@@ -165,4 +165,44 @@ TEST_F(MbrolaCommandTest, ANulIsAnErrorWithItsLine) {
   }
 }
 
+// Each option takes its value within its range and nothing else; anything
+// else, or a name too many or too few, is the usage and exit status 2 before
+// any input is read. -l sets the rate the WAVE header gives.
+TEST_F(MbrolaCommandTest, OptionsAreTakenOnlyWithinTheirRanges) {
+  struct Case {
+    const char* options;
+    int status;
+  };
+  const Case cases[] = {
+      {"-e -t 0.05 -f 20 -v 0 -l 4000", 0},
+      {"-t 20 -f 0.05 -v 100 -l 96000 -e -e", 0},
+      {"-t 0.04", 2},
+      {"-f 21", 2},
+      {"-v 100.5", 2},
+      {"-v -1", 2},
+      {"-v nan", 2},
+      {"-v inf", 2},
+      {"-l 3999", 2},
+      {"-t 1.5x", 2},
+      {"-t ''", 2},
+      {"-x 1", 2},
+      {"--", 2},
+  };
+  for (const Case& c : cases) {
+    Result r = Shell("printf '_ 20\\na 100\\n_ 20\\n' | " + Quoted(command_) + " " + c.options +
+                     " " + Quoted(db_) + " - - 2>&1");
+    EXPECT_EQ(r.status, c.status) << c.options << ": " << r.out;
+    const std::string start = c.status == 0 ? "RIFF" : "usage: foliante-mbrola";
+    EXPECT_EQ(r.out.substr(0, start.size()), start) << c.options;
+  }
+  const std::string listed = Quoted(command_) + " " + Quoted(db_);
+  for (const std::string& args : {listed + " -", listed + " - - extra", Quoted(command_) + " -t",
+                                  Quoted(command_) + " --phonemes " + Quoted(db_) + " extra"})
+    EXPECT_EQ(Shell(args + " </dev/null 2>/dev/null").status, 2) << args;
+  Result r = Shell("printf '_ 20\\n' | " + Quoted(command_) + " -l 8000 " + Quoted(db_) + " - -");
+  ASSERT_EQ(r.status, 0);
+  ASSERT_GE(r.out.size(), 44u);
+  EXPECT_EQ(Little(r.out, 24), 8000u);
+}
+
 }  // namespace
