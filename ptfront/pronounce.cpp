@@ -40,48 +40,84 @@ bool IsLiquidNasal(unsigned char c) {
   return c == 'L' || c == 'M' || c == 'N' || c == 'R' || c == 'Z';
 }
 
+// One mark of a right context against the letter at `k` (none past the
+// end); `k` moves past the letters the mark takes.
+bool RightMarkHolds(char p, std::string_view word, size_t& k) {
+  const bool letter = k < word.size();
+  const unsigned char c = letter ? static_cast<unsigned char>(word[k]) : 0;
+  switch (p) {
+    case '#':
+      if (!letter || !IsPortugueseOrSpanishVowel(c)) return false;
+      ++k;
+      return true;
+    case '%':
+      return !letter;
+    case '&':
+      if (!letter || !IsLiquidNasal(c)) return false;
+      ++k;
+      return true;
+    case '*':
+      return letter && IsPortugueseOrSpanishConsonant(c) && c != 'L' && c != 'R';
+    case '+':
+      if (!letter || !IsFrontVowel(c)) return false;
+      ++k;
+      return true;
+    case '[':
+      return !letter || (IsPortugueseOrSpanishConsonant(c) && c != 'H');
+    case '\\':
+      if (letter && c == 'S') ++k;
+      return true;
+    default:
+      if (!letter || static_cast<char>(c) != p) return false;
+      ++k;
+      return true;
+  }
+}
+
 // "'" in either context holds when the match begins at the stressed letter:
 // a vowel is said one way stressed and another way unstressed.
 bool RightHolds(std::string_view pattern, std::string_view word, size_t k, bool stressed) {
   for (const char p : pattern) {
     if (p == '\'') {
       if (!stressed) return false;
-      continue;
-    }
-    const bool letter = k < word.size();
-    const unsigned char c = letter ? static_cast<unsigned char>(word[k]) : 0;
-    switch (p) {
-      case '#':
-        if (!letter || !IsPortugueseOrSpanishVowel(c)) return false;
-        ++k;
-        break;
-      case '%':
-        if (letter) return false;
-        break;
-      case '&':
-        if (!letter || !IsLiquidNasal(c)) return false;
-        ++k;
-        break;
-      case '*':
-        if (!letter || !IsPortugueseOrSpanishConsonant(c) || c == 'L' || c == 'R') return false;
-        break;
-      case '+':
-        if (!letter || !IsFrontVowel(c)) return false;
-        ++k;
-        break;
-      case '[':
-        if (letter && (!IsPortugueseOrSpanishConsonant(c) || c == 'H')) return false;
-        break;
-      case '\\':
-        if (letter && c == 'S') ++k;
-        break;
-      default:
-        if (!letter || static_cast<char>(c) != p) return false;
-        ++k;
-        break;
+    } else if (!RightMarkHolds(p, word, k)) {
+      return false;
     }
   }
   return true;
+}
+
+// One mark of a left context against the letter before `k` (none at the
+// start); `k` moves back past the letters the mark takes.
+bool LeftMarkHolds(char p, std::string_view word, size_t& k) {
+  const bool letter = k > 0;
+  const unsigned char c = letter ? static_cast<unsigned char>(word[k - 1]) : 0;
+  switch (p) {
+    case '#':
+      if (!letter || !IsPortugueseOrSpanishVowel(c)) return false;
+      --k;
+      return true;
+    case '%':
+      return !letter;
+    case ']':
+      if (!letter || !IsBackVowel(c)) return false;
+      --k;
+      return true;
+    case '_':
+      if (letter) {
+        if (!IsPortugueseOrSpanishVowel(c)) return false;
+        --k;
+      }
+      return true;
+    case '|':
+      if (!letter || (c != 'N' && c != 'R' && c != 'S')) return false;
+      --k;
+      return true;
+    default:
+      if (!letter || static_cast<char>(c) != p) return false;
+      --k;
+      return true;
+  }
 }
 
 // `k` is the number of letters before the match.
@@ -89,36 +125,8 @@ bool LeftHolds(std::string_view pattern, std::string_view word, size_t k, bool s
   for (auto it = pattern.rbegin(); it != pattern.rend(); ++it) {
     if (*it == '\'') {
       if (!stressed) return false;
-      continue;
-    }
-    const bool letter = k > 0;
-    const unsigned char c = letter ? static_cast<unsigned char>(word[k - 1]) : 0;
-    switch (*it) {
-      case '#':
-        if (!letter || !IsPortugueseOrSpanishVowel(c)) return false;
-        --k;
-        break;
-      case '%':
-        if (letter) return false;
-        break;
-      case ']':
-        if (!letter || !IsBackVowel(c)) return false;
-        --k;
-        break;
-      case '_':
-        if (letter) {
-          if (!IsPortugueseOrSpanishVowel(c)) return false;
-          --k;
-        }
-        break;
-      case '|':
-        if (!letter || (c != 'N' && c != 'R' && c != 'S')) return false;
-        --k;
-        break;
-      default:
-        if (!letter || static_cast<char>(c) != *it) return false;
-        --k;
-        break;
+    } else if (!LeftMarkHolds(*it, word, k)) {
+      return false;
     }
   }
   return true;
@@ -134,6 +142,208 @@ const Exception* FindException(std::string_view key) {
 bool IsKeptPunctuation(unsigned char c) {
   return c == ' ' || c == '!' || c == '(' || c == ')' || c == ',' || c == '.' || c == ':' ||
          c == ';' || c == '?';
+}
+
+// á, â, é, ê, í, ó, ô, ú: the accents that mark the stress.
+bool IsAcuteOrCircumflex(unsigned char c) {
+  switch (c) {
+    case 0xE1:
+    case 0xE2:
+    case 0xE9:
+    case 0xEA:
+    case 0xED:
+    case 0xF3:
+    case 0xF4:
+    case 0xFA:
+      return true;
+    default:
+      return false;
+  }
+}
+// Those, à, and the vowels with a tilde.
+bool IsAccentedVowel(unsigned char c) {
+  return IsAcuteOrCircumflex(c) || c == 0xE0 || c == 0xE3 || c == 0xF5;
+}
+
+// The place (1-based) of the last letter of the word that `is` holds for,
+// 0 for none.
+int LastPlaceOf(std::string_view word, bool (*is)(unsigned char)) {
+  for (size_t i = word.size(); i >= 1; --i)
+    if (is(static_cast<unsigned char>(word[i - 1]))) return static_cast<int>(i);
+  return 0;
+}
+
+bool IsPlainVowel(char c) {
+  return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'w' || c == 'y' ||
+         static_cast<unsigned char>(c) == 0xFC;
+}
+bool IsAEO(char c) {
+  return c == 'a' || c == 'e' || c == 'o';
+}
+
+// Where the reading of a word without accents stands, from its end to its
+// start.
+enum class Ending {
+  kEnd,                // the last letters: a final s passes
+  kFinalConsonant,     // any other final consonant: the last vowel is stressed
+  kFinalNasal,         // a final m, or the n of -ns
+  kFinalVowel,         // a final a, e or o (or the one before -m)
+  kUBeforeFinal,       // a u before that vowel (rua, água)
+  kSyllableBefore,     // the consonants before the final vowel
+  kIOrUBefore,         // an i or u of the syllable before
+  kUBeforeIOrU,        // a u before that i or u (fluido)
+  kFinalU,             // a final u
+  kFinalI,             // a final i
+  kUBeforeFinalI,      // a u before the final i
+  kVowelBeforeFinalI,  // an a, e or o before the final i (pai, lei)
+};
+// `candidate` is the letter stressed if the word begins right before the
+// next letter read.
+struct StressScan {
+  Ending state = Ending::kEnd;
+  int candidate = 0;
+};
+constexpr int kUndecided = -1;
+
+// The letter `c` at `i` (1-based) in the states of a word's last letters:
+// the stressed letter, or kUndecided to read on.
+int ReadEnd(StressScan& scan, std::string_view word, char c, int i) {
+  switch (scan.state) {
+    case Ending::kEnd:
+      if (IsAEO(c)) {
+        scan.candidate = i;
+        scan.state = Ending::kFinalVowel;
+      } else if (c == 'i') {
+        scan.candidate = i;
+        scan.state = Ending::kFinalI;
+      } else if (c == 'u') {
+        scan.candidate = i;
+        scan.state = Ending::kFinalU;
+      } else if (c == 'm' || (c == 'n' && size_t(i) < word.size())) {
+        // A final -ns is the plural of -m (homem, homens; jovens, itens):
+        // stressed as -m is, or every such plural would take the stress on
+        // its last syllable.
+        scan.state = Ending::kFinalNasal;
+      } else if (c != 's') {
+        scan.state = Ending::kFinalConsonant;
+      }
+      return kUndecided;
+    case Ending::kFinalConsonant:
+      return IsPlainVowel(c) ? i : kUndecided;
+    default:  // Ending::kFinalNasal
+      if (c == 'i' || c == 'o' || c == 'u') return i;
+      if (c == 'a' || c == 'e') {
+        scan.candidate = i;
+        scan.state = Ending::kFinalVowel;
+      } else {
+        scan.state = Ending::kEnd;
+      }
+      return kUndecided;
+  }
+}
+
+// The letter `c` at `i` in the states after a final a, e or o: the stress
+// falls on the syllable before it unless a vowel joins them.
+int ReadBeforeFinalVowel(StressScan& scan, std::string_view word, char c, int i) {
+  const int r = scan.candidate;
+  switch (scan.state) {
+    case Ending::kFinalVowel:
+      if (c == 'u') {
+        scan.state = Ending::kUBeforeFinal;
+      } else if (c == 'i' && i > 1 && IsAEO(word[size_t(i) - 2])) {
+        // An i between two vowels is the glide of the diphthong before
+        // it: areia, joia, maio, lastreies, recreiem.
+        return i - 1;
+      } else if (IsPlainVowel(c)) {
+        return i;
+      } else {
+        scan.state = Ending::kSyllableBefore;
+      }
+      return kUndecided;
+    case Ending::kSyllableBefore:
+      if (IsAEO(c)) return i;
+      if (c == 'i' || c == 'u') {
+        scan.candidate = i;
+        scan.state = Ending::kIOrUBefore;
+      }
+      return kUndecided;
+    case Ending::kIOrUBefore:
+      // An i before r and a consonant after a vowel is a hiatus, stressed
+      // itself: contrairdes, construirmos (bairro keeps its diphthong).
+      if (IsPlainVowel(c) && word[size_t(r) - 1] == 'i' && size_t(r) + 1 < word.size() &&
+          word[size_t(r)] == 'r' &&
+          std::string_view("bcdfgjklmnpqstvxz").find(word[size_t(r) + 1]) != std::string_view::npos)
+        return r;
+      if (IsAEO(c)) return i;
+      if (c != 'u') return r;
+      scan.state = Ending::kUBeforeIOrU;
+      return kUndecided;
+    case Ending::kUBeforeFinal:
+      if (c != 'g' && c != 'q') return i + 1;
+      scan.candidate = i + 2;
+      scan.state = Ending::kSyllableBefore;
+      return kUndecided;
+    default:  // Ending::kUBeforeIOrU
+      return (c == 'g' || c == 'q') ? i + 2 : i + 1;
+  }
+}
+
+// The letter `c` at `i` in the states after a final i or u: stressed itself
+// unless a vowel before it makes a diphthong.
+int ReadBeforeFinalIOrU(StressScan& scan, char c, int i) {
+  const int r = scan.candidate;
+  switch (scan.state) {
+    case Ending::kFinalU:
+      return (c == 'a' || c == 'e' || c == 'i' || c == 'o') ? i : r;
+    case Ending::kFinalI:
+      if (IsAEO(c)) {
+        scan.candidate = i;
+        scan.state = Ending::kVowelBeforeFinalI;
+      } else if (c == 'u') {
+        scan.state = Ending::kUBeforeFinalI;
+      } else {
+        return r;
+      }
+      return kUndecided;
+    case Ending::kVowelBeforeFinalI:
+      // One vowel before a last i makes its diphthong; a vowel before that
+      // one is a hiatus (grampeai, repovoai, manuais, desvirtuei).
+      return r;
+    default:  // Ending::kUBeforeFinalI
+      return (c == 'g' || c == 'q') ? i + 2 : i + 1;
+  }
+}
+
+// The stress of a lower-case word without acute, circumflex, grave or
+// tilde, read from its end.
+int StressFromEnding(std::string_view word) {
+  StressScan scan;
+  for (int i = static_cast<int>(word.size()); i >= 1; --i) {
+    const char c = word[size_t(i) - 1];
+    int stress = kUndecided;
+    switch (scan.state) {
+      case Ending::kEnd:
+      case Ending::kFinalConsonant:
+      case Ending::kFinalNasal:
+        stress = ReadEnd(scan, word, c, i);
+        break;
+      case Ending::kFinalU:
+      case Ending::kFinalI:
+      case Ending::kUBeforeFinalI:
+      case Ending::kVowelBeforeFinalI:
+        stress = ReadBeforeFinalIOrU(scan, c, i);
+        break;
+      case Ending::kFinalVowel:
+      case Ending::kUBeforeFinal:
+      case Ending::kSyllableBefore:
+      case Ending::kIOrUBefore:
+      case Ending::kUBeforeIOrU:
+        stress = ReadBeforeFinalVowel(scan, word, c, i);
+        break;
+    }
+    if (stress != kUndecided) return stress;
+  }
+  return scan.candidate;
 }
 
 }  // namespace
@@ -220,151 +430,13 @@ std::string ApplyWordExceptions(std::string_view word) {
 
 int FindStress(std::string_view upper) {
   const std::string word = platform::Cp1252LowerText(upper);
-  const int n = static_cast<int>(word.size());
   // An acute or circumflex accent wins over a tilde after it: órgão, bênção,
   // ímã are stressed where the accent stands, the tilde only makes a vowel
   // nasal.
-  for (int i = n; i >= 1; --i) {
-    switch (static_cast<unsigned char>(word[i - 1])) {
-      case 0xE1:
-      case 0xE2:
-      case 0xE9:
-      case 0xEA:
-      case 0xED:
-      case 0xF3:
-      case 0xF4:
-      case 0xFA:
-        return i;
-      default:
-        break;
-    }
-  }
-  bool plain = false;
-  for (int i = n; i >= 1; --i) {
-    const unsigned char c = static_cast<unsigned char>(word[i - 1]);
-    switch (c) {
-      case 0xE0:
-      case 0xE1:
-      case 0xE2:
-      case 0xE3:
-      case 0xE9:
-      case 0xEA:
-      case 0xED:
-      case 0xF3:
-      case 0xF4:
-      case 0xF5:
-      case 0xFA:
-        return i;
-      case 'a':
-      case 'e':
-      case 'i':
-      case 'o':
-      case 'u':
-      case 'w':
-      case 'y':
-      case 0xFC:
-        plain = true;
-        break;
-      default:
-        break;
-    }
-  }
-  if (!plain) return 0;
-  const auto is_plain = [](char c) {
-    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'w' || c == 'y' ||
-           static_cast<unsigned char>(c) == 0xFC;
-  };
-  const auto aeo = [](char c) { return c == 'a' || c == 'e' || c == 'o'; };
-  enum State { S0, S1, S2, S3, S4, S5, S10, S20, S21, S22, S30, S40 };
-  State s = S0;
-  int r = 0;
-  for (int i = n; i >= 1; --i) {
-    const char c = word[i - 1];
-    switch (s) {
-      case S0:
-        if (aeo(c))
-          r = i, s = S1;
-        else if (c == 'i')
-          r = i, s = S20;
-        else if (c == 'u')
-          r = i, s = S10;
-        else if (c == 's')
-          s = S0;
-        // A final -ns is the plural of -m (homem, homens; jovens, itens):
-        // stressed as -m is, or every such plural would take the stress on
-        // its last syllable.
-        else if (c == 'm' || (c == 'n' && i < n))
-          s = S40;
-        else
-          s = S30;
-        break;
-      case S1:
-        if (c == 'u')
-          s = S4;
-        else if (c == 'i' && i > 1 && aeo(word[i - 2]))
-          // An i between two vowels is the glide of the diphthong before
-          // it: areia, joia, maio, lastreies, recreiem.
-          return i - 1;
-        else if (is_plain(c))
-          return i;
-        else
-          s = S2;
-        break;
-      case S2:
-        if (aeo(c)) return i;
-        if (c == 'i' || c == 'u') r = i, s = S3;
-        break;
-      case S3:
-        // An i before r and a consonant after a vowel is a hiatus, stressed
-        // itself: contrairdes, construirmos (bairro keeps its diphthong).
-        if (is_plain(c) && word[size_t(r) - 1] == 'i' && size_t(r) + 1 < word.size() &&
-            word[size_t(r)] == 'r' &&
-            std::string_view("bcdfgjklmnpqstvxz").find(word[size_t(r) + 1]) !=
-                std::string_view::npos)
-          return r;
-        if (aeo(c)) return i;
-        if (c != 'u') return r;
-        s = S5;
-        break;
-      case S4:
-        if (c == 'g' || c == 'q') {
-          r = i + 2;
-          s = S2;
-        } else {
-          return i + 1;
-        }
-        break;
-      case S5:
-        return (c == 'g' || c == 'q') ? i + 2 : i + 1;
-      case S10:
-        return (c == 'a' || c == 'e' || c == 'i' || c == 'o') ? i : r;
-      case S20:
-        if (aeo(c))
-          r = i, s = S22;
-        else if (c == 'u')
-          s = S21;
-        else
-          return r;
-        break;
-      case S22:
-        // One vowel before a last i makes its diphthong; a vowel before that
-        // one is a hiatus (grampeai, repovoai, manuais, desvirtuei).
-        return r;
-      case S21:
-        return (c == 'g' || c == 'q') ? i + 2 : i + 1;
-      case S30:
-        if (is_plain(c)) return i;
-        break;
-      case S40:
-        if (c == 'i' || c == 'o' || c == 'u') return i;
-        if (c == 'a' || c == 'e')
-          r = i, s = S1;
-        else
-          s = S0;
-        break;
-    }
-  }
-  return r;
+  if (const int accent = LastPlaceOf(word, IsAcuteOrCircumflex)) return accent;
+  if (const int accent = LastPlaceOf(word, IsAccentedVowel)) return accent;
+  if (std::none_of(word.begin(), word.end(), IsPlainVowel)) return 0;
+  return StressFromEnding(word);
 }
 
 void ConvertWord(std::string_view word_in, int stress, std::vector<std::string>& lines) {
