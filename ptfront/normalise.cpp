@@ -355,6 +355,48 @@ std::string ReadWord(std::string_view text, size_t& pos) {
   return names;
 }
 
+namespace {
+
+// The digits at `pos` as words: a date, a time, or a number with its
+// decimal parts ("3,5", "1.2.3").
+void AppendNumber(std::string_view text, size_t& pos, std::string& out) {
+  // A number right behind a word is a word of its own ("A4", "MP3").
+  if (!out.empty() && IsPortugueseOrSpanishLetter(static_cast<unsigned char>(out.back())))
+    out += ' ';
+  std::string words;
+  if (ReadDate(text, pos, words) || ReadTime(text, pos, words)) {
+    out += words + " ";
+    return;
+  }
+  out += ReadNumberWords(text, pos) + " ";
+  while (pos + 1 < text.size() && (text[pos] == ',' || text[pos] == '.') &&
+         IsAsciiDigit(static_cast<unsigned char>(text[pos + 1]))) {
+    out += platform::Utf8ToCp1252(text[pos] == ',' ? "vírgula " : "ponto ");
+    ++pos;
+    out += ReadNumberWords(text, pos) + " ";
+  }
+}
+
+// The word at `pos`, or the expansion of the abbreviation it is when a dot
+// that ends a word follows it.
+void AppendWord(std::string_view text, size_t& pos, std::string& out) {
+  const std::string word = ReadWord(text, pos);
+  if (pos >= text.size() || text[pos] != '.' || !DotEndsAt(text, pos + 1)) {
+    out += word;
+    return;
+  }
+  const std::string expansion = FindAbbreviation(word);
+  if (expansion.empty()) {
+    out += word;
+    return;
+  }
+  out += expansion;
+  // At the end of the text the dot also ends the sentence.
+  if (pos + 1 < text.size()) ++pos;
+}
+
+}  // namespace
+
 std::string Normalise(std::string_view input) {
   std::string single;
   if (input.size() == 1) {
@@ -377,35 +419,9 @@ std::string Normalise(std::string_view input) {
       out += "menos ";
       ++pos;
     } else if (IsAsciiDigit(c)) {
-      // A number right behind a word is a word of its own ("A4", "MP3").
-      if (!out.empty() && IsPortugueseOrSpanishLetter(static_cast<unsigned char>(out.back())))
-        out += ' ';
-      std::string words;
-      if (ReadDate(text, pos, words) || ReadTime(text, pos, words)) {
-        out += words + " ";
-        continue;
-      }
-      out += ReadNumberWords(text, pos) + " ";
-      while (pos + 1 < text.size() && (text[pos] == ',' || text[pos] == '.') &&
-             IsAsciiDigit(static_cast<unsigned char>(text[pos + 1]))) {
-        out += platform::Utf8ToCp1252(text[pos] == ',' ? "vírgula " : "ponto ");
-        ++pos;
-        out += ReadNumberWords(text, pos) + " ";
-      }
+      AppendNumber(text, pos, out);
     } else if (IsPortugueseOrSpanishLetter(c)) {
-      const std::string word = ReadWord(text, pos);
-      if (pos >= text.size() || text[pos] != '.' || !DotEndsAt(text, pos + 1)) {
-        out += word;
-        continue;
-      }
-      const std::string expansion = FindAbbreviation(word);
-      if (expansion.empty()) {
-        out += word;
-        continue;
-      }
-      out += expansion;
-      // At the end of the text the dot also ends the sentence.
-      if (pos + 1 < text.size()) ++pos;
+      AppendWord(text, pos, out);
     } else if (text.substr(pos, 3) == "...") {
       out += "... ";
       pos += 3;
