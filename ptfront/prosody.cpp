@@ -424,6 +424,61 @@ void ResetTiming() {
   g_current.clear();
 }
 
+namespace {
+
+// The duration of a phoneme line without its marks, in ms before the
+// speed: a pause "_ N" says its own; the unstressed phonemes before the
+// stress of a long word are shortened.
+int BaseDuration(std::string_view s, const Timing& t) {
+  if (!s.empty() && s[0] == '_') {
+    int d = 100;
+    if (s.size() == 1) return d;
+    if (s[1] != ' ') return PhonemeDuration(s);
+    if (!ParseInteger(s.substr(2), d)) d = 100;
+    return d;
+  }
+  int d = PhonemeDuration(s);
+  if (t.pitch_state < 2) {
+    if (t.word_length > 13)
+      d = static_cast<int>(static_cast<long long>(d) * 80 / 100);
+    else if (t.word_length > 9)
+      d = static_cast<int>(static_cast<long long>(d) * 90 / 100);
+  }
+  return d;
+}
+
+// The line of phoneme `i` of `lines`: its name, its duration and its pitch
+// targets. A stressed phoneme (">") lengthens itself and the phonemes after
+// it, up to the end of its word or a phoneme marked "\xA8".
+std::string TimePhoneme(Timing& t, const std::vector<std::string>& lines, size_t i,
+                        bool end_of_word, double duration_factor, double pitch_factor) {
+  std::string_view s = lines[i];
+  const bool stressed = s[0] == '>';
+  if (stressed) {
+    s.remove_prefix(1);
+    if (!s.empty() && s[0] == '\xA8') s.remove_prefix(1);
+    t.percent = 145;
+    t.pitch_state = 2;
+  } else if (s[0] == '\xA8') {
+    s.remove_prefix(1);
+    t.percent = 100;
+  }
+  const int d = BaseDuration(s, t);
+  const std::string name = !s.empty() && s[0] == '_' ? std::string("_") : std::string(s);
+  g_current = name;
+  const long long ms = Whole(double(d) * t.percent * duration_factor) / 100;
+  std::string result = name + " " + std::to_string(ms);
+  // A stressed vowel that only consonants follow in its word (mar, paz)
+  // carries the word's last target: on a voiceless final r or s the
+  // fall or rise would not be heard.
+  const bool last_voiced = stressed && OnlyConsonantsFollow(lines, i + 1);
+  const std::string point = PitchPoint(t, pitch_factor, end_of_word || last_voiced);
+  if (!point.empty()) result += " " + point;
+  return result;
+}
+
+}  // namespace
+
 std::vector<std::string> TimePhonemes(const std::vector<std::string>& lines, double duration_factor,
                                       double pitch_factor) {
   Timing t;
@@ -441,47 +496,7 @@ std::vector<std::string> TimePhonemes(const std::vector<std::string>& lines, dou
       t.percent = 100;
       g_current.clear();
     } else {
-      std::string_view s = line;
-      const bool stressed = s[0] == '>';
-      if (stressed) {
-        s.remove_prefix(1);
-        if (!s.empty() && s[0] == '\xA8') s.remove_prefix(1);
-        t.percent = 145;
-        t.pitch_state = 2;
-      } else if (s[0] == '\xA8') {
-        s.remove_prefix(1);
-        t.percent = 100;
-      }
-      int d = 100;
-      std::string name;
-      if (!s.empty() && s[0] == '_') {
-        name = "_";
-        if (s.size() == 1) {
-          d = 100;
-        } else if (s[1] == ' ') {
-          if (!ParseInteger(s.substr(2), d)) d = 100;
-        } else {
-          d = PhonemeDuration(s);
-        }
-      } else {
-        name = std::string(s);
-        d = PhonemeDuration(s);
-        if (t.pitch_state < 2) {
-          if (t.word_length > 13)
-            d = static_cast<int>(static_cast<long long>(d) * 80 / 100);
-          else if (t.word_length > 9)
-            d = static_cast<int>(static_cast<long long>(d) * 90 / 100);
-        }
-      }
-      g_current = name;
-      const long long ms = Whole(double(d) * t.percent * duration_factor) / 100;
-      result = name + " " + std::to_string(ms);
-      // A stressed vowel that only consonants follow in its word (mar, paz)
-      // carries the word's last target: on a voiceless final r or s the
-      // fall or rise would not be heard.
-      const bool last_voiced = stressed && OnlyConsonantsFollow(lines, i + 1);
-      const std::string point = PitchPoint(t, pitch_factor, end_of_word || last_voiced);
-      if (!point.empty()) result += " " + point;
+      result = TimePhoneme(t, lines, i, end_of_word, duration_factor, pitch_factor);
     }
     CheckDiphone(t, line.empty(), out);
     out.push_back(std::move(result));
