@@ -12,19 +12,18 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "diphone/translate.h"
 #include "platform/text.h"
+#include "tests/support/espeak_agreement_support.h"
 
 namespace {
 
-constexpr const char* kWordList = "/usr/share/dict/brazilian";
-constexpr size_t kSample = 2000;
+using espeak_agreement::kSample;
+using espeak_agreement::kWordList;
 
 using Broad = std::vector<std::string>;
 
@@ -118,7 +117,9 @@ int Collect(short*, int, espeak_EVENT* e) {
   return 0;
 }
 
-Broad EspeakBroad(const std::string& utf8) {
+// espeak-ng's phoneme events for a word in the broad transcription, one
+// sound each, as espeak-ng writes them.
+Broad ReadEspeakBroad(const std::string& utf8) {
   g_events.clear();
   espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
                nullptr);
@@ -133,28 +134,31 @@ Broad EspeakBroad(const std::string& utf8) {
       ++k;
       continue;
     }
-    bool found = false;
-    for (const Sound& s : kEspeakConsonants) {
-      if (p == s.ours) {
-        out.push_back(s.broad);
-        found = true;
-        break;
-      }
+    const auto consonant = std::find_if(std::begin(kEspeakConsonants), std::end(kEspeakConsonants),
+                                        [&p](const Sound& s) { return p == s.ours; });
+    if (consonant != std::end(kEspeakConsonants)) {
+      out.push_back(consonant->broad);
+      continue;
     }
-    if (found) continue;
     for (size_t i = 0; i < p.size();) {
       const bool vowel = TakeSound(kEspeakVowels, p, i, out);
       if (!vowel) out.push_back("?" + p.substr(i++, 1));
     }
   }
-  // lj is our lh; a final l is heard as u; a nasal coda (N, or m and n
-  // before a consonant) only marks the vowel before it nasal, and after e
-  // the glide espeak-ng writes with it is that nasal e.
+  return out;
+}
+
+// espeak-ng's broad transcription written as our rules write it: a final l
+// is heard as u; a nasal coda (N, or m and n before a consonant) only marks
+// the vowel before it nasal, and after e the glide espeak-ng writes with it
+// is that nasal e.
+Broad InOurNotation(const Broad& theirs) {
   Broad cooked;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const std::string& s = out[i];
-    const bool last = i + 1 == out.size();
-    const bool coda = s == "N~" || ((s == "m" || s == "n") && !last && !IsBroadVowel(out[i + 1]));
+  for (size_t i = 0; i < theirs.size(); ++i) {
+    const std::string& s = theirs[i];
+    const bool last = i + 1 == theirs.size();
+    const bool coda =
+        s == "N~" || ((s == "m" || s == "n") && !last && !IsBroadVowel(theirs[i + 1]));
     if (coda) {
       if (cooked.size() >= 2 && cooked.back() == "i" && cooked[cooked.size() - 2] == "e")
         cooked.pop_back();
@@ -164,8 +168,8 @@ Broad EspeakBroad(const std::string& utf8) {
     // consonant other than r and l (advogado, ritmo, pneu, opção); it is put
     // back, as our rules write it.
     const bool stop = s == "p" || s == "b" || s == "t" || s == "d" || s == "k" || s == "g";
-    if (stop && !last && !IsBroadVowel(out[i + 1]) && out[i + 1] != "r" && out[i + 1] != "l" &&
-        out[i + 1] != "N~") {
+    if (stop && !last && !IsBroadVowel(theirs[i + 1]) && theirs[i + 1] != "r" &&
+        theirs[i + 1] != "l" && theirs[i + 1] != "N~") {
       cooked.push_back(s == "t" ? "tS" : s == "d" ? "dZ" : s);
       cooked.push_back("i");
       continue;
@@ -177,6 +181,10 @@ Broad EspeakBroad(const std::string& utf8) {
     cooked.push_back(s);
   }
   return cooked;
+}
+
+Broad EspeakBroad(const std::string& utf8) {
+  return InOurNotation(ReadEspeakBroad(utf8));
 }
 
 // A first unstressed e before s (estar, escola, expandir) is said [i] in
@@ -212,23 +220,13 @@ Broad WithoutNasalGlide(const std::string& phonetic, Broad b) {
 }
 
 TEST(EspeakAgreement, MostWordsHaveTheSameBroadTranscription) {
-  std::ifstream in(kWordList);
-  if (!in) GTEST_SKIP() << kWordList << " not installed (package wbrazilian)";
   std::vector<std::string> words;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line.find_first_of("-'. ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
-      continue;
-    words.push_back(line);
-  }
+  if (!espeak_agreement::ReadWordList(words))
+    GTEST_SKIP() << kWordList << " not installed (package wbrazilian)";
   ASSERT_GT(words.size(), kSample);
-  std::mt19937 random(18);
-  std::shuffle(words.begin(), words.end(), random);
-  words.resize(kSample);
+  espeak_agreement::DrawSample(words, 18);
 
-  ASSERT_EQ(espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
-                              espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT),
-            22050);
-  ASSERT_EQ(espeak_SetVoiceByName("pt-br"), EE_OK);
+  ASSERT_TRUE(espeak_agreement::StartBrazilianEspeak(espeakINITIALIZE_PHONEME_EVENTS));
   espeak_SetSynthCallback(Collect);
   ASSERT_TRUE(LoadRules(FOLIANTE_SOURCE_DIR "/data/regras.rgr"));
   ASSERT_TRUE(LoadExceptions(FOLIANTE_SOURCE_DIR "/data/portug.exc"));

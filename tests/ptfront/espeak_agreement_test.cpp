@@ -12,19 +12,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/text.h"
 #include "ptfront/pronounce.h"
+#include "tests/support/espeak_agreement_support.h"
 
 namespace {
 
-constexpr const char* kWordList = "/usr/share/dict/brazilian";
-constexpr size_t kSample = 2000;
+using espeak_agreement::kSample;
+using espeak_agreement::kWordList;
 
 struct Phone {
   std::string name;
@@ -63,7 +62,17 @@ constexpr Code kCodes[] = {
     {"n", "n"},   {"l", "l"},   {"L", "L"},   {"@", ""},
 };
 
-Phones EspeakPhones(const std::string& utf8) {
+// The code of kCodes that `x` holds at `i`, the longest first; none for
+// stress, syllable and word marks.
+const Code* CodeAt(const std::string& x, size_t i) {
+  for (const Code& c : kCodes)
+    if (x.compare(i, std::strlen(c.espeak), c.espeak) == 0) return &c;
+  return nullptr;
+}
+
+// espeak-ng's codes for a word in the voice's names, one phone each, with
+// its stress mark on the vowel after it.
+Phones ReadEspeakCodes(const std::string& utf8) {
   const void* text = utf8.c_str();
   const char* codes = espeak_TextToPhonemes(&text, espeakCHARS_UTF8, 0);
   const std::string x = codes ? codes : "";
@@ -75,14 +84,9 @@ Phones EspeakPhones(const std::string& utf8) {
       ++i;
       continue;
     }
-    const Code* found = nullptr;
-    for (const Code& c : kCodes)
-      if (x.compare(i, std::strlen(c.espeak), c.espeak) == 0) {
-        found = &c;
-        break;
-      }
+    const Code* found = CodeAt(x, i);
     if (!found) {
-      ++i;  // stress, syllable and word marks
+      ++i;
       continue;
     }
     const std::string code = found->espeak;
@@ -100,6 +104,20 @@ Phones EspeakPhones(const std::string& utf8) {
     }
     raw.push_back(p);
   }
+  return raw;
+}
+
+// A nasal coda makes the vowel before it nasal, and the glides between.
+void NasaliseBeforeCoda(Phones& out) {
+  for (size_t k = out.size(); k-- > 0 && (IsVowel(out[k].name) || IsGlide(out[k].name));) {
+    out[k].name = Nasal(out[k].name);
+    if (IsVowel(out[k].name)) break;
+  }
+}
+
+// espeak-ng's phones written as the voice writes them: lh, the l that
+// closes a syllable, nasal codas and nasal glides.
+Phones InOurNotation(const Phones& raw) {
   Phones out;
   for (size_t i = 0; i < raw.size(); ++i) {
     Phone p = raw[i];
@@ -118,10 +136,7 @@ Phones EspeakPhones(const std::string& utf8) {
         p.name == "N" || ((p.name == "m" || p.name == "n") && before_consonant && !out.empty() &&
                           (IsVowel(out.back().name) || IsGlide(out.back().name)));
     if (coda) {
-      for (size_t k = out.size(); k-- > 0 && (IsVowel(out[k].name) || IsGlide(out[k].name));) {
-        out[k].name = Nasal(out[k].name);
-        if (IsVowel(out[k].name)) break;
-      }
+      NasaliseBeforeCoda(out);
       continue;
     }
     if (p.name == "N") continue;
@@ -133,6 +148,10 @@ Phones EspeakPhones(const std::string& utf8) {
     out.push_back(p);
   }
   return out;
+}
+
+Phones EspeakPhones(const std::string& utf8) {
+  return InOurNotation(ReadEspeakCodes(utf8));
 }
 
 Phones OurPhones(const std::string& utf8) {
@@ -253,22 +272,13 @@ const Kind* KindOf(const Phones& a, const Phones& b) {
 }
 
 TEST(EspeakAgreement, MostWordsHaveTheSamePhonemesAndStress) {
-  std::ifstream in(kWordList);
-  if (!in) GTEST_SKIP() << kWordList << " not installed (package wbrazilian)";
   std::vector<std::string> words;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line.find_first_of("-'. ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
-      continue;
-    words.push_back(line);
-  }
+  if (!espeak_agreement::ReadWordList(words))
+    GTEST_SKIP() << kWordList << " not installed (package wbrazilian)";
   ASSERT_GT(words.size(), kSample);
-  std::mt19937 random(28);
-  std::shuffle(words.begin(), words.end(), random);
-  words.resize(kSample);
+  espeak_agreement::DrawSample(words, 28);
 
-  ASSERT_EQ(espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT),
-            22050);
-  ASSERT_EQ(espeak_SetVoiceByName("pt-br"), EE_OK);
+  ASSERT_TRUE(espeak_agreement::StartBrazilianEspeak(0));
   const std::string data = FOLIANTE_SOURCE_DIR "/data/mbrola/portug.";
   ASSERT_TRUE(ptfront::LoadPronunciation(data + "nrl", data + "exc"));
 
