@@ -102,6 +102,24 @@ size_t Voiced(const std::vector<uint8_t>& s) {
   return n;
 }
 
+// Quieter than this many 8-bit steps from the middle is silence.
+constexpr int kSilentSteps = 1;
+bool Silent(uint8_t v) {
+  return std::abs(v - 128) <= kSilentSteps;
+}
+
+struct Span {
+  int from, to;
+};
+
+// The silence that sample `at` lies in, kept within [lo, hi).
+Span SilenceAround(const std::vector<uint8_t>& s, int at, int lo, int hi) {
+  Span span{at, at};
+  while (span.from > lo && Silent(s[span.from - 1])) --span.from;
+  while (span.to < hi && Silent(s[span.to])) ++span.to;
+  return span;
+}
+
 constexpr const char* kSentences[] = {
     "O sol nasceu e o dia está bonito",
     "Você quer imprimir o texto agora",
@@ -122,23 +140,26 @@ constexpr const char* kCatalogue[] = {
     "IMCANC",   "IMINIIMP", "IMERRFON",
 };
 
+// Letters and blanks, the bytes the speech service hands the synthesiser.
+bool WordByte(unsigned char c) {
+  return c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
+}
+
 // Only the runs of letters and blanks reach the synthesiser; the speech
 // service says digits and punctuation otherwise.
 std::string WordRuns(const std::string& cp1252) {
   std::string out;
-  for (unsigned char c : cp1252) {
-    bool word = c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
-    out += word ? static_cast<char>(c) : ' ';
-  }
+  for (unsigned char c : cp1252) out += WordByte(c) ? static_cast<char>(c) : ' ';
   return out;
 }
 
-int Samples(const std::string& dir) {
-  platform::MakeDirectories(dir);
-  struct Item {
-    std::string name, text;
-  };
-  std::vector<Item> items;
+struct Sample {
+  std::string name, text;  // the text in CP1252
+};
+
+// The sample sentences, then the catalogue's messages.
+std::vector<Sample> SampleTexts() {
+  std::vector<Sample> items;
   int i = 0;
   for (const char* s : kSentences)
     items.push_back({"frase" + std::to_string(++i), platform::Utf8ToCp1252(s)});
@@ -146,8 +167,14 @@ int Samples(const std::string& dir) {
     std::string text(MessageText(key));
     if (!text.empty()) items.push_back({key, text});
   }
+  return items;
+}
+
+int Samples(const std::string& dir) {
+  platform::MakeDirectories(dir);
+  const std::vector<Sample> items = SampleTexts();
   int bad = 0;
-  for (const Item& item : items) {
+  for (const Sample& item : items) {
     g_samples.clear();
     std::string words = WordRuns(item.text);
     SpeakPhonetic(TranslateText(words), Capture);
@@ -288,7 +315,7 @@ int LargestStep(const std::vector<uint8_t>& s, int from, int to) {
 // burst and what follows it), in 16 bands from 300 Hz to 5 kHz, in dB.
 std::vector<double> OnsetSpectrum(const std::vector<uint8_t>& s) {
   size_t i = 0;
-  while (i < s.size() && std::abs(s[i] - 128) <= 1) ++i;
+  while (i < s.size() && Silent(s[i])) ++i;
   std::vector<double> bands;
   for (int k = 0; k < 16; ++k) {
     const double hz = 300 * std::pow(5000.0 / 300, k / 15.0);
@@ -326,93 +353,121 @@ void OnsetsApart() {
   std::printf("\n");
 }
 
-int Joins() {
-  constexpr int kFrame = 110;  // 10 ms
-  std::vector<std::string> texts;
-  for (const char* s : kSentences) texts.push_back(platform::Utf8ToCp1252(s));
-  for (const char* key : kCatalogue) {
-    std::string text(MessageText(key));
-    if (!text.empty()) texts.push_back(text);
-  }
-  SetUnitObserver(NoteUnitEnd);
-  // A word's last 30 ms die away (the synthesiser's decay before silence):
-  // a join whose frames reach into them is not a join between two units'
-  // levels.
-  constexpr int kDecay = 330;
+constexpr int kFrame = 110;  // 10 ms
+// A word's last 30 ms die away (the synthesiser's decay before silence):
+// a join whose frames reach into them is not a join between two units'
+// levels.
+constexpr int kDecay = 330;
+
+struct JoinFigures {
   int joins = 0, level_ok = 0, clicks = 0, in_decay = 0, gaps = 0;
-  double seconds = 0;
-  std::vector<double> worst;
-  std::map<std::string, int> failing, failing_pairs;
-  for (const std::string& text : texts) {
-    std::string runs = WordRuns(text);
-    size_t at = 0;
-    while (at < runs.size()) {
-      size_t end = runs.find(' ', at);
-      if (end == std::string::npos) end = runs.size();
-      std::string word = runs.substr(at, end - at);
-      at = end + 1;
-      if (word.empty()) continue;
-      g_samples.clear();
-      g_unit_ends.clear();
-      g_unit_names.clear();
-      g_unit_lost = false;
-      std::string phonetic = TranslateText(word);
-      SpeakPhonetic(phonetic, Capture);
-      if (g_unit_lost) continue;
-      const std::vector<uint8_t>& s = g_samples;
-      const int n = static_cast<int>(s.size());
-      seconds += n / 11025.0;
-      for (size_t u = 0; u + 1 < g_unit_ends.size(); ++u) {
-        const int j = g_unit_ends[u];
-        const int start = u ? g_unit_ends[u - 1] : 0, next = g_unit_ends[u + 1];
-        if (j <= start || next <= j) continue;
-        // A gap at the join: the silence (within a step of the middle) it
-        // lies in, 2 to 8 ms long, too short for a stop's closure.
-        int a = j, b = j;
-        while (a > start && std::abs(s[a - 1] - 128) <= 1) --a;
-        while (b < next && std::abs(s[b] - 128) <= 1) ++b;
-        if (b - a >= 22 && b - a <= 88) ++gaps;
-        if (j - 2 * kFrame < 0 || j + 2 * kFrame > n) continue;
-        if (j + 2 * kFrame > n - kDecay) {
-          ++in_decay;
-          continue;
-        }
-        ++joins;
-        double left = std::abs(Level(s, j - kFrame, j) - Level(s, j - 2 * kFrame, j - kFrame));
-        double right = std::abs(Level(s, j, j + kFrame) - Level(s, j + kFrame, j + 2 * kFrame));
-        double w = std::max(left, right);
-        worst.push_back(w);
-        if (w <= 3)
-          ++level_ok;
-        else
-          ++failing[platform::Cp1252ToUtf8(word) + " " + phonetic];
-        if (w > 3) ++failing_pairs[g_unit_names[u] + "+" + g_unit_names[u + 1]];
-        int step = std::abs(s[j] - s[j - 1]);
-        if (step > std::max(LargestStep(s, start, j), LargestStep(s, j, next))) ++clicks;
-      }
-    }
+  double seconds = 0;                        // of the words measured
+  std::vector<double> worst;                 // the larger level difference of each join
+  std::map<std::string, int> failing;        // words with a join over 3 dB
+  std::map<std::string, int> failing_pairs;  // the units that meet there
+};
+
+// The words of a text as the synthesiser gets them, one at a time.
+std::vector<std::string> Words(const std::string& cp1252) {
+  const std::string runs = WordRuns(cp1252);
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < runs.size()) {
+    size_t end = runs.find(' ', at);
+    if (end == std::string::npos) end = runs.size();
+    if (end > at) words.push_back(runs.substr(at, end - at));
+    at = end + 1;
   }
-  SetUnitObserver(nullptr);
-  std::sort(worst.begin(), worst.end());
-  std::printf("%zu texts, %d joins inside words\n", texts.size(), joins);
-  if (joins == 0) return 1;
+  return words;
+}
+
+// The 10 ms frames at each side of the join against the frames beside
+// them: the larger of the two level differences, in dB.
+double LevelJump(const std::vector<uint8_t>& s, int j) {
+  double left = std::abs(Level(s, j - kFrame, j) - Level(s, j - 2 * kFrame, j - kFrame));
+  double right = std::abs(Level(s, j, j + kFrame) - Level(s, j + kFrame, j + 2 * kFrame));
+  return std::max(left, right);
+}
+
+// A click: the sample step at the join is larger than any inside the two
+// units it joins.
+bool ClicksAt(const std::vector<uint8_t>& s, int start, int j, int next) {
+  int step = std::abs(s[j] - s[j - 1]);
+  return step > std::max(LargestStep(s, start, j), LargestStep(s, j, next));
+}
+
+// Speaks one word and measures each join between two of its units; a word
+// that lost a unit has joins the synthesiser never made.
+void MeasureWordJoins(const std::string& word, JoinFigures& f) {
+  g_samples.clear();
+  g_unit_ends.clear();
+  g_unit_names.clear();
+  g_unit_lost = false;
+  const std::string phonetic = TranslateText(word);
+  SpeakPhonetic(phonetic, Capture);
+  if (g_unit_lost) return;
+  const std::vector<uint8_t>& s = g_samples;
+  const int n = static_cast<int>(s.size());
+  f.seconds += n / 11025.0;
+  for (size_t u = 0; u + 1 < g_unit_ends.size(); ++u) {
+    const int j = g_unit_ends[u];
+    const int start = u ? g_unit_ends[u - 1] : 0, next = g_unit_ends[u + 1];
+    if (j <= start || next <= j) continue;
+    // A gap at the join: the silence (within a step of the middle) it lies
+    // in, 2 to 8 ms long, too short for a stop's closure.
+    const Span gap = SilenceAround(s, j, start, next);
+    if (gap.to - gap.from >= 22 && gap.to - gap.from <= 88) ++f.gaps;
+    if (j - 2 * kFrame < 0 || j + 2 * kFrame > n) continue;
+    if (j + 2 * kFrame > n - kDecay) {
+      ++f.in_decay;
+      continue;
+    }
+    ++f.joins;
+    const double w = LevelJump(s, j);
+    f.worst.push_back(w);
+    if (w <= 3) {
+      ++f.level_ok;
+    } else {
+      ++f.failing[platform::Cp1252ToUtf8(word) + " " + phonetic];
+      ++f.failing_pairs[g_unit_names[u] + "+" + g_unit_names[u + 1]];
+    }
+    if (ClicksAt(s, start, j, next)) ++f.clicks;
+  }
+}
+
+// Prints the figures; false when there was no join to measure.
+bool ReportJoins(size_t texts, JoinFigures& f) {
+  std::sort(f.worst.begin(), f.worst.end());
+  std::printf("%zu texts, %d joins inside words\n", texts, f.joins);
+  if (f.joins == 0) return false;
   std::printf(
       "frames at both sides within 3 dB of the frames beside them: %d (%.1f %%; goal 97 %%)\n",
-      level_ok, 100.0 * level_ok / joins);
+      f.level_ok, 100.0 * f.level_ok / f.joins);
   std::printf("larger of the two differences: median %.1f dB, 90th percentile %.1f dB\n",
-              worst[worst.size() / 2], worst[worst.size() * 9 / 10]);
+              f.worst[f.worst.size() / 2], f.worst[f.worst.size() * 9 / 10]);
   std::printf("joins whose sample step is larger than any inside the units beside it: %d\n",
-              clicks);
-  std::printf("joins in a word's final decay, not counted: %d\n", in_decay);
-  std::printf("gaps of 2-8 ms at joins: %d in %.1f s, %.2f per second (goal: at most 0.2)\n", gaps,
-              seconds, seconds > 0 ? gaps / seconds : 0.0);
+              f.clicks);
+  std::printf("joins in a word's final decay, not counted: %d\n", f.in_decay);
+  std::printf("gaps of 2-8 ms at joins: %d in %.1f s, %.2f per second (goal: at most 0.2)\n",
+              f.gaps, f.seconds, f.seconds > 0 ? f.gaps / f.seconds : 0.0);
   int shown = 0;
-  for (const auto& [word, count] : failing) {
+  for (const auto& [word, count] : f.failing) {
     if (shown++ < 20) std::printf("  %3d  %s\n", count, word.c_str());
   }
   std::printf("the units that meet there:");
-  for (const auto& [pair, count] : failing_pairs) std::printf(" %s %d", pair.c_str(), count);
+  for (const auto& [pair, count] : f.failing_pairs) std::printf(" %s %d", pair.c_str(), count);
   std::printf("\n");
+  return true;
+}
+
+int Joins() {
+  const std::vector<Sample> texts = SampleTexts();
+  JoinFigures f;
+  SetUnitObserver(NoteUnitEnd);
+  for (const Sample& text : texts)
+    for (const std::string& word : Words(text.text)) MeasureWordJoins(word, f);
+  SetUnitObserver(nullptr);
+  if (!ReportJoins(texts.size(), f)) return 1;
   OnsetsApart();
   return 0;
 }
@@ -424,19 +479,12 @@ void NoteWordEnd(int samples) {
   g_word_ends.push_back(samples);
 }
 
-// Quieter than this many 8-bit steps from the middle is silence.
-constexpr int kSilentSteps = 1;
-bool Silent(uint8_t v) {
-  return std::abs(v - 128) <= kSilentSteps;
-}
-
 // The runs of letters and blanks of a text, as the speech service hands
 // them to the synthesiser; digits and punctuation end a run.
 std::vector<std::string> SpokenRuns(const std::string& cp1252) {
   std::vector<std::string> runs(1);
   for (unsigned char c : cp1252) {
-    bool word = c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
-    if (word)
+    if (WordByte(c))
       runs.back() += static_cast<char>(c);
     else if (!runs.back().empty())
       runs.emplace_back();
@@ -462,62 +510,82 @@ struct LevelFigures {
   double longest_closure_ms = 0;     // the longest silence inside a word
 };
 
-LevelFigures MeasurePhrases(const std::vector<std::string>& sentences) {
-  constexpr int kEndWindow = 11;   // the last 1 ms before the silence
+// The words of a phonetic string, each up to the ']' that ends it.
+std::vector<std::string> PhoneticWords(const std::string& phonetic) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < phonetic.size();) {
+    size_t end = phonetic.find(']', at);
+    if (end == std::string::npos) end = phonetic.size();
+    words.push_back(phonetic.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+// The longest silence in samples [from, to), in ms: inside a word, the
+// closure of one of its stops.
+double LongestSilenceMs(const std::vector<uint8_t>& s, int from, int to) {
+  double longest = 0;
+  for (int i = from; i < to;) {
+    if (!Silent(s[i])) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < to && Silent(s[j])) ++j;
+    longest = std::max(longest, (j - i) * 1000.0 / 11025);
+    i = j;
+  }
+  return longest;
+}
+
+// Where the sound of a word stops at sample `end`: the peak of its last
+// millisecond, in % of full scale.
+double EndLevel(const std::vector<uint8_t>& s, int word_start, int end) {
+  constexpr int kEndWindow = 11;  // 1 ms
+  int peak = 0;
+  for (int i = std::max(word_start, end - kEndWindow); i < end; ++i)
+    peak = std::max(peak, std::abs(s[i] - 128));
+  return 100.0 * peak / 128;
+}
+
+// Speaks one run of words as the speech service hands it over and measures
+// each word in it, up to the silence after it.
+void MeasureRun(const std::string& run, int sentence, LevelFigures& f) {
   constexpr int kMinSilence = 22;  // 2 ms
+  const std::string phonetic = TranslateText(run);
+  const std::vector<std::string> words = PhoneticWords(phonetic);
+  g_samples.clear();
+  g_word_ends.clear();
+  SpeakPhonetic(phonetic, Capture);
+  const std::vector<uint8_t>& s = g_samples;
+  const int n = static_cast<int>(s.size());
+  int word_start = 0;
+  while (word_start < n && Silent(s[word_start])) ++word_start;
+  for (size_t w = 0; w < g_word_ends.size(); ++w) {
+    const Span after = SilenceAround(s, std::min(g_word_ends[w], n), word_start, n);
+    f.longest_closure_ms =
+        std::max(f.longest_closure_ms, LongestSilenceMs(s, word_start, after.from));
+    const bool last = w + 1 == g_word_ends.size();
+    if (!last) {
+      const double ms = (after.to - after.from) * 1000.0 / 11025;
+      const bool stop = w + 1 < words.size() && BeginsWithStop(words[w + 1]);
+      (stop ? f.stop_gaps_ms : f.gaps_ms).push_back(ms);
+    }
+    if ((last || after.to - after.from >= kMinSilence) && after.from > word_start) {
+      const double level = EndLevel(s, word_start, after.from);
+      f.end_levels.push_back(level);
+      if (level > 10) f.sentences_cut.insert(sentence);
+    }
+    word_start = after.to;
+  }
+}
+
+LevelFigures MeasurePhrases(const std::vector<std::string>& sentences) {
   LevelFigures f;
   SetWordObserver(NoteWordEnd);
-  for (size_t k = 0; k < sentences.size(); ++k) {
-    for (const std::string& run : SpokenRuns(sentences[k])) {
-      const std::string phonetic = TranslateText(run);
-      std::vector<std::string> words;
-      for (size_t at = 0; at < phonetic.size();) {
-        size_t end = phonetic.find(']', at);
-        if (end == std::string::npos) end = phonetic.size();
-        words.push_back(phonetic.substr(at, end - at));
-        at = end + 1;
-      }
-      g_samples.clear();
-      g_word_ends.clear();
-      SpeakPhonetic(phonetic, Capture);
-      const std::vector<uint8_t>& s = g_samples;
-      const int n = static_cast<int>(s.size());
-      int word_start = 0;
-      while (word_start < n && Silent(s[word_start])) ++word_start;
-      for (size_t w = 0; w < g_word_ends.size(); ++w) {
-        const int e = std::min(g_word_ends[w], n);
-        int a = e, b = e;
-        while (a > word_start && Silent(s[a - 1])) --a;
-        while (b < n && Silent(s[b])) ++b;
-        // Silences inside the word: the closures of its stops.
-        for (int i = word_start; i < a;) {
-          if (!Silent(s[i])) {
-            ++i;
-            continue;
-          }
-          int j = i;
-          while (j < a && Silent(s[j])) ++j;
-          f.longest_closure_ms = std::max(f.longest_closure_ms, (j - i) * 1000.0 / 11025);
-          i = j;
-        }
-        const bool last = w + 1 == g_word_ends.size();
-        if (!last) {
-          const double ms = (b - a) * 1000.0 / 11025;
-          const bool stop = w + 1 < words.size() && BeginsWithStop(words[w + 1]);
-          (stop ? f.stop_gaps_ms : f.gaps_ms).push_back(ms);
-        }
-        if ((last || b - a >= kMinSilence) && a > word_start) {
-          int peak = 0;
-          for (int i = std::max(word_start, a - kEndWindow); i < a; ++i)
-            peak = std::max(peak, std::abs(s[i] - 128));
-          const double level = 100.0 * peak / 128;
-          f.end_levels.push_back(level);
-          if (level > 10) f.sentences_cut.insert(static_cast<int>(k));
-        }
-        word_start = b;
-      }
-    }
-  }
+  for (size_t k = 0; k < sentences.size(); ++k)
+    for (const std::string& run : SpokenRuns(sentences[k])) MeasureRun(run, static_cast<int>(k), f);
   SetWordObserver(nullptr);
   return f;
 }
