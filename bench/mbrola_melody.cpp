@@ -16,12 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "mbrola/mbrola.h"
+#include "bench/mbrola_library.h"
 #include "platform/text.h"
 #include "ptfront/front_end.h"
-#include "ptfront/normalise.h"
-#include "ptfront/pronounce.h"
-#include "ptfront/prosody.h"
 
 namespace {
 
@@ -47,14 +44,7 @@ const Kind kKinds[] = {
       "Você quer um café?", "O texto está pronto agora?"}},
 };
 
-struct Mbrola {
-  decltype(&init_MBR) init;
-  decltype(&reset_MBR) reset;
-  decltype(&write_MBR) write;
-  decltype(&flush_MBR) flush;
-  decltype(&read_MBR) read;
-};
-Mbrola g;
+mbrola_library::EntryPoints g;
 
 // The sound of a sentence, and the time of the last stressed target: the
 // pitch point a word's stressed phoneme carries (at 80 % of it, or at 30 %
@@ -63,7 +53,6 @@ std::vector<short> Speak(const char* utf8, double& stressed_at) {
   const std::vector<std::string> lines =
       ptfront::TextToPhonemeLines(platform::Utf8ToCp1252(utf8), 1.0, 1.0);
   std::vector<short> out;
-  short buf[16000];
   g.reset();
   double t = 0;
   stressed_at = 0;
@@ -79,10 +68,9 @@ std::vector<short> Speak(const char* utf8, double& stressed_at) {
         stressed_at = t + ms * p1 / 100000.0;
       t += ms / 1000.0;
     }
-    std::string line = lines[i] + "\r\n";
-    g.write(line.data());
-    if (last) g.flush();
-    for (int n; (n = g.read(buf, 16000)) > 0;) out.insert(out.end(), buf, buf + n);
+    mbrola_library::Feed(g, lines[i], last, [&out](const short* samples, int n) {
+      out.insert(out.end(), samples, samples + n);
+    });
   }
   return out;
 }
@@ -138,19 +126,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mbrola_melody: %s\n", dlerror());
     return 1;
   }
-  g.init = reinterpret_cast<decltype(&init_MBR)>(dlsym(lib, "init_MBR"));
-  g.reset = reinterpret_cast<decltype(&reset_MBR)>(dlsym(lib, "reset_MBR"));
-  g.write = reinterpret_cast<decltype(&write_MBR)>(dlsym(lib, "write_MBR"));
-  g.flush = reinterpret_cast<decltype(&flush_MBR)>(dlsym(lib, "flush_MBR"));
-  g.read = reinterpret_cast<decltype(&read_MBR)>(dlsym(lib, "read_MBR"));
-  if (!g.init || !g.reset || !g.write || !g.flush || !g.read || g.init(argv[2]) < 0) {
+  if (!mbrola_library::Find(lib, g) || g.init(argv[2]) < 0) {
     std::fprintf(stderr, "mbrola_melody: cannot load %s with %s\n", argv[2], argv[1]);
     return 1;
   }
-  const std::string data = std::string(argv[3]) + "/portug.";
-  if (!ptfront::LoadPronunciation(data + "nrl", data + "exc") ||
-      !ptfront::LoadAbbreviations(data + "abr") || !ptfront::LoadProsody(data + "pro") ||
-      !ptfront::LoadDiphoneList(data + "dfn")) {
+  if (!mbrola_library::LoadFrontEnd(argv[3])) {
     std::fprintf(stderr, "mbrola_melody: the front end's files in %s do not load\n", argv[3]);
     return 1;
   }

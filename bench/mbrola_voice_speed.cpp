@@ -18,12 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "mbrola/mbrola.h"
+#include "bench/mbrola_library.h"
 #include "platform/text.h"
 #include "ptfront/front_end.h"
-#include "ptfront/normalise.h"
-#include "ptfront/pronounce.h"
-#include "ptfront/prosody.h"
 
 namespace {
 
@@ -39,33 +36,21 @@ struct Run {
   long samples = 0;
 };
 
-struct Mbrola {
-  decltype(&init_MBR) init;
-  decltype(&reset_MBR) reset;
-  decltype(&write_MBR) write;
-  decltype(&flush_MBR) flush;
-  decltype(&read_MBR) read;
-  decltype(&setNoError_MBR) set_no_error;
-};
-Mbrola g_mbrola;
+mbrola_library::EntryPoints g_mbrola;
 
 Run Ours(const std::string& cp1252) {
   Run run;
   const double t0 = Now();
   const std::vector<std::string> lines = ptfront::TextToPhonemeLines(cp1252, 1.0, 1.0);
   g_mbrola.reset();
-  short buf[16000];
   for (size_t i = 0; i < lines.size(); ++i) {
     const bool last = i + 1 == lines.size();
     if (lines[i].empty() && !last) continue;
-    std::string line = lines[i] + "\r\n";
-    g_mbrola.write(line.data());
-    if (last) g_mbrola.flush();
-    for (int n; (n = g_mbrola.read(buf, 16000)) > 0;) {
+    mbrola_library::Feed(g_mbrola, lines[i], last, [&run, t0](const short*, int n) {
       if (run.first < 0) run.first = Now() - t0;
       run.samples += n;
       if (run.block < 0 && run.samples >= kBlockSamples) run.block = Now() - t0;
-    }
+    });
   }
   run.total = Now() - t0;
   if (run.block < 0) run.block = run.total;
@@ -118,24 +103,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mbrola_voice_speed: %s\n", dlerror());
     return 1;
   }
-  g_mbrola.init = reinterpret_cast<decltype(&init_MBR)>(dlsym(lib, "init_MBR"));
-  g_mbrola.reset = reinterpret_cast<decltype(&reset_MBR)>(dlsym(lib, "reset_MBR"));
-  g_mbrola.write = reinterpret_cast<decltype(&write_MBR)>(dlsym(lib, "write_MBR"));
-  g_mbrola.flush = reinterpret_cast<decltype(&flush_MBR)>(dlsym(lib, "flush_MBR"));
-  g_mbrola.read = reinterpret_cast<decltype(&read_MBR)>(dlsym(lib, "read_MBR"));
-  g_mbrola.set_no_error = reinterpret_cast<decltype(&setNoError_MBR)>(dlsym(lib, "setNoError_MBR"));
-  if (!g_mbrola.init || !g_mbrola.reset || !g_mbrola.write || !g_mbrola.flush || !g_mbrola.read ||
-      !g_mbrola.set_no_error)
-    return 1;
+  if (!mbrola_library::Find(lib, g_mbrola)) return 1;
   if (g_mbrola.init(argv[2]) < 0) {
     std::fprintf(stderr, "mbrola_voice_speed: cannot load %s\n", argv[2]);
     return 1;
   }
   g_mbrola.set_no_error(1);
-  const std::string data = std::string(argv[3]) + "/portug.";
-  if (!ptfront::LoadPronunciation(data + "nrl", data + "exc") ||
-      !ptfront::LoadAbbreviations(data + "abr") || !ptfront::LoadProsody(data + "pro") ||
-      !ptfront::LoadDiphoneList(data + "dfn")) {
+  if (!mbrola_library::LoadFrontEnd(argv[3])) {
     std::fprintf(stderr, "mbrola_voice_speed: the front end's files in %s do not load\n", argv[3]);
     return 1;
   }
