@@ -5,17 +5,11 @@
 # queued while a long sound plays to the end of the last sound written
 # (goal: under 25 ms). Usage: bench/audio_latency.sh [BUILD-DIR] [ROUNDS]
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$src/build}")
+. "$(dirname "$0")/bench_lib.sh"
 rounds=${2:-30}
-work=$(mktemp -d)
-# The capture file lives in memory where it can: truncating a file on disk
-# at every device open costs the disk driver up to 10 ms that no real
-# device pays.
-capture_dir=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
-trap 'rm -rf "$work" "$capture_dir"' EXIT
+# The capture file lives in memory where it can.
+bench_scratch capture_dir memory
 
-. "$src/bench/bench_lib.sh"
 audio_latency=$(bench_driver audio_latency)
 
 env AUDIRA_CONSOLE=nenhum SDL_AUDIODRIVER=disk AUDIRA_TRACE= \

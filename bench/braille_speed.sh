@@ -11,24 +11,12 @@
 # than the translation); memory that does not grow with the text.
 # Usage: bench/braille_speed.sh [BUILD-DIR] [PAIRS]   (default: build, 7)
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$src/build}")
+. "$(dirname "$0")/bench_lib.sh"
 pairs=${2:-7}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$src/bench/bench_lib.sh"
+bench_scratch work
 
-print_file=$(bench_driver print_file)
-make_prose 55000 "$work/texto.txt"
-make_prose 5500 "$work/decimo.txt"
+print_job "Arquivo Braille"
 iconv -f CP1252 -t UTF-8 "$work/texto.txt" >"$work/texto-utf8.txt"
-mkdir -p "$work/sys" "$work/home"
-printf '[FOLIANTE]\nIMPRESSORA=Arquivo Braille\nRASCUNHO=%s\n' "$work/rascunho" \
-  >"$work/sys/AUDIRA.INI"
-env_vars="AUDIRA_SYSDIR=$work/sys HOME=$work/home AUDIRA_CONSOLE=nenhum SDL_AUDIODRIVER=dummy \
-  CUPS_SERVER=$work/no-cupsd.sock AUDIRA_TRACE="
-# Every run of ours leaves a new BRF beside the text (none is ever replaced).
-ours="cd $work && env $env_vars $print_file texto.txt"
 louis="cd $work && lou_translate --forward pt-pt-g1.utb <texto-utf8.txt >l.txt"
 
 echo "text: $(wc -l <"$work/texto.txt") lines, $(stat -c %s "$work/texto.txt") bytes"
@@ -40,7 +28,5 @@ echo "Braille pages: $(($(tr -cd '\f' <"$brf" | wc -c) + 1)), lines of at most" 
   "$(tr -d '\r\f' <"$brf" | awk '{ if (length > m) m = length } END { print m }') cells," \
   "$(stat -c %s "$brf") bytes"
 
-peak() { /usr/bin/time -f %M bash -c "$1" 2>&1 >/dev/null | tail -1; }
-echo "FOLIANTE peak KiB: $(peak "cd $work && env $env_vars $print_file decimo.txt") at 5,500 lines," \
-  "$(peak "$ours") at 55,000 lines; lou_translate $(peak "$louis") at 55,000 lines"
+echo "$(print_job_peaks); lou_translate $(peak "$louis") at 55,000 lines"
 echo "goals: FOLIANTE / lou_translate at most 2; peak memory the same at both sizes"

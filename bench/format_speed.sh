@@ -11,12 +11,9 @@
 # without it; peak memory independent of the text's size.
 # Usage: bench/format_speed.sh [BUILD-DIR] [PAIRS]   (default: build, 7)
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$src/build}")
+. "$(dirname "$0")/bench_lib.sh"
 pairs=${2:-7}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$src/bench/bench_lib.sh"
+bench_scratch work
 
 format_text=$(bench_driver format_text)
 

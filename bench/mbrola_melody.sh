@@ -6,8 +6,6 @@
 # last stressed syllable.
 # Usage: bench/mbrola_melody.sh [BUILD-DIR]   (default: build)
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$src/build}")
-. "$src/bench/bench_lib.sh"
+. "$(dirname "$0")/bench_lib.sh"
 "$(bench_driver mbrola_melody)" "$build/lib/libmbrola.so" "$build/data/mbrola/br4/br4" \
   "$build/data/mbrola"

@@ -6,9 +6,5 @@
 # resident memory with the database loaded (goal under 30 MB).
 # Usage: bench/mbrola_speed.sh [BUILD-DIR]   (default: build)
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$src/build}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$src/bench/bench_lib.sh"
+. "$(dirname "$0")/bench_lib.sh"
 "$(bench_driver mbrola_speed)" "$build/lib/libmbrola.so" "$build/data/mbrola/br4/br4"

@@ -11,12 +11,9 @@
 #      espeak-ng -w.
 # Usage: bench/mbrola_voice_speed.sh [BUILD-DIR] [PAIRS]   (default: build, 10)
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$src/build}")
+. "$(dirname "$0")/bench_lib.sh"
 pairs=${2:-10}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$src/bench/bench_lib.sh"
+bench_scratch work
 sentences="$src/bench/frases_voz.txt"
 "$(bench_driver mbrola_voice_speed)" "$build/lib/libmbrola.so" "$build/data/mbrola/br4/br4" \
   "$build/data/mbrola" "$sentences"

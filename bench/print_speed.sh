@@ -13,23 +13,12 @@
 # does not grow with the text.
 # Usage: bench/print_speed.sh [BUILD-DIR] [PAIRS]   (default: build, 7)
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$src/build}")
+. "$(dirname "$0")/bench_lib.sh"
 pairs=${2:-7}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$src/bench/bench_lib.sh"
+bench_scratch work
 
-print_file=$(bench_driver print_file)
+print_job "Arquivo PDF"
 print_pages=$(bench_driver print_pages)
-make_prose 55000 "$work/texto.txt"
-make_prose 5500 "$work/decimo.txt"
-mkdir -p "$work/sys" "$work/home"
-printf '[FOLIANTE]\nIMPRESSORA=Arquivo PDF\nRASCUNHO=%s\n' "$work/rascunho" >"$work/sys/AUDIRA.INI"
-env_vars="AUDIRA_SYSDIR=$work/sys HOME=$work/home AUDIRA_CONSOLE=nenhum SDL_AUDIODRIVER=dummy \
-  CUPS_SERVER=$work/no-cupsd.sock AUDIRA_TRACE="
-# Every run of ours leaves a new PDF beside the text (none is ever replaced).
-ours="cd $work && env $env_vars $print_file texto.txt"
 enscript="cd $work && enscript -q -B -f Courier11 -L 55 -p e.ps texto.txt && ps2pdf e.ps e.pdf"
 # groff without macros breaks pages at the page length: 55 lines of 12.4 pt.
 printf '.pl 682p\n.po 0.5i\n.ll 7.5i\n.nf\n.ft CR\n.ps 11\n.vs 12.4p\n' >"$work/pagina.tr"
@@ -42,9 +31,7 @@ python3 "$src/bench/pairs.py" --pairs 5 FOLIANTE "$ours" "groff -Tpdf" "$groff"
 echo "pages: FOLIANTE $(pdf_pages "$work/texto.pdf"), enscript $(pdf_pages "$work/e.pdf"), groff $(pdf_pages "$work/g.pdf")"
 [ -s "$work/rascunho" ] || { echo "no rough copy"; exit 1; }
 
-peak() { /usr/bin/time -f %M bash -c "$1" 2>&1 >/dev/null | tail -1; }
-echo "FOLIANTE peak KiB: $(peak "cd $work && env $env_vars $print_file decimo.txt") at 5,500 lines," \
-  "$(peak "$ours") at 55,000 lines"
+print_job_peaks
 mkdir -p "$work/sys2"
 printf '%s\n' "in process, the page device alone (start, emitting, end in s; peak KiB):" \
   "  $(env $env_vars AUDIRA_SYSDIR="$work/sys2" "$print_pages" 1000 55 70 "$work/linhas.txt" | tail -1)"

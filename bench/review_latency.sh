@@ -4,13 +4,10 @@
 # sample of the word it reads, on SDL's disk driver (goal: under 15 ms).
 # Usage: bench/review_latency.sh [BUILD-DIR] [ROUNDS]
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$src/build}")
+. "$(dirname "$0")/bench_lib.sh"
 rounds=${2:-30}
-work=$(mktemp -d)
-capture_dir=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
-trap 'rm -rf "$work" "$capture_dir"' EXIT
-. "$src/bench/bench_lib.sh"
+bench_scratch work
+bench_scratch capture_dir memory
 driver=$(bench_driver review_latency)
 env AUDIRA_CONSOLE=nenhum SDL_AUDIODRIVER=disk AUDIRA_TRACE= AUDIRA_SYSDIR="$work/sys" \
   AUDIRA_DATADIR="$build/data" HOME="$work" "$driver" "$capture_dir/capture.raw" "$rounds" 2>/dev/null

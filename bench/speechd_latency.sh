@@ -6,14 +6,11 @@
 # espeak-ng voices are measured by bench/speech_latency.py.
 # Usage: bench/speechd_latency.sh [BUILD-DIR] [ROUNDS]
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$src/build}")
+. "$(dirname "$0")/bench_lib.sh"
 rounds=${2:-30}
-work=$(mktemp -d)
 daemon=$(mktemp -d)
-trap '"$src/tests/engines/speechd.sh" stop "$daemon" >/dev/null 2>&1; rm -rf "$work" "$daemon"' EXIT
+trap '"$src/tests/engines/speechd.sh" stop "$daemon" >/dev/null 2>&1; rm -rf "$daemon"' EXIT
 
-. "$src/bench/bench_lib.sh"
 driver=$(bench_driver speechd_latency)
 
 SPEECHD_OWNER=$$ "$src/tests/engines/speechd.sh" start "$daemon" >/dev/null

@@ -5,9 +5,7 @@
 # (goal: under 0.05 s). Runs on a private Xvfb display unless DISPLAY is set.
 # Usage: bench/window.sh [BUILD_DIR]   (default: build)
 set -eu
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$src/build}")
-. "$src/bench/bench_lib.sh"
+. "$(dirname "$0")/bench_lib.sh"
 window_bench=$(bench_driver window_bench)
 work=$(mktemp -d)
 xvfb=""
