@@ -172,32 +172,40 @@ def first_sound_after(chunks, moment):
     return later[0] if later else None
 
 
+def start(args, message):
+    """The program in a fresh folder of its own, watched until its trace
+    shows MESSAGE (30 s at the most)."""
+    work = tempfile.mkdtemp(prefix="foliante-bench.")
+    prepare(work)
+    run = Run(work, args)
+    run.watch(30, lambda r: any(l.startswith("message " + message) for _, l in r.lines))
+    return run
+
+
+def finish(run):
+    run.close()
+    shutil.rmtree(run.work, ignore_errors=True)
+
+
 def announce_latency():
     results = []
     for _ in range(RUNS):
-        work = tempfile.mkdtemp(prefix="foliante-bench.")
-        prepare(work)
-        run = Run(work, ["/nao/existe.txt"])
-        run.watch(30, lambda r: any(l.startswith("message IMPROCAN") for _, l in r.lines))
+        run = start(["/nao/existe.txt"], "IMPROCAN")
         time.sleep(3)  # the last message is heard to its end
         for moment, line in run.lines:
             if line.startswith("message "):
                 first = first_sound_after(run.capture.chunks, moment)
                 if first is not None:
                     results.append((line.split()[1], (first - moment) * 1000))
-        run.close()
-        shutil.rmtree(work, ignore_errors=True)
+        finish(run)
     return results
 
 
 def key_to_silence():
     results = []
     for _ in range(RUNS):
-        work = tempfile.mkdtemp(prefix="foliante-bench.")
-        prepare(work)
         # No file named: the title is said, a long text, then the question.
-        run = Run(work, ["   "])
-        run.watch(30, lambda r: any(l.startswith("message IMINIC") for _, l in r.lines))
+        run = start(["   "], "IMINIC")
         while not run.capture.chunks:
             time.sleep(0.001)
         time.sleep(0.5)  # well into the text
@@ -218,8 +226,7 @@ def key_to_silence():
             print("a run where the sound never stopped after the key was left out")
         else:
             results.append((end - pressed) * 1000)
-        run.close()
-        shutil.rmtree(work, ignore_errors=True)
+        finish(run)
     return results
 
 
