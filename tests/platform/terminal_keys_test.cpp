@@ -67,6 +67,66 @@ TEST(TerminalKeysTest, DecodesTheCommonForms) {
   }
 }
 
+// The forms the common table leaves out, one or more of each family: SS3
+// and the Linux console's own, the rest of the tilde keys, modifiers
+// carried through an Alt prefix, control bytes inside a sequence, clamped
+// parameters and malformed UTF-8.
+TEST(TerminalKeysTest, DecodesTheRarerForms) {
+  const std::vector<TerminalKeyString> terminfo = {{"", kVkF1, 0},
+                                                   {"\033[1;2B", kVkNext, kModShift}};
+  const DecodeCase cases[] = {
+      {"keypad Enter SS3", "\033OM", K::kCharacter, 0, 13, 0, 3},
+      {"F4 SS3", "\033OS", K::kKeyDown, kVkF1 + 3, 0, 0, 3},
+      {"unknown SS3", "\033Ox", K::kNone, 0, 0, 0, 3},
+      {"Linux console F5", "\033[[E", K::kKeyDown, kVkF1 + 4, 0, 0, 4},
+      {"unknown Linux console key", "\033[[Z", K::kNone, 0, 0, 0, 4},
+      {"Shift+Tab", "\033[Z", K::kCharacter, 0, 9, kModShift, 3},
+      {"Home as 7~", "\033[7~", K::kKeyDown, kVkHome, 0, 0, 4},
+      {"End as 8~", "\033[8~", K::kKeyDown, kVkEnd, 0, 0, 4},
+      {"End as 4~", "\033[4~", K::kKeyDown, kVkEnd, 0, 0, 4},
+      {"Page Down", "\033[6~", K::kKeyDown, kVkNext, 0, 0, 4},
+      {"F6", "\033[17~", K::kKeyDown, kVkF1 + 5, 0, 0, 5},
+      {"Shift+F10", "\033[21;2~", K::kKeyDown, kVkF1 + 9, 0, kModShift, 7},
+      {"F11", "\033[23~", K::kKeyDown, kVkF1 + 10, 0, 0, 5},
+      {"unknown tilde key", "\033[16~", K::kNone, 0, 0, 0, 5},
+      {"End xterm with Ctrl+Shift", "\033[1;6F", K::kKeyDown, kVkEnd, 0, kModCtrl | kModShift, 6},
+      {"terminfo string with its modifiers", "\033[1;2B", K::kKeyDown, kVkNext, 0, kModShift, 6},
+      {"Alt+Ctrl+Up through Esc", "\033\033[1;5A", K::kKeyDown, kVkUp, 0, kModCtrl | kModAlt, 7},
+      {"Alt+F1 through Esc SS3", "\033\033OP", K::kKeyDown, kVkF1, 0, kModAlt, 4},
+      {"Alt and a sign stays the sign", "\033,", K::kCharacter, 0, ',', 0, 2},
+      {"Alt and a capital", "\033Q", K::kKeyDown, 'Q', 0, kModAlt, 2},
+      {"Alt and an accented letter", "\033\xc3\xa7", K::kCharacter, 0, 0xE7, 0, 3},
+      {"Alt+q CSI-u", "\033[113;3u", K::kKeyDown, 'Q', 0, kModAlt, 8},
+      {"Ctrl+c CSI-u", "\033[99;5u", K::kCharacter, 0, 3, kModCtrl, 7},
+      {"Shift+Tab CSI-u", "\033[9;2u", K::kCharacter, 0, 9, kModShift, 6},
+      {"accented letter CSI-u", "\033[231u", K::kCharacter, 0, 0xE7, 0, 6},
+      {"Alt+a modifyOtherKeys", "\033[27;3;97~", K::kKeyDown, 'A', 0, kModAlt, 10},
+      {"Ctrl+Esc modifyOtherKeys", "\033[27;5;27~", K::kCharacter, 0, 27, kModCtrl, 10},
+      {"extra parameters are ignored", "\033[1;5;1;1;1A", K::kKeyDown, kVkUp, 0, kModCtrl, 12},
+      {"a huge parameter is clamped", "\033[99999999999~", K::kNone, 0, 0, 0, 14},
+      {"a control byte ends a false sequence", "\033[1\001", K::kNone, 0, 0, 0, 3},
+      {"a byte above ASCII ends one too", "\033[2\xc3", K::kNone, 0, 0, 0, 3},
+      {"a private reply", "\033[>1;2c", K::kNone, 0, 0, 0, 7},
+      {"cut UTF-8 at the end", "\xc3", K::kCharacter, 0, 0xC3, 0, 1},
+      {"malformed UTF-8 is CP1252",
+       "\xc3"
+       "a",
+       K::kCharacter, 0, 0xC3, 0, 1},
+      {"a lone continuation byte", "\x80", K::kCharacter, 0, 0x80, 0, 1},
+      {"a four-byte character", "\xf0\x9f\x98\x80", K::kCharacter, 0, '?', 0, 4},
+      {"Esc [ cut at the end", "\033[", K::kCharacter, 0, 27, 0, 1},
+  };
+  for (const DecodeCase& c : cases) {
+    K e;
+    const auto* buf = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    EXPECT_EQ(DecodeTerminalKey(buf, c.bytes.size(), true, terminfo, e), c.used) << c.name;
+    EXPECT_EQ(e.kind, c.kind) << c.name;
+    EXPECT_EQ(e.mods, c.mods) << c.name;
+    EXPECT_EQ(e.vk, c.vk) << c.name;
+    EXPECT_EQ(e.ch, c.ch) << c.name;
+  }
+}
+
 TEST(TerminalKeysTest, EscWaitsForTheRestUnlessFinal) {
   const std::vector<TerminalKeyString> none;
   K e;
