@@ -185,161 +185,209 @@ void ReportedKey(int code, int shifted, int text, int mod_param, bool release,
   if (vk == 0 && out.ch == 0) out = {};
 }
 
-// ESC [ params final, or ESC O final. Returns the length, 0 if incomplete.
-// Parameters are split by ';', each into sub-parameters by ':'.
-size_t DecodeEscapeSequence(const unsigned char* buf, size_t n, bool all_keys,
-                            TerminalKeyEvent& out) {
-  if (n < 2) return 0;
-  if (buf[1] == 'O') {
-    if (n < 3) return 0;
-    if (const int vk = VkOfFinal(buf[2])) {
-      out = {TerminalKeyEvent::kKeyDown, vk, 0, 0};
-    } else if (buf[2] == 'M') {
-      out = {TerminalKeyEvent::kCharacter, 0, 13, 0};
-    }
-    return 3;
+// ESC O final: the cursor keys, Home, End, F1..F4 and the keypad's Enter.
+size_t DecodeSs3(const unsigned char* buf, size_t n, TerminalKeyEvent& out) {
+  if (n < 3) return 0;
+  if (const int vk = VkOfFinal(buf[2])) {
+    out = {TerminalKeyEvent::kKeyDown, vk, 0, 0};
+  } else if (buf[2] == 'M') {
+    out = {TerminalKeyEvent::kCharacter, 0, 13, 0};
   }
-  constexpr int kParams = 4, kSubs = 4;
-  int params[kParams][kSubs] = {};
+  return 3;
+}
+
+// The Linux console sends F1..F5 as ESC [ [ A..E.
+size_t DecodeLinuxConsoleKey(const unsigned char* buf, size_t n, TerminalKeyEvent& out) {
+  if (n < 4) return 0;
+  if (buf[3] >= 'A' && buf[3] <= 'E')
+    out = {TerminalKeyEvent::kKeyDown, kVkF1 + (buf[3] - 'A'), 0, 0};
+  return 4;
+}
+
+// The parameters of a CSI sequence, split by ';', each into sub-parameters
+// by ':'. A digit or ':' before any ';' opens the first parameter; past the
+// last parameter or sub-parameter the bytes go to the last one.
+struct CsiParams {
+  static constexpr int kParams = 4, kSubs = 4;
+  int values[kParams][kSubs] = {};
   int subs[kParams] = {};
   int count = 0;
   bool private_marker = false;
-  size_t i = 2;
-  // The Linux console sends F1..F5 as ESC [ [ A..E.
-  if (n >= 3 && buf[2] == '[') {
-    if (n < 4) return 0;
-    if (buf[3] >= 'A' && buf[3] <= 'E')
-      out = {TerminalKeyEvent::kKeyDown, kVkF1 + (buf[3] - 'A'), 0, 0};
-    return 4;
+
+  void OpenParam() {
+    if (count == 0) count = 1;
   }
+  void OpenSub() {
+    OpenParam();
+    if (subs[count - 1] == 0) subs[count - 1] = 1;
+  }
+  void Digit(unsigned char c) {
+    OpenSub();
+    int& v = values[count - 1][subs[count - 1] - 1];
+    v = v * 10 + (c - '0');
+    if (v > 2000000) v = 2000000;
+  }
+  void NextSub() {
+    OpenSub();
+    if (subs[count - 1] < kSubs) ++subs[count - 1];
+  }
+  void NextParam() {
+    OpenParam();
+    if (count < kParams) ++count;
+  }
+};
+
+bool IsFinalByte(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+// Reads the parameter bytes after ESC [; returns where it stopped: at the
+// final byte, at a byte that cannot be in a sequence, or at n when the
+// sequence is cut short. Intermediate bytes are passed over.
+size_t ReadCsiParams(const unsigned char* buf, size_t n, CsiParams& p) {
+  size_t i = 2;
   for (; i < n; ++i) {
     const unsigned char c = buf[i];
     if (c >= '0' && c <= '9') {
-      if (count == 0) count = 1;
-      if (subs[count - 1] == 0) subs[count - 1] = 1;
-      int& v = params[count - 1][subs[count - 1] - 1];
-      v = v * 10 + (c - '0');
-      if (v > 2000000) v = 2000000;
+      p.Digit(c);
     } else if (c == ':') {
-      if (count == 0) count = 1;
-      if (subs[count - 1] == 0) subs[count - 1] = 1;
-      if (subs[count - 1] < kSubs) ++subs[count - 1];
+      p.NextSub();
     } else if (c == ';') {
-      if (count == 0) count = 1;
-      if (count < kParams) ++count;
+      p.NextParam();
     } else if (c >= '<' && c <= '?') {
-      private_marker = true;
-    } else if (c >= 0x40 && c <= 0x7E) {
+      p.private_marker = true;
+    } else if (IsFinalByte(c) || c < 0x20 || c > 0x7E) {
       break;
-    } else if (c < 0x20 || c > 0x7E) {
-      return i;  // not a sequence after all; drop what came
     }
   }
-  if (i == n) return 0;
-  // Replies to queries (ESC [ ? ...) are not keys.
-  if (private_marker) return i + 1;
-  const unsigned char final = buf[i];
-  const int mod_param = count >= 2 ? params[1][0] : 0;
+  return i;
+}
+
+// The key a complete CSI sequence stands for, by its final byte.
+void CsiKey(const CsiParams& p, unsigned char final, bool all_keys, TerminalKeyEvent& out) {
+  const int mod_param = p.count >= 2 ? p.values[1][0] : 0;
   const unsigned mods = ModsFromParam(mod_param);
   // Event types: 1 press (the default), 2 repeat, 3 release.
-  const bool release = count >= 2 && params[1][1] == 3;
+  const bool release = p.count >= 2 && p.values[1][1] == 3;
   const TerminalKeyEvent::Kind down =
       release ? TerminalKeyEvent::kKeyUp : TerminalKeyEvent::kKeyDown;
+  const int code = p.values[0][0];
   if (final == '~') {
-    if (params[0][0] == 27 && count >= 3) {
-      CodeKey(params[2][0], ModsFromParam(params[1][0]), out);
-    } else if (const int vk = VkOfTilde(params[0][0])) {
+    if (code == 27 && p.count >= 3) {
+      CodeKey(p.values[2][0], mods, out);
+    } else if (const int vk = VkOfTilde(code)) {
       out = {down, vk, 0, mods};
     }
   } else if (final == 'u') {
-    if (all_keys || release || subs[0] > 1 || params[0][0] >= kFirstPrivateKey) {
-      ReportedKey(params[0][0], params[0][1], params[2][0], mod_param, release, out);
+    if (all_keys || release || p.subs[0] > 1 || code >= kFirstPrivateKey) {
+      ReportedKey(code, p.values[0][1], p.values[2][0], mod_param, release, out);
     } else {
-      CodeKey(params[0][0], mods, out);
+      CodeKey(code, mods, out);
     }
   } else if (final == 'Z') {
     out = {TerminalKeyEvent::kCharacter, 0, 9, kModShift};
   } else if (const int vk = VkOfFinal(final)) {
     out = {down, vk, 0, mods};
   }
+}
+
+// ESC [ params final, or ESC O final. Returns the length, 0 if incomplete.
+size_t DecodeEscapeSequence(const unsigned char* buf, size_t n, bool all_keys,
+                            TerminalKeyEvent& out) {
+  if (n < 2) return 0;
+  if (buf[1] == 'O') return DecodeSs3(buf, n, out);
+  if (n >= 3 && buf[2] == '[') return DecodeLinuxConsoleKey(buf, n, out);
+  CsiParams p;
+  const size_t i = ReadCsiParams(buf, n, p);
+  if (i == n) return 0;
+  if (!IsFinalByte(buf[i])) return i;  // not a sequence after all; drop what came
+  // Replies to queries (ESC [ ? ...) are not keys.
+  if (!p.private_marker) CsiKey(p, buf[i], all_keys, out);
   return i + 1;
 }
 
-}  // namespace
+// terminfo's own strings: they are what this terminal sends. Returns the
+// length of the one that begins buf, 0 if none does.
+size_t MatchKeyString(const unsigned char* buf, size_t n,
+                      const std::vector<TerminalKeyString>& strings, TerminalKeyEvent& out) {
+  for (const TerminalKeyString& k : strings) {
+    if (k.bytes.empty() || k.bytes.size() > n) continue;
+    if (std::memcmp(buf, k.bytes.data(), k.bytes.size()) == 0) {
+      out = {TerminalKeyEvent::kKeyDown, k.vk, 0, k.mods};
+      return k.bytes.size();
+    }
+  }
+  return 0;
+}
 
-size_t DecodeTerminalKey(const unsigned char* buf, size_t n, bool final,
-                         const std::vector<TerminalKeyString>& strings, TerminalKeyEvent& out,
-                         bool all_keys) {
-  out = {};
-  if (n == 0) return 0;
+// A key that came after an Esc, as Alt and that key: a letter or digit
+// becomes its key-down, a key-down takes Alt, other characters stay as
+// they are.
+TerminalKeyEvent WithAlt(const TerminalKeyEvent& inner) {
+  if (inner.kind == TerminalKeyEvent::kCharacter && inner.ch < 128 && std::isalnum(inner.ch))
+    return {TerminalKeyEvent::kKeyDown, std::toupper(inner.ch), 0, kModAlt};
+  TerminalKeyEvent out = inner;
+  if (inner.kind == TerminalKeyEvent::kKeyDown) out.mods |= kModAlt;
+  return out;
+}
+
+// Esc and whatever follows it: a terminfo string, a lone Esc, a CSI or SS3
+// sequence, or Esc then a key, which is that key with Alt.
+size_t DecodeEscape(const unsigned char* buf, size_t n, bool final,
+                    const std::vector<TerminalKeyString>& strings, TerminalKeyEvent& out,
+                    bool all_keys) {
+  if (const size_t used = MatchKeyString(buf, n, strings, out)) return used;
+  const TerminalKeyEvent esc = {TerminalKeyEvent::kCharacter, 0, 27, 0};
+  if (n == 1) {
+    if (!final) return 0;
+    out = esc;
+    return 1;
+  }
+  if (buf[1] == '[' || buf[1] == 'O') {
+    const size_t used = DecodeEscapeSequence(buf, n, all_keys, out);
+    if (used == 0 && final) {
+      out = esc;
+      return 1;
+    }
+    return used;
+  }
+  TerminalKeyEvent inner;
+  const size_t used = DecodeTerminalKey(buf + 1, n - 1, final, strings, inner, all_keys);
+  if (used == 0) return 0;
+  // Esc pressed twice while the terminal was not being read arrives as
+  // two Esc bytes together: each is a key. (Alt+Esc never reaches a
+  // program; an Alt key sent as Esc Esc and a sequence is still Alt.)
+  if (inner.kind == TerminalKeyEvent::kCharacter && inner.ch == 27 && used == 1) {
+    out = esc;
+    return 1;
+  }
+  out = WithAlt(inner);
+  return used + 1;
+}
+
+// A byte below 0x80 other than Esc, with what terminals send for the keys
+// that type no character of their own.
+TerminalKeyEvent SingleByteKey(unsigned char b) {
+  switch (b) {
+    case 127:
+      return {TerminalKeyEvent::kCharacter, 0, 8, 0};
+    case 8:  // what terminals send for Ctrl+Backspace
+      return {TerminalKeyEvent::kCharacter, 0, 8, kModCtrl};
+    // What terminals send for Ctrl+Space (and Ctrl+@): the space that key
+    // types in the window. A byte 0 in the queue would begin a two-byte
+    // code and swallow the next key.
+    case 0:
+      return {TerminalKeyEvent::kCharacter, 0, ' ', kModCtrl};
+    case 10:  // what terminals send for Ctrl+Enter (and Ctrl+J)
+      return {TerminalKeyEvent::kCharacter, 0, 13, kModCtrl};
+    default:
+      return {TerminalKeyEvent::kCharacter, 0, b, 0};
+  }
+}
+
+// A UTF-8 sequence; a malformed byte is taken as CP1252.
+size_t DecodeUtf8Key(const unsigned char* buf, size_t n, bool final, TerminalKeyEvent& out) {
   const unsigned char b = buf[0];
-  if (b == 27) {
-    // terminfo's own strings first: they are what this terminal sends.
-    for (const TerminalKeyString& k : strings) {
-      if (k.bytes.empty()) continue;
-      if (k.bytes.size() <= n && std::memcmp(buf, k.bytes.data(), k.bytes.size()) == 0) {
-        out = {TerminalKeyEvent::kKeyDown, k.vk, 0, k.mods};
-        return k.bytes.size();
-      }
-    }
-    if (n == 1) {
-      if (!final) return 0;
-      out = {TerminalKeyEvent::kCharacter, 0, 27, 0};
-      return 1;
-    }
-    if (buf[1] == '[' || buf[1] == 'O') {
-      const size_t used = DecodeEscapeSequence(buf, n, all_keys, out);
-      if (used == 0 && final) {
-        out = {TerminalKeyEvent::kCharacter, 0, 27, 0};
-        return 1;
-      }
-      return used;
-    }
-    // Esc then a key: that key with Alt.
-    TerminalKeyEvent inner;
-    const size_t used = DecodeTerminalKey(buf + 1, n - 1, final, strings, inner, all_keys);
-    if (used == 0) return 0;
-    // Esc pressed twice while the terminal was not being read arrives as
-    // two Esc bytes together: each is a key. (Alt+Esc never reaches a
-    // program; an Alt key sent as Esc Esc and a sequence is still Alt.)
-    if (inner.kind == TerminalKeyEvent::kCharacter && inner.ch == 27 && used == 1) {
-      out = {TerminalKeyEvent::kCharacter, 0, 27, 0};
-      return 1;
-    }
-    if (inner.kind == TerminalKeyEvent::kCharacter && inner.ch < 128 && std::isalnum(inner.ch)) {
-      out = {TerminalKeyEvent::kKeyDown, std::toupper(inner.ch), 0, kModAlt};
-    } else if (inner.kind == TerminalKeyEvent::kKeyDown) {
-      out = inner;
-      out.mods |= kModAlt;
-    } else {
-      out = inner;
-    }
-    return used + 1;
-  }
-  if (b == 127) {
-    out = {TerminalKeyEvent::kCharacter, 0, 8, 0};
-    return 1;
-  }
-  if (b == 8) {  // what terminals send for Ctrl+Backspace
-    out = {TerminalKeyEvent::kCharacter, 0, 8, kModCtrl};
-    return 1;
-  }
-  // What terminals send for Ctrl+Space (and Ctrl+@): the space that key
-  // types in the window. A byte 0 in the queue would begin a two-byte code
-  // and swallow the next key.
-  if (b == 0) {
-    out = {TerminalKeyEvent::kCharacter, 0, ' ', kModCtrl};
-    return 1;
-  }
-  if (b == 10) {  // what terminals send for Ctrl+Enter (and Ctrl+J)
-    out = {TerminalKeyEvent::kCharacter, 0, 13, kModCtrl};
-    return 1;
-  }
-  if (b < 0x80) {
-    out = {TerminalKeyEvent::kCharacter, 0, b, 0};
-    return 1;
-  }
-  // A UTF-8 sequence; a malformed byte is taken as CP1252.
   size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
   if (len > n) {
     if (!final) return 0;
@@ -350,6 +398,21 @@ size_t DecodeTerminalKey(const unsigned char* buf, size_t n, bool final,
          static_cast<unsigned char>(len == 1 || cp.size() != 1 ? b : cp[0]), 0};
   if (len > 1 && cp.size() != 1) len = 1;
   return len;
+}
+
+}  // namespace
+
+size_t DecodeTerminalKey(const unsigned char* buf, size_t n, bool final,
+                         const std::vector<TerminalKeyString>& strings, TerminalKeyEvent& out,
+                         bool all_keys) {
+  out = {};
+  if (n == 0) return 0;
+  if (buf[0] == 27) return DecodeEscape(buf, n, final, strings, out, all_keys);
+  if (buf[0] < 0x80) {
+    out = SingleByteKey(buf[0]);
+    return 1;
+  }
+  return DecodeUtf8Key(buf, n, final, out);
 }
 
 KeyReportAnswer ReadKeyReportAnswer(const unsigned char* buf, size_t n) {
