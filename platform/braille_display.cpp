@@ -319,6 +319,72 @@ class Connection {
   int width_ = 0;
 };
 
+// What the UI thread asks of the worker for one turn of its loop.
+struct Orders {
+  std::string cells;
+  int cursor = -1;
+  bool write = false;
+  bool connect = false;
+  bool focused = true;
+};
+
+// Takes the orders under the lock: a connection when one is wanted and the
+// last try is long enough ago, the focus, and the cells when they changed
+// and there is a display to write them to. False when the worker is to
+// stop.
+bool TakeOrders(Shared& s, const Connection& c, Clock::time_point next_try, Orders& o) {
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (s.stop) return false;
+  o.connect = s.want_connect && !c.connected() && Clock::now() >= next_try;
+  if (o.connect) s.want_connect = false;
+  o.focused = s.focused;
+  if (s.dirty && c.connected()) {
+    o.cells = s.cells;
+    o.cursor = s.cursor;
+    o.write = true;
+    s.dirty = false;
+  }
+  return true;
+}
+
+// Carries out the orders with the lock free: connects, takes or gives the
+// display as the console's focus says, writes. True when the display came
+// or went, so that its width is to be said anew.
+bool CarryOut(Connection& c, const Orders& o, Clock::time_point& next_try) {
+  bool changed = false;
+  if (o.connect) {
+    next_try = Clock::now() + std::chrono::milliseconds(kRetryMs);
+    changed = c.Open();
+  }
+  if (c.connected() && o.focused != c.taken()) {
+    if (!o.focused) {
+      c.Give();
+    } else if (!c.Take()) {
+      c.Drop();
+      changed = true;
+    }
+  }
+  if (o.write && c.taken() && !c.Write(o.cells, o.cursor)) {
+    c.Drop();
+    changed = true;
+  }
+  return changed;
+}
+
+// Hands the display's waiting keys to the UI thread; a connection that
+// failed meanwhile is dropped and the display said to be gone.
+void PassOnKeys(Shared& s, Connection& c) {
+  std::deque<BrailleDisplayKey> keys;
+  const bool fine = c.ReadKeys(keys);
+  if (!fine) c.Drop();
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    for (const BrailleDisplayKey& k : keys) s.keys.push_back(k);
+    if (!fine) s.width = 0;
+  }
+  if ((!keys.empty() || !fine) && s.wake) s.wake();
+}
+
 void Work(Shared& s) {
   // Signals are the UI thread's. A server that has gone away turns the next
   // write into SIGPIPE, which must come back as a failed write here rather
@@ -329,45 +395,17 @@ void Work(Shared& s) {
   Connection c;
   Clock::time_point next_try = Clock::now();
   for (;;) {
-    std::string cells;
-    int cursor = -1;
-    bool write = false, connect = false, wanted_focus = true;
-    {
-      std::lock_guard<std::mutex> hold(s.lock);
-      if (s.stop) break;
-      connect = s.want_connect && !c.connected() && Clock::now() >= next_try;
-      if (connect) s.want_connect = false;
-      wanted_focus = s.focused;
-      if (s.dirty && c.connected()) {
-        cells = s.cells;
-        cursor = s.cursor;
-        write = true;
-        s.dirty = false;
-      }
-    }
-    bool changed = false;
-    if (connect) {
-      next_try = Clock::now() + std::chrono::milliseconds(kRetryMs);
-      changed = c.Open();
-    }
-    if (c.connected() && wanted_focus != c.taken()) {
-      if (!wanted_focus) {
-        c.Give();
-      } else if (!c.Take()) {
-        c.Drop();
-        changed = true;
-      }
-    }
-    if (write && c.taken() && !c.Write(cells, cursor)) {
-      c.Drop();
-      changed = true;
-    }
+    Orders o;
+    if (!TakeOrders(s, c, next_try, o)) break;
+    const bool changed = CarryOut(c, o, next_try);
 
     pollfd fds[2] = {{s.event_fd, POLLIN, 0}, {c.fd(), POLLIN, 0}};
     int timeout = -1;
     {
       std::lock_guard<std::mutex> hold(s.lock);
       if (changed) s.width = c.width();
+      // A connection still wanted is tried again when its time comes; a
+      // write still to be done is done at once.
       if (s.want_connect && !c.connected()) {
         const auto wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(next_try - Clock::now());
@@ -381,17 +419,7 @@ void Work(Shared& s) {
       uint64_t n;
       [[maybe_unused]] ssize_t r = read(s.event_fd, &n, sizeof n);
     }
-    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-      std::deque<BrailleDisplayKey> keys;
-      const bool fine = c.ReadKeys(keys);
-      if (!fine) c.Drop();
-      {
-        std::lock_guard<std::mutex> hold(s.lock);
-        for (const BrailleDisplayKey& k : keys) s.keys.push_back(k);
-        if (!fine) s.width = 0;
-      }
-      if ((!keys.empty() || !fine) && s.wake) s.wake();
-    }
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) PassOnKeys(s, c);
   }
   c.Drop();
   std::lock_guard<std::mutex> hold(s.lock);
