@@ -54,6 +54,55 @@ bool ServiceLost(http_t* http) {
          status == IPP_STATUS_ERROR_INTERNAL || status == IPP_STATUS_ERROR_DEVICE;
 }
 
+// The Print-Job request for the destination at `uri`: the user, the
+// document's title and format, and the paper it was laid out on.
+ipp_t* NewPrintJobRequest(const char* uri) {
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, g_doc.title.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               CUPS_FORMAT_PDF);
+  cups_option_t* options = nullptr;
+  int num_options = 0;
+  if (!g_doc.media.empty())
+    num_options = cupsAddOption(CUPS_MEDIA, g_doc.media.c_str(), num_options, &options);
+  cupsEncodeOptions2(request, num_options, options, IPP_TAG_JOB);
+  cupsFreeOptions(num_options, options);
+  return request;
+}
+
+// The document's `size` bytes from its file, as the body of the request
+// being sent on `http`.
+PrintError UploadDocument(http_t* http, off_t size) {
+  char buffer[65536];
+  for (off_t left = size; left > 0;) {
+    const ssize_t n = read(g_doc.sink.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return PrintError::kWriteFailed;
+    if (!g_print_ops.upload_piece(http, buffer, static_cast<size_t>(n)))
+      return PrintError::kServiceLost;
+    left -= n;
+  }
+  return PrintError::kNone;
+}
+
+// The scheduler's answer to a request sent whole: the job it made, in
+// `job_id`, or why there is none.
+PrintError ReadJobResponse(http_t* http, const std::string& resource, int& job_id) {
+  PrintError error = PrintError::kNone;
+  ipp_t* response = cupsGetResponse(http, resource.c_str());
+  if (response) {
+    if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+      job_id = ippGetInteger(id, 0);
+  }
+  if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE || job_id <= 0)
+    error = ServiceLost(http) ? PrintError::kServiceLost : PrintError::kJobRefused;
+  ippDelete(response);
+  return error;
+}
+
 }  // namespace
 
 PrintError OpenDestination(const std::string& cp1252) {
@@ -133,52 +182,15 @@ PrintError SendJob(std::string& detail) {
     if (http) httpClose(http);
     return PrintError::kServiceLost;
   }
-  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, g_doc.title.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-               CUPS_FORMAT_PDF);
-  cups_option_t* options = nullptr;
-  int num_options = 0;
-  if (!g_doc.media.empty())
-    num_options = cupsAddOption(CUPS_MEDIA, g_doc.media.c_str(), num_options, &options);
-  cupsEncodeOptions2(request, num_options, options, IPP_TAG_JOB);
-  cupsFreeOptions(num_options, options);
-
-  PrintError error = PrintError::kNone;
+  ipp_t* request = NewPrintJobRequest(uri);
   // The length is the whole body: the request's attributes and the document.
   const http_status_t sent = cupsSendRequest(http, request, resource.c_str(),
                                              ippLength(request) + static_cast<size_t>(st.st_size));
-  if (sent == HTTP_STATUS_CONTINUE) {
-    char buffer[65536];
-    for (off_t left = st.st_size; left > 0;) {
-      const ssize_t n = read(g_doc.sink.fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = PrintError::kWriteFailed;
-        break;
-      }
-      if (!g_print_ops.upload_piece(http, buffer, static_cast<size_t>(n))) {
-        error = PrintError::kServiceLost;
-        break;
-      }
-      left -= n;
-    }
-  } else {
-    error = PrintError::kJobRefused;
-  }
+  PrintError error =
+      sent == HTTP_STATUS_CONTINUE ? UploadDocument(http, st.st_size) : PrintError::kJobRefused;
   int job_id = 0;
   if (error == PrintError::kNone) {
-    ipp_t* response = cupsGetResponse(http, resource.c_str());
-    if (response) {
-      if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
-        job_id = ippGetInteger(id, 0);
-    }
-    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE || job_id <= 0)
-      error = ServiceLost(http) ? PrintError::kServiceLost : PrintError::kJobRefused;
-    ippDelete(response);
+    error = ReadJobResponse(http, resource, job_id);
   } else if (error == PrintError::kJobRefused && ServiceLost(http)) {
     error = PrintError::kServiceLost;
   }
