@@ -99,73 +99,86 @@ int RunEvents() {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks of the probe.
+struct Options {
   std::string hold, copy_text, box_text;
   std::vector<std::string> writes;
   bool events = false, wake = false;
+};
+
+// False, with the reason on standard error, for an argument the probe
+// does not know or an output file it cannot open.
+bool ReadOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--saida" && i + 1 < argc) {
       g_out = std::fopen(argv[++i], "w");
       if (!g_out) {
         std::perror(argv[i]);
-        return 2;
+        return false;
       }
     } else if (arg == "--segura" && i + 1 < argc) {
-      hold = argv[++i];
+      o.hold = argv[++i];
     } else if (arg == "--copia" && i + 1 < argc) {
-      copy_text = platform::Utf8ToCp1252(argv[++i]);
+      o.copy_text = platform::Utf8ToCp1252(argv[++i]);
     } else if (arg == "--escreve" && i + 1 < argc) {
-      writes.push_back(platform::Utf8ToCp1252(argv[++i]));
+      o.writes.push_back(platform::Utf8ToCp1252(argv[++i]));
     } else if (arg == "--caixa" && i + 1 < argc) {
-      box_text = platform::Utf8ToCp1252(argv[++i]);
+      o.box_text = platform::Utf8ToCp1252(argv[++i]);
     } else if (arg == "--acorda") {
-      wake = true;
+      o.wake = true;
     } else if (arg == "--eventos") {
-      events = true;
+      o.events = true;
     } else {
       std::fprintf(stderr, "keyprobe: argumento desconhecido: %s\n", argv[i]);
-      return 2;
+      return false;
     }
   }
-  if (events) return RunEvents();
+  return true;
+}
 
-  ClearScreen();
-  SetConsoleTitle("SONDA DE TECLAS");
-  SetBackColour(1);
-  Show("SONDA DE TECLAS");
-  SetBackColour(0);
-  Show("\r\n");
-  if (!hold.empty()) {
-    Line("segurando");
-    int queued = 0;
-    while (access(hold.c_str(), F_OK) != 0) {
-      PauseMs(20);
-      if (KeyQueueCount() != queued) Line("na fila " + std::to_string(queued = KeyQueueCount()));
-    }
-    Line("solto " + std::to_string(KeyQueueCount()));
+// Takes no key until `file` exists, saying how many wait in the queue.
+void HoldKeysUntil(const std::string& file) {
+  Line("segurando");
+  int queued = 0;
+  while (access(file.c_str(), F_OK) != 0) {
+    PauseMs(20);
+    if (KeyQueueCount() != queued) Line("na fila " + std::to_string(queued = KeyQueueCount()));
   }
-  for (const std::string& text : writes) Show(text);
-  Line("pronto");
-  if (!box_text.empty()) {
-    ShowMessageBox(box_text);
-    Line("caixa fechada");
-  }
-  if (wake) {
-    SetWaveDoneHandler(WaveDone);
-    std::thread poster([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      PostConsoleMessage(ConsoleMessage::kWaveDone, 7, 9);
-    });
-    while (!g_woken) {
-      WaitMessage();
-      PumpMessages();
-    }
-    poster.join();
-  }
+  Line("solto " + std::to_string(KeyQueueCount()));
+}
 
+// Sleeps in WaitMessage until another thread's buffer-done notice reaches
+// its handler.
+void AwaitPostedNotice() {
+  SetWaveDoneHandler(WaveDone);
+  std::thread poster([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PostConsoleMessage(ConsoleMessage::kWaveDone, 7, 9);
+  });
+  while (!g_woken) {
+    WaitMessage();
+    PumpMessages();
+  }
+  poster.join();
+}
+
+// Writes what the clipboard pastes into a buffer filled with 'x', up to
+// the end the paste gives it.
+void ReportPaste() {
+  char buffer[256];
+  std::memset(buffer, 'x', sizeof buffer);
+  PasteFromClipboard(buffer, sizeof buffer);
+  std::string bytes;
+  for (size_t i = 0; i < sizeof buffer && buffer[i]; ++i) {
+    bytes += " " + std::to_string(static_cast<uint8_t>(buffer[i]));
+  }
+  Line("colado" + bytes);
+}
+
+// Every byte of the key queue, for good; after the extended prefix, F2
+// copies `copy_text` (when there is one) and F3 pastes.
+[[noreturn]] void TakeKeys(const std::string& copy_text) {
   bool extended = false;
   for (;;) {
     const uint8_t k = WaitKey();
@@ -175,15 +188,32 @@ int main(int argc, char** argv) {
       CopyToClipboard(copy_text);
       Line("copiado");
     } else if (extended && k == 61) {
-      char buffer[256];
-      std::memset(buffer, 'x', sizeof buffer);
-      PasteFromClipboard(buffer, sizeof buffer);
-      std::string bytes;
-      for (size_t i = 0; i < sizeof buffer && buffer[i]; ++i) {
-        bytes += " " + std::to_string(static_cast<uint8_t>(buffer[i]));
-      }
-      Line("colado" + bytes);
+      ReportPaste();
     }
     extended = !extended && k == 0;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ReadOptions(argc, argv, o)) return 2;
+  if (o.events) return RunEvents();
+
+  ClearScreen();
+  SetConsoleTitle("SONDA DE TECLAS");
+  SetBackColour(1);
+  Show("SONDA DE TECLAS");
+  SetBackColour(0);
+  Show("\r\n");
+  if (!o.hold.empty()) HoldKeysUntil(o.hold);
+  for (const std::string& text : o.writes) Show(text);
+  Line("pronto");
+  if (!o.box_text.empty()) {
+    ShowMessageBox(o.box_text);
+    Line("caixa fechada");
+  }
+  if (o.wake) AwaitPostedNotice();
+  TakeKeys(o.copy_text);
 }
