@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "platform/console_backend.h"
@@ -22,6 +23,22 @@ struct DecodeCase {
   unsigned mods;
   size_t used;
 };
+
+// Decodes each case's bytes on their own and holds every field of the
+// event to the case.
+void ExpectDecoded(std::span<const DecodeCase> cases, bool final,
+                   const std::vector<TerminalKeyString>& strings, bool all_keys) {
+  for (const DecodeCase& c : cases) {
+    K e;
+    const auto* buf = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    EXPECT_EQ(DecodeTerminalKey(buf, c.bytes.size(), final, strings, e, all_keys), c.used)
+        << c.name;
+    EXPECT_EQ(e.kind, c.kind) << c.name;
+    EXPECT_EQ(e.mods, c.mods) << c.name;
+    EXPECT_EQ(e.vk, c.vk) << c.name;
+    EXPECT_EQ(e.ch, c.ch) << c.name;
+  }
+}
 
 TEST(TerminalKeysTest, DecodesTheCommonForms) {
   const std::vector<TerminalKeyString> terminfo = {{"\033OP", kVkF1, 0}, {"\033[A", kVkUp, 0}};
@@ -52,19 +69,7 @@ TEST(TerminalKeysTest, DecodesTheCommonForms) {
       {"euro sign", "€", K::kCharacter, 0, 0x80, 0, 3},
       {"outside CP1252", "ж", K::kCharacter, 0, '?', 0, 2},
   };
-  for (const DecodeCase& c : cases) {
-    K e;
-    const auto* buf = reinterpret_cast<const unsigned char*>(c.bytes.data());
-    EXPECT_EQ(DecodeTerminalKey(buf, c.bytes.size(), true, terminfo, e), c.used) << c.name;
-    EXPECT_EQ(e.kind, c.kind) << c.name;
-    EXPECT_EQ(e.mods, c.mods) << c.name;
-    if (c.kind == K::kKeyDown) {
-      EXPECT_EQ(e.vk, c.vk) << c.name;
-    }
-    if (c.kind == K::kCharacter) {
-      EXPECT_EQ(e.ch, c.ch) << c.name;
-    }
-  }
+  ExpectDecoded(cases, true, terminfo, false);
 }
 
 // The forms the common table leaves out, one or more of each family: SS3
@@ -108,23 +113,12 @@ TEST(TerminalKeysTest, DecodesTheRarerForms) {
       {"a byte above ASCII ends one too", "\033[2\xc3", K::kNone, 0, 0, 0, 3},
       {"a private reply", "\033[>1;2c", K::kNone, 0, 0, 0, 7},
       {"cut UTF-8 at the end", "\xc3", K::kCharacter, 0, 0xC3, 0, 1},
-      {"malformed UTF-8 is CP1252",
-       "\xc3"
-       "a",
-       K::kCharacter, 0, 0xC3, 0, 1},
+      {"malformed UTF-8 is CP1252", "\xc3\x61", K::kCharacter, 0, 0xC3, 0, 1},
       {"a lone continuation byte", "\x80", K::kCharacter, 0, 0x80, 0, 1},
       {"a four-byte character", "\xf0\x9f\x98\x80", K::kCharacter, 0, '?', 0, 4},
       {"Esc [ cut at the end", "\033[", K::kCharacter, 0, 27, 0, 1},
   };
-  for (const DecodeCase& c : cases) {
-    K e;
-    const auto* buf = reinterpret_cast<const unsigned char*>(c.bytes.data());
-    EXPECT_EQ(DecodeTerminalKey(buf, c.bytes.size(), true, terminfo, e), c.used) << c.name;
-    EXPECT_EQ(e.kind, c.kind) << c.name;
-    EXPECT_EQ(e.mods, c.mods) << c.name;
-    EXPECT_EQ(e.vk, c.vk) << c.name;
-    EXPECT_EQ(e.ch, c.ch) << c.name;
-  }
+  ExpectDecoded(cases, true, terminfo, false);
 }
 
 TEST(TerminalKeysTest, EscWaitsForTheRestUnlessFinal) {
@@ -210,15 +204,7 @@ TEST(TerminalKeysTest, DecodesReportedKeysWithReleases) {
       {"Delete release", "\033[3;1:3~", K::kKeyUp, kVkDelete, 0, 0, 8},
       {"a query reply is no key", "\033[?15u", K::kNone, 0, 0, 0, 6},
   };
-  for (const DecodeCase& c : cases) {
-    K e;
-    const auto* buf = reinterpret_cast<const unsigned char*>(c.bytes.data());
-    EXPECT_EQ(DecodeTerminalKey(buf, c.bytes.size(), false, none, e, true), c.used) << c.name;
-    EXPECT_EQ(e.kind, c.kind) << c.name;
-    EXPECT_EQ(e.mods, c.mods) << c.name;
-    EXPECT_EQ(e.vk, c.vk) << c.name;
-    EXPECT_EQ(e.ch, c.ch) << c.name;
-  }
+  ExpectDecoded(cases, false, none, true);
   // Cut short, each waits for the rest.
   for (const std::string cut : {"\033[97:6", "\033[97;2:", "\033[57441;1:3", "\033[1;1:3"}) {
     K e;
