@@ -134,81 +134,146 @@ bool IsGuQuU(const std::string& w, int p) {
   return c == 'u' && (before == 'g' || before == 'q');
 }
 
-void MarkStress(Word& word) {
-  std::string& w = word.text;
-  if (word.written_accent) return;
+// The diaeresis of gü and qü stands between letters without being one: a
+// mark that falls on it goes to the vowel after it (argüido).
+void MarkVowel(std::string& w, int p) {
+  while (p >= 1 && p <= static_cast<int>(w.size()) && w[p - 1] == '"') ++p;
+  if (p >= 1 && p <= static_cast<int>(w.size())) w[p - 1] = AsciiUpper(w[p - 1]);
+}
+
+// A word with a written accent has its stress already; a word of one vowel
+// has none to mark, unless it ends in l (the l closes a stressed syllable).
+bool TakesStressMark(const Word& word) {
+  if (word.written_accent) return false;
+  const std::string& w = word.text;
   bool ends_in_l = !w.empty() && AsciiLower(w.back()) == 'l';
-  if (!(word.vowels >= 2 || (word.vowels == 1 && ends_in_l))) return;
-  // The diaeresis of gü and qü stands between letters without being one:
-  // the scan passes over it, and a mark that falls on it goes to the vowel
-  // after it (argüido).
-  auto mark = [&w](int p) {
-    while (p >= 1 && p <= static_cast<int>(w.size()) && w[p - 1] == '"') ++p;
-    if (p >= 1 && p <= static_cast<int>(w.size())) w[p - 1] = AsciiUpper(w[p - 1]);
-  };
-  int state = 0;
+  return word.vowels >= 2 || (word.vowels == 1 && ends_in_l);
+}
+
+// What the scan from the word's end has read so far.
+enum class StressScan {
+  kEnd,              // only consonants other than l n r x z m s, or nothing
+  kLastVowel,        // a final l n r x z: the last vowel takes the stress
+  kFinalM,           // a final m
+  kFinalIU,          // a final i or u, perhaps before s or m
+  kFinalS,           // a final s
+  kBeforeLastVowel,  // a final a e o: the vowel before it takes the stress
+  kBeforeLastIU,     // an i or u before that final a e o
+};
+
+// One letter of the scan: the state it leads to, or the position of the
+// vowel to mark, which ends the scan.
+struct StressStep {
+  StressScan next = StressScan::kEnd;
+  int mark = 0;  // 0 while the scan goes on
+};
+
+StressStep GoTo(StressScan next) {
+  return {next, 0};
+}
+StressStep MarkAt(int p) {
+  return {StressScan::kEnd, p};
+}
+
+bool IsAEO(unsigned char c) {
+  return c == 'a' || c == 'e' || c == 'o';
+}
+bool IsIU(unsigned char c) {
+  return c == 'i' || c == 'u';
+}
+
+// From the end, letters other than the vowels and l n r x z m s decide
+// nothing yet.
+StressStep FromEnd(unsigned char c) {
+  if (IsAEO(c)) return GoTo(StressScan::kBeforeLastVowel);
+  if (IsIU(c)) return GoTo(StressScan::kFinalIU);
+  if (c && std::strchr("lnrxz", c)) return GoTo(StressScan::kLastVowel);
+  if (c == 'm') return GoTo(StressScan::kFinalM);
+  if (c == 's') return GoTo(StressScan::kFinalS);
+  return GoTo(StressScan::kEnd);
+}
+
+// For the stress, -am and -em count as -a and -e, -im and -um as -i and
+// -u; -om is stressed.
+StressStep AfterFinalM(unsigned char c, int p) {
+  if (c == 'a' || c == 'e') return GoTo(StressScan::kBeforeLastVowel);
+  if (IsIU(c)) return GoTo(StressScan::kFinalIU);
+  if (c == 'o') return MarkAt(p);
+  return GoTo(StressScan::kFinalM);
+}
+
+StressStep AfterFinalS(unsigned char c) {
+  if (IsAEO(c)) return GoTo(StressScan::kBeforeLastVowel);
+  if (IsIU(c)) return GoTo(StressScan::kFinalIU);
+  return GoTo(StressScan::kFinalS);
+}
+
+// The final i or u takes the stress, or the vowel before it when the two
+// make a falling diphthong.
+StressStep AfterFinalIU(const std::string& w, unsigned char c, int p) {
+  return MarkAt(!IsAsciiConsonant(c) && !IsGuQuU(w, p) ? p : p + 1);
+}
+
+StressStep BeforeLastVowel(const std::string& w, unsigned char c, int p) {
+  if (IsAEO(c)) return MarkAt(p);
+  // The u of qu and gu before a vowel is no vowel of its own: porque,
+  // segue, distingua.
+  if (IsIU(c) && !(IsGuQuU(w, p) && IsAsciiVowel(At(w, p + 1))))
+    return GoTo(StressScan::kBeforeLastIU);
+  return GoTo(StressScan::kBeforeLastVowel);
+}
+
+// A vowel before the i or u makes a falling diphthong that takes the
+// stress, unless what follows closes the i or u into its own syllable;
+// ou is a diphthong whatever follows (Lourdes), and so is one before rr
+// (bairro).
+StressStep BeforeLastIU(const std::string& w, unsigned char c, int p) {
+  unsigned char c2 = AsciiLower(At(w, p + 2)), c3 = AsciiLower(At(w, p + 3));
+  bool closes = c2 && std::strchr("lmnrz", c2);
+  bool nh = c2 == 'n' && c3 == 'h';
+  bool rr = c2 == 'r' && c3 == 'r';
+  bool ou = c == 'o' && AsciiLower(At(w, p + 1)) == 'u';
+  bool diphthong = !IsAsciiConsonant(c) && !IsGuQuU(w, p) &&
+                   (ou || rr || !closes || (!nh && (!IsAsciiConsonant(c3) || c3 == 'h')));
+  return MarkAt(diphthong ? p : p + 1);
+}
+
+StressStep ScanStress(StressScan state, const std::string& w, int p) {
+  unsigned char c = AsciiLower(At(w, p));
+  switch (state) {
+    case StressScan::kEnd:
+      return FromEnd(c);
+    case StressScan::kLastVowel:
+      return IsAsciiVowel(c) ? MarkAt(p) : GoTo(state);
+    case StressScan::kFinalM:
+      return AfterFinalM(c, p);
+    case StressScan::kFinalIU:
+      return AfterFinalIU(w, c, p);
+    case StressScan::kFinalS:
+      return AfterFinalS(c);
+    case StressScan::kBeforeLastVowel:
+      return BeforeLastVowel(w, c, p);
+    case StressScan::kBeforeLastIU:
+      return BeforeLastIU(w, c, p);
+  }
+  return GoTo(state);
+}
+
+// The rule of thumb, read from the word's end: the stressed vowel in upper
+// case. The scan passes over the diaeresis of gü and qü.
+void MarkStress(Word& word) {
+  if (!TakesStressMark(word)) return;
+  std::string& w = word.text;
+  StressScan state = StressScan::kEnd;
   for (int p = static_cast<int>(w.size()); p >= 1; --p) {
-    unsigned char c = AsciiLower(At(w, p));
-    if (c == '"') continue;
-    bool aeo = c == 'a' || c == 'e' || c == 'o';
-    bool iu = c == 'i' || c == 'u';
-    switch (state) {
-      case 0:
-        if (aeo)
-          state = 5;
-        else if (iu)
-          state = 3;
-        else if (c && std::strchr("lnrxz", c))
-          state = 1;
-        else if (c == 'm')
-          state = 2;
-        else if (c == 's')
-          state = 4;
-        break;
-      case 1:
-        if (IsAsciiVowel(c)) return mark(p);
-        break;
-      case 2:
-        if (c == 'a' || c == 'e')
-          state = 5;
-        else if (iu)
-          state = 3;
-        else if (c == 'o')
-          return mark(p);
-        break;
-      case 3:
-        return mark(!IsAsciiConsonant(c) && !IsGuQuU(w, p) ? p : p + 1);
-      case 4:
-        if (aeo)
-          state = 5;
-        else if (iu)
-          state = 3;
-        break;
-      case 5:
-        if (aeo) return mark(p);
-        // The u of qu and gu before a vowel is no vowel of its own: porque,
-        // segue, distingua.
-        if (iu && !(IsGuQuU(w, p) && IsAsciiVowel(At(w, p + 1)))) state = 8;
-        break;
-      case 8: {
-        // A vowel before the i or u makes a falling diphthong that takes the
-        // stress, unless what follows closes the i or u into its own syllable;
-        // ou is a diphthong whatever follows (Lourdes), and so is one before rr
-        // (bairro).
-        unsigned char c2 = AsciiLower(At(w, p + 2)), c3 = AsciiLower(At(w, p + 3));
-        bool closes = c2 && std::strchr("lmnrz", c2);
-        bool nh = c2 == 'n' && c3 == 'h';
-        bool rr = c2 == 'r' && c3 == 'r';
-        bool ou = c == 'o' && AsciiLower(At(w, p + 1)) == 'u';
-        bool diphthong = !IsAsciiConsonant(c) && !IsGuQuU(w, p) &&
-                         (ou || rr || !closes || (!nh && (!IsAsciiConsonant(c3) || c3 == 'h')));
-        return mark(diphthong ? p : p + 1);
-      }
-    }
+    if (w[p - 1] == '"') continue;
+    const StressStep step = ScanStress(state, w, p);
+    if (step.mark != 0) return MarkVowel(w, step.mark);
+    state = step.next;
   }
   // The scan ran out with the i or u of the syllable before the last as the
   // first letter: uma, isso, ilha.
-  if (state == 8) mark(1);
+  if (state == StressScan::kBeforeLastIU) MarkVowel(w, 1);
 }
 
 bool NextWord(const std::string& text, size_t& pos, Word& word) {
@@ -261,58 +326,64 @@ bool IsSpelled(const std::string& w) {
                      [](unsigned char c) { return IsAsciiConsonant(c) || IsPauseMark(c); });
 }
 
+bool IsAOrO(unsigned char c) {
+  unsigned char l = AsciiLower(c);
+  return l == 'a' || l == 'o';
+}
+
+// A vowel that `accepts` takes, or an accent mark written after one: the
+// cursor moves left over both. False when neither stands at the cursor.
+bool StepLeftOverVowel(const std::string& w, int& cursor, bool (*accepts)(unsigned char)) {
+  unsigned char c = At(w, cursor);
+  if (accepts(c)) {
+    --cursor;
+    return true;
+  }
+  if (IsAccentMark(c) && accepts(At(w, cursor - 1))) {
+    cursor -= 2;
+    return true;
+  }
+  return false;
+}
+
+// One symbol of a left context against the word at `cursor`, which moves
+// left over what the symbol reads.
+bool MatchLeftSymbol(const std::string& w, unsigned char sym, unsigned char focus, int& cursor) {
+  unsigned char c = At(w, cursor);
+  bool outside = c == 0;
+  switch (sym) {
+    case '!':
+      return focus >= 'A' && focus <= 'Z' && IsAsciiVowel(focus);
+    case '#':
+      if (outside || !(IsAsciiVowel(c) || IsAccentMark(c))) return false;
+      while (IsAsciiVowel(At(w, cursor)) || IsAccentMark(At(w, cursor))) --cursor;
+      return true;
+    case '%':
+      return outside;
+    case ']':
+      return StepLeftOverVowel(w, cursor, IsAOrO);
+    case '_':
+      return outside || StepLeftOverVowel(w, cursor, IsAsciiVowel);
+    case '|': {
+      unsigned char l = AsciiLower(c);
+      if (l != 'n' && l != 'r' && l != 's') return false;
+      --cursor;
+      return true;
+    }
+    default:
+      if (outside || AsciiUpper(c) != sym) return false;
+      --cursor;
+      return true;
+  }
+}
+
 // "!" in a left context: the focus begins with the stressed vowel (which
 // PlaceStress wrote in upper case); it reads no character. No word holds a
 // "!", so rules written before it had this meaning never matched.
 bool MatchLeft(const std::string& w, const std::string& context, int cursor) {
   const unsigned char focus = At(w, cursor + 1);
   for (int i = static_cast<int>(context.size()) - 1; i >= 0; --i) {
-    unsigned char sym = context[i];
-    unsigned char c = At(w, cursor);
-    bool outside = c == 0;
-    switch (sym) {
-      case '!':
-        if (!(focus >= 'A' && focus <= 'Z' && IsAsciiVowel(focus))) return false;
-        break;
-      case '#':
-        if (outside || !(IsAsciiVowel(c) || IsAccentMark(c))) return false;
-        while (IsAsciiVowel(At(w, cursor)) || IsAccentMark(At(w, cursor))) --cursor;
-        break;
-      case '%':
-        if (!outside) return false;
-        break;
-      case ']': {
-        unsigned char l = AsciiLower(c);
-        if (l == 'a' || l == 'o') {
-          --cursor;
-        } else if (IsAccentMark(c) &&
-                   (AsciiLower(At(w, cursor - 1)) == 'a' || AsciiLower(At(w, cursor - 1)) == 'o')) {
-          cursor -= 2;
-        } else {
-          return false;
-        }
-        break;
-      }
-      case '_':
-        if (outside) break;
-        if (IsAsciiVowel(c)) {
-          --cursor;
-        } else if (IsAccentMark(c) && IsAsciiVowel(At(w, cursor - 1))) {
-          cursor -= 2;
-        } else {
-          return false;
-        }
-        break;
-      case '|': {
-        unsigned char l = AsciiLower(c);
-        if (l != 'n' && l != 'r' && l != 's') return false;
-        --cursor;
-        break;
-      }
-      default:
-        if (outside || AsciiUpper(c) != sym) return false;
-        --cursor;
-    }
+    if (!MatchLeftSymbol(w, context[i], focus, cursor)) return false;
   }
   return true;
 }
