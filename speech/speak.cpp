@@ -338,6 +338,109 @@ void PunctuationPause(std::string_view text) {
 
 namespace {
 
+// Zeros at the front are said one by one: "007" is zero, zero, sete.
+void SpeakLeadingZeros(std::string_view& text) {
+  while (!text.empty() && text[0] == '0') {
+    PlayRecordedMessage("_zero");
+    text.remove_prefix(1);
+  }
+}
+
+// A run of digits and hyphens from a digit 1-9. Up to six digits are read
+// as a number; longer strings, telephone numbers and dates are spelled.
+void SpeakDigitRun(std::string_view& text) {
+  size_t n = 0;
+  while (n < text.size() &&
+         (platform::IsAsciiDigit(static_cast<unsigned char>(text[n])) || text[n] == '-'))
+    ++n;
+  const std::string_view run = text.substr(0, n);
+  if (run.find('-') != std::string_view::npos || n >= 7) {
+    SpellText(run);
+  } else {
+    SpeakNumberWords(NumberToWords(std::stoll(std::string(run))), false);
+  }
+  text.remove_prefix(n);
+}
+
+// A run of words to the voice, "www" spelled. The hyphen of a hyphenated
+// word is neither named nor paused on.
+void SpeakWordRun(std::string_view& text) {
+  const size_t n = WordRunLength(text);
+  const std::string_view run = text.substr(0, n);
+  if (platform::Cp1252UpperText(run) == "WWW")
+    SpellText(run);
+  else
+    SpeakWords(run);
+  text.remove_prefix(n);
+  if (text.size() >= 2 && text[0] == '-' &&
+      platform::IsAsciiLetterOrHigh(static_cast<unsigned char>(text[1]))) {
+    text.remove_prefix(1);
+  }
+}
+
+// A run of one repeated character is named four times, then clicked:
+// "*****" should not be read out in full.
+struct Repeats {
+  unsigned char last = ' ';
+  int count = 0;
+};
+
+// True when `c` is past the third repeat of its run: it is clicked instead.
+bool ClickRepeat(Repeats& repeats, unsigned char c) {
+  if (c != repeats.last) {
+    repeats.last = c;
+    repeats.count = 0;
+    return false;
+  }
+  if (++repeats.count <= 3) return false;
+  SoundClick();
+  return true;
+}
+
+// A hyphen before a blank or another hyphen is a pause, before a digit the
+// minus sign; otherwise it is named.
+void SpeakHyphen(std::string_view text) {
+  const unsigned char next = text.size() < 3 ? ' ' : static_cast<unsigned char>(text[1]);
+  if (next == ' ' || next == '-')
+    PunctuationPause(text);
+  else if (platform::IsAsciiDigit(next))
+    PlayRecordedMessage("_MENOS");
+  else
+    SpeakChar('-');
+}
+
+// Blanks are silent, punctuation pauses, any other sign is named.
+void SpeakSign(std::string_view text) {
+  switch (text[0]) {
+    case '\t':
+    case ' ':
+      break;
+    case '(':
+    case ')':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+      PunctuationPause(text);
+      break;
+    default:
+      if (!KeyAvailable()) SpeakChar(static_cast<uint8_t>(text[0]));
+      break;
+  }
+}
+
+// The character at the front of `text`, neither a digit nor of a word. The
+// hyphen and the colon of "://" are said even past a clicked repeat.
+void SpeakSingleChar(std::string_view text, Repeats& repeats) {
+  const bool clicked = ClickRepeat(repeats, static_cast<unsigned char>(text[0]));
+  if (text[0] == '-')
+    SpeakHyphen(text);
+  else if (text.starts_with("://"))
+    SpellText(text.substr(0, 1));
+  else if (!clicked)
+    SpeakSign(text);
+}
+
 // The built-in voice's way with a text: pieces taken from its front (zeros,
 // digit runs, runs of words, single characters), each to its producer.
 void SpeakPieces(std::string_view input) {
@@ -346,95 +449,24 @@ void SpeakPieces(std::string_view input) {
   std::string buffer(input);
   buffer += ' ';
   state.silenced = false;
-  // Runs of one repeated character are named three times, then clicked:
-  // "-----" and "*****" should not be read out in full.
-  unsigned char last = ' ';
-  int repeats = 0;
+  Repeats repeats;
   std::string_view text = buffer;
   while (!state.silenced && !text.empty()) {
     if (KeyAvailable()) {
       SilenceSpeech();
       break;
     }
-    while (!text.empty() && text[0] == '0') {
-      PlayRecordedMessage("_zero");
-      text.remove_prefix(1);
-    }
+    SpeakLeadingZeros(text);
     if (text.empty()) break;
     const unsigned char first = static_cast<unsigned char>(text[0]);
-
     if (first >= '1' && first <= '9') {
-      size_t n = 0;
-      while (n < text.size() &&
-             (platform::IsAsciiDigit(static_cast<unsigned char>(text[n])) || text[n] == '-'))
-        ++n;
-      const std::string_view run = text.substr(0, n);
-      // Up to six digits are read as a number; longer strings, telephone
-      // numbers and dates are spelled.
-      if (run.find('-') != std::string_view::npos || n >= 7) {
-        SpellText(run);
-      } else {
-        SpeakNumberWords(NumberToWords(std::stoll(std::string(run))), false);
-      }
-      text.remove_prefix(n);
-      continue;
-    }
-
-    if (InWordRun(first)) {
-      const size_t n = WordRunLength(text);
-      const std::string_view run = text.substr(0, n);
-      if (platform::Cp1252UpperText(run) == "WWW")
-        SpellText(run);
-      else
-        SpeakWords(run);
-      text.remove_prefix(n);
-      // The hyphen of a hyphenated word is neither named nor paused on.
-      if (text.size() >= 2 && text[0] == '-' &&
-          platform::IsAsciiLetterOrHigh(static_cast<unsigned char>(text[1]))) {
-        text.remove_prefix(1);
-      }
-      continue;
-    }
-
-    bool as_blank = false;
-    if (first == last) {
-      if (++repeats > 3) {
-        SoundClick();
-        as_blank = true;
-      }
+      SpeakDigitRun(text);
+    } else if (InWordRun(first)) {
+      SpeakWordRun(text);
     } else {
-      last = first;
-      repeats = 0;
+      SpeakSingleChar(text, repeats);
+      text.remove_prefix(1);
     }
-    if (first == '-') {
-      const unsigned char next = text.size() < 3 ? ' ' : static_cast<unsigned char>(text[1]);
-      if (next == ' ' || next == '-')
-        PunctuationPause(text);
-      else if (platform::IsAsciiDigit(next))
-        PlayRecordedMessage("_MENOS");
-      else
-        SpeakChar('-');
-    } else if (text.starts_with("://")) {
-      SpellText(text.substr(0, 1));
-    } else if (!as_blank) {
-      switch (first) {
-        case '\t':
-        case ' ':
-          break;
-        case '(':
-        case ')':
-        case ',':
-        case '.':
-        case ':':
-        case ';':
-          PunctuationPause(text);
-          break;
-        default:
-          if (!KeyAvailable()) SpeakChar(first);
-          break;
-      }
-    }
-    text.remove_prefix(1);
   }
 }
 
