@@ -76,6 +76,62 @@ void SayWords(const std::string& utf8) {
   SpeakText(platform::Utf8ToCp1252(utf8));
 }
 
+// The written form (UTF-8) of the number word whose recording is `name`;
+// empty for a name of none.
+std::string WrittenNumberWord(const std::string& name) {
+  std::string text;
+  ptfront::ForEachNumberWord([&](const ptfront::NumberWord& w) {
+    if (text.empty() && name == w.name) text = w.text;
+  });
+  return text;
+}
+
+// The recordings' names back to the words as written, for an outside voice.
+std::string WrittenNumberWords(const std::string& words, bool feminine) {
+  std::string said;
+  size_t at = 0;
+  while (at < words.size()) {
+    size_t end = words.find(' ', at);
+    if (end == std::string::npos) end = words.size();
+    const std::string name = words.substr(at, end - at);
+    const bool last = end == words.size();
+    std::string text = WrittenNumberWord(name);
+    if (feminine && last && (name == "um" || name == "dois")) text = name == "um" ? "uma" : "duas";
+    if (!text.empty()) said += (said.empty() ? "" : " ") + text;
+    at = end + 1;
+  }
+  return said;
+}
+
+// The words between blanks, empty ones left out.
+std::vector<std::string> SplitWords(const std::string& words) {
+  std::vector<std::string> list;
+  size_t at = 0;
+  while (at < words.size()) {
+    const size_t end = words.find(' ', at);
+    const size_t stop = end == std::string::npos ? words.size() : end;
+    if (stop > at) list.push_back(words.substr(at, stop - at));
+    at = stop + 1;
+  }
+  return list;
+}
+
+// The words' files gathered into as few images as they fit, each played
+// whole; a word whose file is missing is left out.
+void PlayNumberWordFiles(const std::vector<std::string>& list, bool feminine) {
+  Gathering gathering;
+  std::vector<uint8_t> samples;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string name = NumberWordFileName(list[i], feminine && i + 1 == list.size());
+    const std::string path = platform::ExistingFileAnyCase(SynthLettersDirectory() + name + ".wav");
+    if (path.empty() || !ReadWordSamples(path, samples)) continue;
+    if (gathering.samples() + samples.size() > kGatherCapacity) gathering.Play();
+    gathering.image.insert(gathering.image.end(), samples.begin(), samples.end());
+    gathering.files.push_back(path);
+  }
+  gathering.Play();
+}
+
 }  // namespace
 
 std::string NumberToWords(long long n) {
@@ -95,45 +151,11 @@ std::string NumberWordFileName(const std::string& word, bool feminine_last) {
 
 void SpeakNumberWords(const std::string& words, bool feminine) {
   if (EngineSaysRecordings()) {
-    // The recordings' names back to the words as written.
-    std::string said;
-    size_t at = 0;
-    while (at < words.size()) {
-      size_t end = words.find(' ', at);
-      if (end == std::string::npos) end = words.size();
-      const std::string name = words.substr(at, end - at);
-      const bool last = end == words.size();
-      std::string text;
-      ptfront::ForEachNumberWord([&](const ptfront::NumberWord& w) {
-        if (text.empty() && name == w.name) text = w.text;
-      });
-      if (feminine && last && (name == "um" || name == "dois"))
-        text = name == "um" ? "uma" : "duas";
-      if (!text.empty()) said += (said.empty() ? "" : " ") + text;
-      at = end + 1;
-    }
+    const std::string said = WrittenNumberWords(words, feminine);
     if (!said.empty()) SayWords(said);
     return;
   }
-  std::vector<std::string> list;
-  size_t at = 0;
-  while (at < words.size()) {
-    const size_t end = words.find(' ', at);
-    const size_t stop = end == std::string::npos ? words.size() : end;
-    if (stop > at) list.push_back(words.substr(at, stop - at));
-    at = stop + 1;
-  }
-  Gathering gathering;
-  std::vector<uint8_t> samples;
-  for (size_t i = 0; i < list.size(); ++i) {
-    const std::string name = NumberWordFileName(list[i], feminine && i + 1 == list.size());
-    const std::string path = platform::ExistingFileAnyCase(SynthLettersDirectory() + name + ".wav");
-    if (path.empty() || !ReadWordSamples(path, samples)) continue;
-    if (gathering.samples() + samples.size() > kGatherCapacity) gathering.Play();
-    gathering.image.insert(gathering.image.end(), samples.begin(), samples.end());
-    gathering.files.push_back(path);
-  }
-  gathering.Play();
+  PlayNumberWordFiles(SplitWords(words), feminine);
 }
 
 int WeekdayOf(int day, int month, int year) {
