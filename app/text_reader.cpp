@@ -201,111 +201,130 @@ void PushBack(CharPair pair) {
   g_has_pending = true;
 }
 
-const Token& NextToken(RunContext& s) {
-  Token& token = g_token;
+namespace {
+
+const Token& Yield(std::string_view text, TokenKind kind) {
+  g_token.text = text;
+  g_token.kind = kind;
+  return g_token;
+}
+
+// The blank a line end owes is given before the word that follows a command
+// on the line; `next` is read again after it.
+const Token& OwedBlank(CharPair next) {
+  PushBack(next);
+  return Yield(" ", TokenKind::Blanks);
+}
+
+// A run of blanks or of word characters from its first character on.
+const Token& ReadRun(RunContext& s, CharPair first) {
+  const CharClass run = first.k;
+  g_length = 0;
+  g_text[g_length++] = first.c;
+  // Past the capacity a word goes on in the next token; a blank run longer
+  // than a line is as good as one exactly that long, its rest is dropped.
+  CharPair p = ReadPair();
+  for (; p.k == run; p = ReadPair()) {
+    if (g_length < kTokenCapacity)
+      g_text[g_length++] = p.c;
+    else if (run == CharClass::WordChar)
+      break;
+  }
+  PushBack(p);
+  s.AtParagraphStart = false;
+  return Yield(std::string_view(g_text, g_length),
+               run == CharClass::Blank ? TokenKind::Blanks : TokenKind::Word);
+}
+
+// "<<" prints one "<": a word that has been added to the paragraph.
+const Token& DoubledLess(RunContext& s) {
+  if (g_blank_owed) {
+    g_blank_owed = false;
+    // The "<" comes back as the first character of a word.
+    if (!s.AtParagraphStart) return OwedBlank({'<', CharClass::WordChar});
+  }
+  s.AtParagraphStart = false;
+  return Yield("<", TokenKind::Word);
+}
+
+// The command's characters from `first` up to ">" or the line end, both
+// dropped; the end of the text ends it too and is read again.
+void ReadCommandText(CharPair first) {
+  g_length = 0;
+  if (first.k == CharClass::EndOfText) {
+    PushBack(first);
+    return;
+  }
+  Append(first.c);
   for (;;) {
-    CharPair p = NextChar();
+    const CharPair p = NextChar();
+    if (p.k == CharClass::EndOfText) {
+      PushBack(p);
+      return;
+    }
+    if (p.k == CharClass::LineEnd || p.c == '>') return;
+    Append(p.c);
+  }
+}
+
+// What follows a "<".
+const Token& ReadCommand(RunContext& s) {
+  g_command_line = g_line;
+  const CharPair first = NextChar();
+  if (first.k == CharClass::CommandStart) return DoubledLess(s);
+  ReadCommandText(first);
+  const std::string_view text = Normalised();
+  if (text == "NL") {
+    // A line end right after "NL" is the same paragraph end.
+    const CharPair p = NextChar();
+    if (p.k != CharClass::LineEnd) PushBack(p);
+  }
+  return Yield(text, TokenKind::Command);
+}
+
+// A line end ends the paragraph unless AutoFormat joins it to the next
+// line, as a blank. Null when a command follows on the next line: whether
+// the line end separates two words is known once the command has been read.
+const Token* ReadLineEnd(RunContext& s) {
+  if (s.LastWasParagraphEnd || !s.settings->AutoFormat) return &Yield("NL", TokenKind::Command);
+  const CharPair p = NextChar();
+  if (p.k == CharClass::WordChar) {
+    PushBack(p);
+    return &Yield(s.AtParagraphStart ? "" : " ", TokenKind::Blanks);
+  }
+  if (p.k == CharClass::CommandStart) {
+    g_blank_owed = true;
+    PushBack(p);
+    return nullptr;
+  }
+  s.LastWasParagraphEnd = true;
+  // One blank of the next line's indentation is lost with the line end.
+  if (p.k != CharClass::Blank) PushBack(p);
+  return &Yield("NL", TokenKind::Command);
+}
+
+}  // namespace
+
+const Token& NextToken(RunContext& s) {
+  for (;;) {
+    const CharPair p = NextChar();
     if (p.k != CharClass::LineEnd) s.LastWasParagraphEnd = false;
-    token.text = {};
-    token.kind = TokenKind::End;
     if (g_blank_owed && p.k != CharClass::CommandStart) {
       g_blank_owed = false;
-      if (p.k == CharClass::WordChar && !s.AtParagraphStart) {
-        PushBack(p);
-        token.text = " ";
-        token.kind = TokenKind::Blanks;
-        return token;
-      }
+      if (p.k == CharClass::WordChar && !s.AtParagraphStart) return OwedBlank(p);
     }
     switch (p.k) {
       case CharClass::Blank:
-      case CharClass::WordChar: {
-        const CharClass run = p.k;
-        token.kind = run == CharClass::Blank ? TokenKind::Blanks : TokenKind::Word;
-        g_length = 0;
-        g_text[g_length++] = p.c;
-        for (;;) {
-          p = ReadPair();
-          if (p.k != run) break;
-          if (g_length == kTokenCapacity) {
-            // A word goes on in the next token; a blank run longer than a
-            // line is as good as one exactly that long.
-            if (run == CharClass::WordChar) break;
-            continue;
-          }
-          g_text[g_length++] = p.c;
-        }
-        token.text = std::string_view(g_text, g_length);
-        PushBack(p);
-        s.AtParagraphStart = false;
-        return token;
-      }
-      case CharClass::CommandStart: {
-        g_command_line = g_line;
-        p = NextChar();
-        if (p.k == CharClass::CommandStart) {
-          if (g_blank_owed) {
-            // The "<" comes back as the first character of a word.
-            g_blank_owed = false;
-            if (!s.AtParagraphStart) {
-              PushBack({'<', CharClass::WordChar});
-              token.text = " ";
-              token.kind = TokenKind::Blanks;
-              return token;
-            }
-          }
-          // "<<" prints one "<": a word that has been added to the paragraph.
-          token.text = "<";
-          token.kind = TokenKind::Word;
-          s.AtParagraphStart = false;
-          return token;
-        }
-        token.kind = TokenKind::Command;
-        g_length = 0;
-        if (p.k == CharClass::EndOfText) {
-          PushBack(p);
-        } else {
-          Append(p.c);
-          for (;;) {
-            p = NextChar();
-            if (p.k == CharClass::LineEnd || p.k == CharClass::EndOfText || p.c == '>') break;
-            Append(p.c);
-          }
-          if (p.k == CharClass::EndOfText) PushBack(p);
-        }
-        token.text = Normalised();
-        if (token.text == "NL") {
-          p = NextChar();
-          if (p.k != CharClass::LineEnd) PushBack(p);
-        }
-        return token;
-      }
-      case CharClass::LineEnd: {
-        token.text = "NL";
-        token.kind = TokenKind::Command;
-        if (s.LastWasParagraphEnd || !s.settings->AutoFormat) return token;
-        p = NextChar();
-        if (p.k == CharClass::WordChar) {
-          PushBack(p);
-          token.text = s.AtParagraphStart ? "" : " ";
-          token.kind = TokenKind::Blanks;
-          return token;
-        }
-        if (p.k == CharClass::CommandStart) {
-          // The line goes on after the command; whether the line end
-          // separates two words is known once the command has been read.
-          g_blank_owed = true;
-          PushBack(p);
-          continue;
-        }
-        s.LastWasParagraphEnd = true;
-        // One blank of the next line's indentation is lost with the line end.
-        if (p.k != CharClass::Blank) PushBack(p);
-        return token;
-      }
+      case CharClass::WordChar:
+        return ReadRun(s, p);
+      case CharClass::CommandStart:
+        return ReadCommand(s);
+      case CharClass::LineEnd:
+        if (const Token* token = ReadLineEnd(s)) return *token;
+        break;
       case CharClass::EndOfText:
         s.Continue = false;
-        return token;
+        return Yield({}, TokenKind::End);
     }
   }
 }
