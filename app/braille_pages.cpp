@@ -252,6 +252,103 @@ int HyphenCut(const platform::BrailleText& braille, size_t a, size_t b, int room
   return best;
 }
 
+// The end of the run of blanks, or of other characters, that begins at
+// text position i.
+size_t RunEnd(size_t i) {
+  const bool blanks = g_text[i] == ' ';
+  size_t j = i;
+  while (j < g_text.size() && (g_text[j] == ' ') == blanks) ++j;
+  return j;
+}
+
+std::string_view CellsOf(const platform::BrailleText& braille, size_t a, size_t b) {
+  return std::string_view(braille.cells)
+      .substr(static_cast<size_t>(braille.first_cell[a]),
+              static_cast<size_t>(braille.first_cell[b] - braille.first_cell[a]));
+}
+
+// The blanks that begin a paragraph indent its first line, leaving room for
+// at least one cell of its first word.
+void IndentFirstLine(LineBuilder& line, size_t blanks, int width) {
+  const size_t most = static_cast<size_t>(width - 1);
+  if (line.cells.size() < most) line.cells.append(std::min(blanks, most - line.cells.size()), '\0');
+}
+
+// `cells` after `before` blank cells; the line's first word keeps its place
+// in the text, from which the line can be laid out again.
+void AddToLine(LineBuilder& line, size_t before, std::string_view cells, size_t word_start) {
+  if (!line.has_word) line.first_char = word_start;
+  line.cells.append(before, '\0');
+  line.cells.append(cells);
+  line.has_word = true;
+}
+
+// Where a word longer than a whole line, and not to be divided there, is
+// cut: at the width, with the hyphen, between the cells of two characters
+// where there is such a place (a capital sign stays with its letter). The
+// word's characters are a..b-1 of the text, or its rest after a cut when a
+// is kNoStart.
+int CutAtWidth(const platform::BrailleText& braille, size_t a, size_t b, size_t cells, int room) {
+  int cut = std::max(1, room - static_cast<int>(g_hyphen.size()));
+  cut = std::min(cut, static_cast<int>(cells) - 1);
+  if (a == kNoStart) return cut;
+  int between = 0;
+  for (size_t k = a + 1; k < b; ++k) {
+    const int at = braille.first_cell[k] - braille.first_cell[a];
+    if (at > cut) break;
+    between = at;
+  }
+  return between > 0 ? between : cut;
+}
+
+// The word of text positions a..b-1 after `gap` blank cells, on the line and
+// as many more as it fills: divided where the dictionary allows, or cut when
+// it does not fit on a line of its own.
+void PlaceWord(LineBuilder& line, const platform::BrailleText& braille, size_t a, size_t b,
+               size_t gap, int width) {
+  std::string_view word = CellsOf(braille, a, b);
+  size_t word_start = a;
+  while (!word.empty()) {
+    const size_t before = line.has_word ? gap : 0;
+    const int room = width - static_cast<int>(line.cells.size() + before);
+    if (static_cast<int>(word.size()) <= room) {
+      AddToLine(line, before, word, word_start);
+      return;
+    }
+    int cut = word_start == a ? HyphenCut(braille, a, b, room) : 0;
+    if (cut == 0 && !line.has_word) cut = CutAtWidth(braille, word_start, b, word.size(), room);
+    if (cut > 0) {
+      AddToLine(line, before, word.substr(0, static_cast<size_t>(cut)), word_start);
+      line.cells.append(g_hyphen);
+      word.remove_prefix(static_cast<size_t>(cut));
+      // The rest is no longer a whole word of the text: a line it begins
+      // cannot be laid out again from the text.
+      word_start = kNoStart;
+    }
+    FinishLine(line);
+    g_paragraph_start = false;
+  }
+}
+
+// After the last word: a whole paragraph's last line is finished, and so is
+// a line that begins with the rest of a cut word; the words of any other
+// unfinished line stay gathered and begin the next part.
+void EndPart(LineBuilder& line, bool whole) {
+  if (whole || (line.has_word && line.first_char == kNoStart)) {
+    if (line.has_word || g_paragraph_start) FinishLine(line);
+  }
+  if (whole) {
+    g_text.clear();
+    g_emphasis.clear();
+    g_paragraph_start = true;
+    return;
+  }
+  const size_t keep = line.has_word ? line.first_char : g_text.size();
+  g_text.erase(0, keep);
+  g_emphasis.erase(g_emphasis.begin(), g_emphasis.begin() + static_cast<long>(keep));
+  g_paragraph_start = false;
+}
+
 // Lays the gathered text out in lines. With `whole` false the line being
 // filled is kept back: its words stay gathered and begin the next part.
 void LayOut(bool whole) {
@@ -264,89 +361,19 @@ void LayOut(bool whole) {
   const int width = Width();
   LineBuilder line;
   line.cells.assign(static_cast<size_t>(Indent()), '\0');
-  size_t gap = 0;
-  size_t i = 0;
-  const size_t n = g_text.size();
-  while (i < n) {
-    size_t j = i;
-    if (g_text[i] == ' ') {
-      while (j < n && g_text[j] == ' ') ++j;
-      // The blanks that begin a paragraph indent its first line.
-      if (!line.has_word && g_paragraph_start && i == 0) {
-        const size_t most = static_cast<size_t>(width - 1);
-        if (line.cells.size() < most)
-          line.cells.append(std::min(j - i, most - line.cells.size()), '\0');
-      } else {
-        gap += static_cast<size_t>(braille.first_cell[j] - braille.first_cell[i]);
-      }
-      i = j;
-      continue;
+  size_t gap = 0;  // the cells of the blanks before the next word
+  for (size_t i = 0, j = 0; i < g_text.size(); i = j) {
+    j = RunEnd(i);
+    if (g_text[i] != ' ') {
+      PlaceWord(line, braille, i, j, gap, width);
+      gap = 0;
+    } else if (!line.has_word && g_paragraph_start && i == 0) {
+      IndentFirstLine(line, j - i, width);
+    } else {
+      gap += static_cast<size_t>(braille.first_cell[j] - braille.first_cell[i]);
     }
-    while (j < n && g_text[j] != ' ') ++j;
-    std::string_view word =
-        std::string_view(braille.cells)
-            .substr(static_cast<size_t>(braille.first_cell[i]),
-                    static_cast<size_t>(braille.first_cell[j] - braille.first_cell[i]));
-    size_t word_start = i;
-    while (!word.empty()) {
-      const size_t before = line.has_word ? gap : 0;
-      const int room = width - static_cast<int>(line.cells.size() + before);
-      if (static_cast<int>(word.size()) <= room) {
-        if (!line.has_word) line.first_char = word_start;
-        line.cells.append(before, '\0');
-        line.cells.append(word);
-        line.has_word = true;
-        break;
-      }
-      int cut = word_start == i ? HyphenCut(braille, i, j, room) : 0;
-      if (cut == 0 && !line.has_word) {
-        // Longer than a whole line and not to be divided there: cut at the
-        // width, with the hyphen, between the cells of two characters
-        // where there is such a place (a capital sign stays with its
-        // letter).
-        cut = std::max(1, room - static_cast<int>(g_hyphen.size()));
-        cut = std::min(cut, static_cast<int>(word.size()) - 1);
-        if (word_start == i) {
-          int between = 0;
-          for (size_t k = i + 1; k < j; ++k) {
-            const int at = braille.first_cell[k] - braille.first_cell[i];
-            if (at > cut) break;
-            between = at;
-          }
-          if (between > 0) cut = between;
-        }
-      }
-      if (cut > 0) {
-        if (!line.has_word) line.first_char = word_start;
-        line.cells.append(before, '\0');
-        line.cells.append(word.substr(0, static_cast<size_t>(cut)));
-        line.cells.append(g_hyphen);
-        line.has_word = true;
-        word.remove_prefix(static_cast<size_t>(cut));
-        // The rest is no longer a whole word of the text: a line it begins
-        // cannot be laid out again from the text.
-        word_start = kNoStart;
-      }
-      FinishLine(line);
-      g_paragraph_start = false;
-    }
-    gap = 0;
-    i = j;
   }
-  if (whole || (line.has_word && line.first_char == kNoStart)) {
-    if (line.has_word || g_paragraph_start) FinishLine(line);
-  }
-  if (whole) {
-    g_text.clear();
-    g_emphasis.clear();
-    g_paragraph_start = true;
-    return;
-  }
-  // The unfinished line's words wait for the rest of the paragraph.
-  const size_t keep = line.has_word ? line.first_char : n;
-  g_text.erase(0, keep);
-  g_emphasis.erase(g_emphasis.begin(), g_emphasis.begin() + static_cast<long>(keep));
-  g_paragraph_start = false;
+  EndPart(line, whole);
 }
 
 void Gather(std::string_view token) {
