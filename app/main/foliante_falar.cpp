@@ -159,115 +159,135 @@ std::string SpokenForm(const std::string& utf8) {
   return text;
 }
 
-}  // namespace
+// The daemon plays its sound itself: there is nothing to record.
+bool IsDaemon(const VoiceOption& voice) {
+  return voice.choice.mode == VoiceChoice::kEngine && voice.choice.kind == 5;
+}
 
-int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+const VoiceOption* VoiceNamed(const std::string& name) {
+  for (const VoiceOption& v : kVoices)
+    if (name == v.name) return &v;
+  return nullptr;
+}
+
+// What the command line asks.
+struct Request {
   const VoiceOption* voice = &kVoices[0];
   int speed = 0;
-  std::string output;
+  std::string output;  // the WAVE file; empty: the sound device
   std::vector<std::string> words;
   bool from_input = false;
-  bool text_only = false;  // after "--" every argument is text
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (text_only) {
-      words.push_back(arg);
-      continue;
-    }
-    const bool has_value = i + 1 < argc;
-    if (arg == "-h" || arg == "--help" || arg == "--ajuda") {
-      Usage(stdout);
-      return 0;
-    } else if (arg == "--voz" && has_value) {
-      const std::string name = argv[++i];
-      voice = nullptr;
-      for (const VoiceOption& v : kVoices)
-        if (name == v.name) voice = &v;
-      if (!voice) {
-        std::fprintf(stderr, "foliante-falar: voz desconhecida: %s\n", name.c_str());
-        Usage(stderr);
-        return 2;
-      }
-    } else if (arg == "--velocidade" && has_value) {
-      speed = std::atoi(argv[++i]);
-      if (speed < 1 || speed > 5) {
-        std::fprintf(stderr, "foliante-falar: a velocidade vai de 1 a 5\n");
-        return 2;
-      }
-    } else if (arg == "-o" && has_value) {
-      output = argv[++i];
-    } else if (arg == "--") {
-      text_only = true;
-    } else if (arg == "-") {
-      from_input = true;
-    } else if (arg.size() > 1 && arg[0] == '-' && words.empty()) {
-      std::fprintf(stderr, "foliante-falar: op\u00e7\u00e3o desconhecida: %s\n", arg.c_str());
-      Usage(stderr);
-      return 2;
-    } else {
-      words.push_back(arg);
-    }
-  }
-  std::string text;
-  for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
-  if (from_input || words.empty())
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+};
 
-  // The daemon plays its sound itself: there is nothing to record.
-  if (!output.empty() && voice->choice.mode == VoiceChoice::kEngine && voice->choice.kind == 5) {
-    std::fprintf(stderr, "foliante-falar: a voz %s n\u00e3o grava em arquivo\n", voice->name);
+// Reading the command line goes on after an option, unless it ends the
+// program with this exit code.
+constexpr int kGoOn = -1;
+
+// The option at argv[i], its value at argv[i + 1] (the index is moved past
+// it).
+int ReadOption(const std::string& arg, int argc, char** argv, int& i, Request& request) {
+  const bool has_value = i + 1 < argc;
+  if (arg == "-h" || arg == "--help" || arg == "--ajuda") {
+    Usage(stdout);
+    return 0;
+  }
+  if (arg == "--voz" && has_value) {
+    const std::string name = argv[++i];
+    request.voice = VoiceNamed(name);
+    if (request.voice) return kGoOn;
+    std::fprintf(stderr, "foliante-falar: voz desconhecida: %s\n", name.c_str());
+    Usage(stderr);
     return 2;
   }
+  if (arg == "--velocidade" && has_value) {
+    request.speed = std::atoi(argv[++i]);
+    if (request.speed >= 1 && request.speed <= 5) return kGoOn;
+    std::fprintf(stderr, "foliante-falar: a velocidade vai de 1 a 5\n");
+    return 2;
+  }
+  if (arg == "-o" && has_value) {
+    request.output = argv[++i];
+  } else if (arg == "-") {
+    request.from_input = true;
+  } else if (arg.size() > 1 && arg[0] == '-' && request.words.empty()) {
+    std::fprintf(stderr, "foliante-falar: op\u00e7\u00e3o desconhecida: %s\n", arg.c_str());
+    Usage(stderr);
+    return 2;
+  } else {
+    request.words.push_back(arg);
+  }
+  return kGoOn;
+}
 
-  // No window and no terminal screen: this tool only speaks.
-  setenv("AUDIRA_CONSOLE", "nenhum", 1);
-  platform::RememberStartDirectory();
-  platform::SetDataDirectoryFallback(FOLIANTE_DATA_DIR);
-  platform::EnsureSystemDirectory();
+// kGoOn, or the exit code when the command line ends the program (help
+// asked for, a wrong option said on the error output).
+int ReadCommandLine(int argc, char** argv, Request& request) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    // After "--" every argument is text.
+    if (arg == "--") {
+      for (++i; i < argc; ++i) request.words.emplace_back(argv[i]);
+      break;
+    }
+    if (const int code = ReadOption(arg, argc, argv, i, request); code != kGoOn) return code;
+  }
+  return kGoOn;
+}
 
-  if (!output.empty()) SetPlaybackCapture({CaptureSamples, CapturePauseMs});
-  SetVoiceChoice(voice->choice);
-  const int code = StartSpeech(speed, "");
+// The words of the command line, or standard input without them or with
+// "-".
+std::string TextOf(const Request& request) {
+  std::string text;
+  for (const std::string& w : request.words) text += (text.empty() ? "" : " ") + w;
+  if (request.from_input || request.words.empty())
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  return text;
+}
+
+// The speech service with the chosen voice, its failure said on the error
+// output.
+bool StartVoice(const Request& request) {
+  const VoiceOption& voice = *request.voice;
+  if (!request.output.empty()) SetPlaybackCapture({CaptureSamples, CapturePauseMs});
+  SetVoiceChoice(voice.choice);
+  const int code = StartSpeech(request.speed, "");
   if (code != 0) {
     std::fprintf(stderr,
                  "foliante-falar: a voz interna n\u00e3o come\u00e7ou (c\u00f3digo %d, banco de "
                  "dados de voz \"%s\")\n",
                  code, SpeechDatabaseName().c_str());
-    SpeechStop();
-    return 1;
+    return false;
   }
-  if (voice->choice.mode == VoiceChoice::kEngine && !EngineActive()) {
+  if (voice.choice.mode == VoiceChoice::kEngine && !EngineActive()) {
     const std::string& why = SpeechEngineFailure();
     if (why.empty())
-      std::fprintf(stderr, "foliante-falar: a voz %s n\u00e3o come\u00e7ou\n", voice->name);
+      std::fprintf(stderr, "foliante-falar: a voz %s n\u00e3o come\u00e7ou\n", voice.name);
     else
       std::fprintf(stderr, "foliante-falar: %s\n", platform::Cp1252ToUtf8(why).c_str());
-    SpeechStop();
-    return 1;
+    return false;
   }
-  // Said at once, rather than after the text has gone by in silence. The
-  // daemon has a sound device of its own.
-  const bool daemon = voice->choice.mode == VoiceChoice::kEngine && voice->choice.kind == 5;
-  if (output.empty() && !daemon && !platform::ProbeSoundDevice()) {
+  return true;
+}
+
+// The sound device, said to be missing at once rather than after the text
+// has gone by in silence (the daemon has a device of its own); or the WAVE
+// file, made only once there is a voice to fill it.
+bool OpenOutput(const Request& request) {
+  if (request.output.empty()) {
+    if (IsDaemon(*request.voice) || platform::ProbeSoundDevice()) return true;
     std::fprintf(stderr,
                  "foliante-falar: n\u00e3o h\u00e1 dispositivo de som; grave num arquivo com -o\n");
-    SpeechStop();
-    return 1;
+    return false;
   }
-  // The file is made only once there is a voice to fill it.
-  if (!output.empty()) {
-    g_recording.file = std::fopen(output.c_str(), "wb");
-    if (!g_recording.file) {
-      std::fprintf(stderr, "foliante-falar: n\u00e3o foi poss\u00edvel criar %s: %s\n",
-                   output.c_str(), std::strerror(errno));
-      SpeechStop();
-      return 1;
-    }
-  }
-  SpeakText(SpokenForm(text));
-  SpeechStop();
-  if (output.empty()) return 0;
+  g_recording.file = std::fopen(request.output.c_str(), "wb");
+  if (g_recording.file) return true;
+  std::fprintf(stderr, "foliante-falar: n\u00e3o foi poss\u00edvel criar %s: %s\n",
+               request.output.c_str(), std::strerror(errno));
+  return false;
+}
+
+// The exit code of a recording: the WAVE file ended and whole.
+int EndOutputFile(const std::string& output) {
   const bool full = g_recording.stream.full;
   if (!EndRecording()) {
     std::fprintf(stderr, "foliante-falar: n\u00e3o foi poss\u00edvel gravar %s\n", output.c_str());
@@ -281,4 +301,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  Request request;
+  if (const int code = ReadCommandLine(argc, argv, request); code != kGoOn) return code;
+  const std::string text = TextOf(request);
+  if (!request.output.empty() && IsDaemon(*request.voice)) {
+    std::fprintf(stderr, "foliante-falar: a voz %s n\u00e3o grava em arquivo\n",
+                 request.voice->name);
+    return 2;
+  }
+
+  // No window and no terminal screen: this tool only speaks.
+  setenv("AUDIRA_CONSOLE", "nenhum", 1);
+  platform::RememberStartDirectory();
+  platform::SetDataDirectoryFallback(FOLIANTE_DATA_DIR);
+  platform::EnsureSystemDirectory();
+
+  if (!StartVoice(request) || !OpenOutput(request)) {
+    SpeechStop();
+    return 1;
+  }
+  SpeakText(SpokenForm(text));
+  SpeechStop();
+  if (request.output.empty()) return 0;
+  return EndOutputFile(request.output);
 }
