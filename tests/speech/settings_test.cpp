@@ -260,6 +260,8 @@ TEST_F(SuiteSettings, AMissingDatabaseEndsTheProgramAfterEnter) {
   SetKey("TRADUTOR", "VELOCIDADE", "3");
   EXPECT_EXIT(
       {
+        // The screen still holds what earlier tests of this process wrote.
+        ClearScreen();
         SetKeyWaitHook(ShowScreenAndPressEnter);
         SpeechStart(0, "");
       },
