@@ -253,6 +253,37 @@ void SayWhatWasDone(const std::string& file_path, bool complete, const char* pag
   }
 }
 
+// The end of an ink or a Braille job as traced and heard: where it went and
+// how many pages (`pages_key` names them), or why it was not printed. True
+// when the job was handed over. `file_path` and `detail` are UTF-8.
+bool ReportJobEnd(platform::PrintError error, const std::string& file_path,
+                  const std::string& detail, bool complete, const char* pages_key) {
+  switch (error) {
+    case platform::PrintError::kNone:
+      platform::Trace("job-end",
+                      file_path.empty() ? g_device.destination : platform::Utf8ToCp1252(file_path));
+      platform::Trace("job-pages", std::to_string(g_device.pages));
+      SayWhatWasDone(file_path, complete, pages_key);
+      return true;
+    case platform::PrintError::kJobRefused:
+      platform::Trace("job-refused", platform::Utf8ToCp1252(detail));
+      Say(kSayRefused);
+      if (!detail.empty()) {
+        StdOutWrite(platform::Utf8ToCp1252(detail));
+        StdOutLineEnd();
+      }
+      return false;
+    case platform::PrintError::kServiceLost:
+      platform::Trace("job-refused", "service lost");
+      Say(kSayServiceLost, g_device.destination);
+      return false;
+    default:
+      platform::Trace("job-refused", "write failed");
+      Announce("IMERRCRI", 1);
+      return false;
+  }
+}
+
 // The rough copy never takes the place of a file the user needs: the text,
 // the settings, a PDF document, or anything that is not a plain file (a
 // named pipe would hold the job up, a device would take the text). The
@@ -359,31 +390,7 @@ bool BrailleEnd(bool complete) {
   g_device.open = false;
   g_device.printing = false;
   g_device.braille = false;
-  switch (outcome.error) {
-    case platform::PrintError::kNone:
-      platform::Trace("job-end", outcome.file_path.empty()
-                                     ? g_device.destination
-                                     : platform::Utf8ToCp1252(outcome.file_path));
-      platform::Trace("job-pages", std::to_string(g_device.pages));
-      SayWhatWasDone(outcome.file_path, complete, "IMTOTPBR");
-      return true;
-    case platform::PrintError::kJobRefused:
-      platform::Trace("job-refused", platform::Utf8ToCp1252(outcome.detail));
-      Say(kSayRefused);
-      if (!outcome.detail.empty()) {
-        StdOutWrite(platform::Utf8ToCp1252(outcome.detail));
-        StdOutLineEnd();
-      }
-      return false;
-    case platform::PrintError::kServiceLost:
-      platform::Trace("job-refused", "service lost");
-      Say(kSayServiceLost, g_device.destination);
-      return false;
-    default:
-      platform::Trace("job-refused", "write failed");
-      Announce("IMERRCRI", 1);
-      return false;
-  }
+  return ReportJobEnd(outcome.error, outcome.file_path, outcome.detail, complete, "IMTOTPBR");
 }
 
 // What the user hears of the print server's answer when the default printer
@@ -650,32 +657,7 @@ bool PrinterEnd(bool complete) {
   const platform::PrintOutcome outcome = platform::PrintClose();
   g_device.open = false;
   g_device.printing = false;
-
-  switch (outcome.error) {
-    case platform::PrintError::kNone:
-      platform::Trace("job-end", outcome.pdf_path.empty()
-                                     ? g_device.destination
-                                     : platform::Utf8ToCp1252(outcome.pdf_path));
-      platform::Trace("job-pages", std::to_string(g_device.pages));
-      SayWhatWasDone(outcome.pdf_path, complete, "IMTOTPAG");
-      return true;
-    case platform::PrintError::kJobRefused:
-      platform::Trace("job-refused", platform::Utf8ToCp1252(outcome.detail));
-      Say(kSayRefused);
-      if (!outcome.detail.empty()) {
-        StdOutWrite(platform::Utf8ToCp1252(outcome.detail));
-        StdOutLineEnd();
-      }
-      return false;
-    case platform::PrintError::kServiceLost:
-      platform::Trace("job-refused", "service lost");
-      Say(kSayServiceLost, g_device.destination);
-      return false;
-    default:
-      platform::Trace("job-refused", "write failed");
-      Announce("IMERRCRI", 1);
-      return false;
-  }
+  return ReportJobEnd(outcome.error, outcome.pdf_path, outcome.detail, complete, "IMTOTPAG");
 }
 
 bool PrinterHasPrinted() {

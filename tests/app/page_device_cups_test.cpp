@@ -160,6 +160,32 @@ TEST_F(CupsPrinting, AJobRefusedAtTheEndIsSaidAndTheRoughCopyIsWhole) {
   EXPECT_EQ(NewJobs(), 0u);
 }
 
+// A queue marked as an embosser ends its raw job through the same report:
+// what is traced and heard of a refusal does not hang on the kind of job.
+TEST_F(CupsPrinting, ARefusalAtTheEndIsReportedAlikeForInkAndBraille) {
+  for (const bool braille : {false, true}) {
+    SCOPED_TRACE(braille ? "Braille" : "ink");
+    ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "IMPRBRAILLE", "IMPRESSORAS",
+                                             braille ? "tres" : ""));
+    Set("IMPRESSORA", "tres");
+    mark_ = keys::TraceMark();
+    ASSERT_TRUE(PrinterStart(document_));
+    EXPECT_EQ(PrinterIsBraille(), braille);
+    Line("recusado");
+    cups_->Lp("cupsreject tres");
+    EXPECT_FALSE(PrinterEnd());
+    cups_->Lp("cupsaccept tres");
+    const std::string refused = TraceLine("job-refused");
+    EXPECT_EQ(refused.rfind("job-refused ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("not accepting"), std::string::npos) << refused;
+    EXPECT_EQ(TraceLine("speak A impressora"), "speak A impressora recusou o trabalho");
+    EXPECT_EQ(TraceLine("job-end"), "");
+    EXPECT_EQ(TraceLine("message IMTOT"), "");
+  }
+  ASSERT_TRUE(platform::WriteProfileString("AUDIRA.INI", "IMPRBRAILLE", "IMPRESSORAS", ""));
+  EXPECT_EQ(NewJobs(), 0u);
+}
+
 TEST_F(CupsPrinting, CopiesAreOneJob) {
   ASSERT_TRUE(PrinterStart(document_));
   for (int copy = 1; copy <= 3; ++copy) {
