@@ -10,23 +10,6 @@ FOLIANTE=$1
 . "$(dirname "$0")/window_lib.sh"
 . "$(dirname "$0")/brltty_lib.sh"
 
-expect_cursor() {
-  local i
-  for ((i = 0; i < 50; i++)); do
-    [ "$(display_cursor)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the display's cursor is at cell $(display_cursor), not $1 ($2); it shows: $(display_text)"
-}
-expect_display() {
-  local i
-  for ((i = 0; i < 50; i++)); do
-    [ "$(display_text | sed 's/ *$//')" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the display shows '$(display_text)', not '$1' ($2)"
-}
-
 start_brltty 40
 run_in_window "$FOLIANTE"
 wait_window FOLIANTE

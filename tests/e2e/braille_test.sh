@@ -7,14 +7,9 @@
 # embosser.
 FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
-CUPSD="$(dirname "$0")/cupsd.sh"
+. "$(dirname "$0")/cups_lib.sh"
 
-CUPSDIR=$(mktemp -d /tmp/foliante-cupsd.XXXXXX)
-trap '"$CUPSD" stop "$CUPSDIR"; rm -rf "$CUPSDIR"; cleanup' EXIT
-"$CUPSD" start "$CUPSDIR" laser >/dev/null || fail "private cupsd"
-CUPS_ENV="CUPS_SERVER=$CUPSDIR/cups.sock CUPS_SERVERROOT=$CUPSDIR/client"
-lp_env() { env CUPS_SERVER="$CUPSDIR/cups.sock" CUPS_SERVERROOT="$CUPSDIR/client" "$@"; }
-restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit"; }
+start_cupsd laser
 
 # The embossers' devices: a socket (as an embosser on the network is
 # reached) whose listener writes all it receives to DIR/out/QUEUE.brf. A

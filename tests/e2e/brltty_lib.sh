@@ -2,8 +2,8 @@
 # A private BRLTTY for end-to-end tests: its virtual driver ("vr") stands
 # for the Braille display, which braille_display.py plays; its BrlAPI
 # server listens on a socket of its own (BRLAPI_HOST=:N) with a key file of
-# its own. Source it after terminal_lib.sh or window_lib.sh (it needs SIDE
-# or WORK and fail), then:
+# its own. Source it after terminal_lib.sh or window_lib.sh (it needs their
+# fail and poll), then:
 #
 #   start_brltty CELLS [N]  starts both, the server at :N (a free number
 #                         when none is given: BRL_NUMBER says which);
@@ -17,6 +17,9 @@
 #                         the leftmost cell), "PassDots BITS" (dot 1 = 1)
 #   display_cursor        the cell (from 1) showing dots 7 and 8, or 0
 #   display_cell N        the dots of cell N (from 1), as "1245"
+#   expect_cursor N WHY   waits up to 5 s for the cursor at cell N
+#   expect_display TEXT WHY  waits up to 5 s for the display to show
+#                         exactly TEXT (blanks at the end aside)
 
 command -v brltty >/dev/null || { echo "SKIP: brltty is not installed"; exit 77; }
 
@@ -72,11 +75,17 @@ display_cursor() { python3 "$BRL_HERE/braille_display.py" cursor "$BRL"; }
 display_cell() { python3 "$BRL_HERE/braille_display.py" cell "$BRL" "$1"; }
 
 # Waits up to $2 seconds (default 20) for the display to show text $1.
+display_shows() { display_text | grep -qF -- "$1"; }
 wait_display() {
-  local i
-  for ((i = 0; i < ${2:-20} * 10; i++)); do
-    display_text | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the display never showed: $1 (it shows: $(display_text))"
+  poll "${2:-20}" display_shows "$1" || fail "the display never showed: $1 (it shows: $(display_text))"
 }
+
+# Wait up to 5 seconds for the cursor at cell $1, or for the whole display
+# to read $1; $2, said in the complaint, tells where the test was.
+cursor_at() { [ "$(display_cursor)" = "$1" ]; }
+display_reads() { [ "$(display_text | sed 's/ *$//')" = "$1" ]; }
+expect_cursor() {
+  poll 5 cursor_at "$1" ||
+    fail "the display's cursor is at cell $(display_cursor), not $1 ($2); it shows: $(display_text)"
+}
+expect_display() { poll 5 display_reads "$1" || fail "the display shows '$(display_text)', not '$1' ($2)"; }

@@ -8,12 +8,23 @@ FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
 
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
-restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit"; }
 # The lines of section FOLIANTE of AUDIRA.INI, one per line.
 section() { awk '/^\[/{inside = ($0 == "[FOLIANTE]"); next} inside && NF' "$SYSDIR/AUDIRA.INI"; }
 # Every line outside section FOLIANTE.
 outside() { awk '/^\[/{inside = ($0 == "[FOLIANTE]")} !inside' "$SYSDIR/AUDIRA.INI"; }
 answer() { send_keys "$1" Enter; }
+# The ten settings as the section holds them: the first run's defaults,
+# each KEY=VALUE argument in place of its key's.
+settings() {
+  local line kv
+  for line in TamFonte=12 TamFonteRodape=10 PrimeiraLinha=2 UltimaLinha=56 PrimeiraColuna=9 \
+    UltimaColuna=78 Espacejamento=1 AutoFormata=SIM Alinhamento=SIM SeparaSilabas=SIM; do
+    for kv in "$@"; do [ "${kv%%=*}" = "${line%%=*}" ] && line=$kv; done
+    echo "$line"
+  done
+}
+# The section's first line: where the program found its data.
+dir_line() { echo "DIRFOLIANTE=$(sed -n 's/^DIRFOLIANTE=//p' "$SYSDIR/AUDIRA.INI")"; }
 
 printf 'Um texto curto para imprimir.\nCom duas linhas.\n' >"$WORK/texto.txt"
 
@@ -21,17 +32,8 @@ printf 'Um texto curto para imprimir.\nCom duas linhas.\n' >"$WORK/texto.txt"
 # first question, and Enter prints at once with them.
 FOLIANTE_ENV=$NO_CUPS start_foliante texto.txt
 wait_screen "Posso usar a configuração habitual ?"
-expected="DIRFOLIANTE=$(sed -n 's/^DIRFOLIANTE=//p' "$SYSDIR/AUDIRA.INI")
-TamFonte=12
-TamFonteRodape=10
-PrimeiraLinha=2
-UltimaLinha=56
-PrimeiraColuna=9
-UltimaColuna=78
-Espacejamento=1
-AutoFormata=SIM
-Alinhamento=SIM
-SeparaSilabas=SIM"
+expected="$(dir_line)
+$(settings)"
 [ "$(section)" = "$expected" ] || fail "first-run section: $(section)"
 send_keys Enter
 wait_screen "Fim de trabalho"
@@ -90,17 +92,9 @@ send_keys S
 wait_screen "Fim de trabalho"
 [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit")"
 screen_text | grep -qx "Primeira linha a imprimir (sugiro 2):" || fail "Enter changed the line"
-expected="DIRFOLIANTE=$(sed -n 's/^DIRFOLIANTE=//p' "$SYSDIR/AUDIRA.INI")
-TamFonte=10
-TamFonteRodape=8
-PrimeiraLinha=2
-UltimaLinha=40
-PrimeiraColuna=10
-UltimaColuna=90
-Espacejamento=2
-AutoFormata=NAO
-Alinhamento=NAO
-SeparaSilabas=SIM"
+expected="$(dir_line)
+$(settings TamFonte=10 TamFonteRodape=8 UltimaLinha=40 PrimeiraColuna=10 UltimaColuna=90 \
+  Espacejamento=2 AutoFormata=NAO Alinhamento=NAO)"
 [ "$(section)" = "$expected" ] || fail "saved section: $(section)"
 [ "$(outside)" = "$before_outside" ] || fail "other lines of AUDIRA.INI changed"
 # Two copies of a one-page text: two pages in one document.
@@ -170,20 +164,11 @@ restart
 
 # 7. An AUDIRA.INI without section FOLIANTE gets it, with the ten defaults
 # at the end of the file, and keeps everything else.
-awk '/^\[/{inside = ($0 == "[FOLIANTE]")} !inside' "$SYSDIR/AUDIRA.INI" >"$WORK/sem-foliante"
+outside >"$WORK/sem-foliante"
 cp "$WORK/sem-foliante" "$SYSDIR/AUDIRA.INI"
 FOLIANTE_ENV=$NO_CUPS start_foliante texto.txt
 wait_screen "Posso usar a configuração habitual ?"
-expected="TamFonte=12
-TamFonteRodape=10
-PrimeiraLinha=2
-UltimaLinha=56
-PrimeiraColuna=9
-UltimaColuna=78
-Espacejamento=1
-AutoFormata=SIM
-Alinhamento=SIM
-SeparaSilabas=SIM"
+expected=$(settings)
 [ "$(section)" = "$expected" ] || fail "created section: $(section)"
 [ "$(outside)" = "$(cat "$WORK/sem-foliante")" ] || fail "other lines of AUDIRA.INI changed"
 send_keys Escape

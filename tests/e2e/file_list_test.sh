@@ -8,7 +8,6 @@ FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
 
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
-restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit"; }
 row() { screen_text | sed -n "$1p"; }
 PROMPT="Digite o nome do arquivo a imprimir:"
 

@@ -9,7 +9,6 @@ FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
 
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
-restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit"; }
 copies() {  # COUNT: answers the dialogue up to printing COUNT copies
   job_questions "$1" N
   wait_screen "Deseja configurar padrões físicos de impressão ?"

@@ -35,13 +35,11 @@ chmod +x "$WRAP"
 FOLIANTE=$WRAP
 
 wait_status() {
-  local i
-  for ((i = 0; i < ${1:-20} * 10; i++)); do
-    [ -s "$SIDE/status" ] && { cat "$SIDE/status"; return 0; }
-    sleep 0.1
-  done
-  kill -9 "$(cat "$SIDE/pid")" 2>/dev/null
-  fail "the program did not end"
+  poll "${1:-20}" test -s "$SIDE/status" || {
+    kill -9 "$(cat "$SIDE/pid")" 2>/dev/null
+    fail "the program did not end"
+  }
+  cat "$SIDE/status"
 }
 # 129..254: the shell's way of saying that a signal ended the process (the
 # program's own "cancelled" is 255).

@@ -10,7 +10,6 @@ FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
 
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
-restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit"; }
 rows() { screen_text | wc -l; }
 printf 'Um texto para um terminal pequeno.\n' >"$WORK/texto.txt"
 

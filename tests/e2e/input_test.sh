@@ -13,7 +13,6 @@ FOLIANTE=$1
 
 NO_CUPS="CUPS_SERVER=$WORK/nenhum.sock"
 REAL=$FOLIANTE
-restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit"; }
 pages_of() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
 rough=$WORK/home/rascunho
 # The program with a pipe on its standard input: `printf TEXT | foliante ARGS`.

@@ -20,18 +20,11 @@ SOUND=$SIDE/sound.raw
 cp "$HERE/../../exemplos/amostra.txt" "$WORK/amostra.txt"
 
 trap 'stop_capture; cleanup' EXIT
-# Waits until no sound has come for half a second, or the last half second
-# captured is silence: the voice leaves the sound device open after its last
-# block, and SDL's disk driver then goes on writing zeros.
-wait_quiet() {
-  local i last now
-  last=$(size)
-  for ((i = 0; i < 200; i++)); do
-    sleep 0.5
-    now=$(size)
-    [ "$now" = "$last" ] && return 0
-    last=$now
-    python3 - "$SOUND" <<'PY' && return 0
+# The sound is over when the last half second captured is silence: the
+# voice leaves the sound device open after its last block, and SDL's disk
+# driver then goes on writing zeros.
+silent_tail() {
+  python3 - "$SOUND" <<'PY'
 import os, sys
 size = os.path.getsize(sys.argv[1])
 with open(sys.argv[1], "rb") as f:
@@ -39,9 +32,8 @@ with open(sys.argv[1], "rb") as f:
     tail = f.read()
 sys.exit(0 if size >= 16000 and not any(tail) else 1)
 PY
-  done
-  fail "the sound never stopped"
 }
+QUIET_CHECK=silent_tail
 
 # The shipped AUDIRA.INI with the MBROLA voice chosen and a PDF printer.
 write_ini() {

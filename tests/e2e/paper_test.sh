@@ -9,13 +9,9 @@
 # which printer got how many pages and where the rough copy is.
 FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
-CUPSD="$(dirname "$0")/cupsd.sh"
+. "$(dirname "$0")/cups_lib.sh"
 
-CUPSDIR=$(mktemp -d /tmp/foliante-cupsd.XXXXXX)
-trap '"$CUPSD" stop "$CUPSDIR"; rm -rf "$CUPSDIR"; cleanup' EXIT
-"$CUPSD" start "$CUPSDIR" laser carta=Letter,300dpi >/dev/null || fail "private cupsd"
-CUPS_ENV="CUPS_SERVER=$CUPSDIR/cups.sock CUPS_SERVERROOT=$CUPSDIR/client"
-restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit"; }
+start_cupsd laser carta=Letter,300dpi
 # What was spoken right after the message whose trace line is exactly $1
 # (the message's own words aside).
 said_after() {

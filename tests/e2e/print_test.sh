@@ -5,17 +5,10 @@
 # printer that is gone, and without any print service at all.
 FOLIANTE=$1
 . "$(dirname "$0")/terminal_lib.sh"
-CUPSD="$(dirname "$0")/cupsd.sh"
+. "$(dirname "$0")/cups_lib.sh"
 
-# Its own directory: the scheduler's filters run as another user, who cannot
-# pass through $WORK.
-CUPSDIR=$(mktemp -d /tmp/foliante-cupsd.XXXXXX)
-trap '"$CUPSD" stop "$CUPSDIR"; rm -rf "$CUPSDIR"; cleanup' EXIT
-"$CUPSD" start "$CUPSDIR" laser tinta tres >/dev/null || fail "private cupsd"
-CUPS_ENV="CUPS_SERVER=$CUPSDIR/cups.sock CUPS_SERVERROOT=$CUPSDIR/client"
-lp_env() { env CUPS_SERVER="$CUPSDIR/cups.sock" CUPS_SERVERROOT="$CUPSDIR/client" "$@"; }
+start_cupsd laser tinta tres
 completed_jobs() { lp_env lpstat -W completed -o | wc -l; }
-restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit"; }
 
 printf 'Primeira linha do relatório.\nSegunda linha.\n' >"$WORK/relatorio.txt"
 

@@ -44,10 +44,6 @@ small_disk() {  # dir size-in-KiB [ro]
   [ "${3:-}" = ro ] && { mount -o remount,ro "$1" || return 1; }
   return 0
 }
-restart() {
-  tmux -L "$SOCKET" kill-server 2>/dev/null
-  rm -f "$TRACE" "$WORK/exit"
-}
 no_sanitizer_report() {
   ! grep -qE 'AddressSanitizer|runtime error|LeakSanitizer' "$SIDE/stderr" ||
     fail "$1: $(grep -m3 -E 'ERROR|runtime error' "$SIDE/stderr")"

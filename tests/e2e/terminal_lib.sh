@@ -35,6 +35,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; echo "--- screen:"; screen_text; echo "--- trace:"; cat "$TRACE" 2>/dev/null; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/wait_lib.sh"
 
 # Starts the program in a detached 80 x 25 pane (FOLIANTE_ROWS rows when
 # set); its exit code lands in $WORK/exit when it ends. Extra environment:
@@ -70,10 +71,11 @@ start_capture() {
 stop_capture() { [ -n "$CAPTURE_PID" ] && kill "$CAPTURE_PID" 2>/dev/null; CAPTURE_PID=""; }
 
 # What the capture holds: its size, a wait until no sound has arrived for
-# half a second (a test may give a stricter wait_quiet of its own), and a
-# mark: heard_since_mark fails unless the sound since the mark is audible,
-# then moves the mark.
+# half a second (or until the command QUIET_CHECK, when a test names one,
+# finds the sound over while it still comes), and a mark: heard_since_mark
+# fails unless the sound since the mark is audible, then moves the mark.
 size() { stat -c %s "$SOUND"; }
+QUIET_CHECK=""
 wait_quiet() {
   local last now i
   last=$(size)
@@ -82,6 +84,7 @@ wait_quiet() {
     now=$(size)
     [ "$now" = "$last" ] && return 0
     last=$now
+    [ -n "$QUIET_CHECK" ] && $QUIET_CHECK && return 0
   done
   fail "the sound never stopped"
 }
@@ -115,38 +118,21 @@ heard_dialogue() {
   step "Posso imprimir agora ?" s
 }
 
+# Ends the program's tmux server and forgets its trace and exit code, for
+# the next start_foliante.
+restart() { tmux -L "$SOCKET" kill-server 2>/dev/null; rm -f "$TRACE" "$WORK/exit"; }
+
 screen_text() { tmux -L "$SOCKET" capture-pane -p 2>/dev/null | sed 's/ *$//'; }
 screen_escapes() { tmux -L "$SOCKET" capture-pane -p -e 2>/dev/null; }
 send_keys() { tmux -L "$SOCKET" send-keys "$@"; }
 
 # Waits up to $2 seconds (default 40) for the screen to show text $1.
-wait_screen() {
-  local i
-  for ((i = 0; i < ${2:-40} * 10; i++)); do
-    screen_text | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
+screen_shows() { screen_text | grep -qF -- "$1"; }
+wait_screen() { poll "${2:-40}" screen_shows "$1" || fail "the screen never showed: $1"; }
 
-# Waits for a trace line matching the extended regex $1.
-wait_trace() {
-  local i
-  for ((i = 0; i < ${2:-40} * 10; i++)); do
-    grep -qE -- "$1" "$TRACE" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "the trace never showed: $1"
-}
-
-wait_exit() {
-  local i
-  for ((i = 0; i < ${1:-40} * 10; i++)); do
-    [ -s "$WORK/exit" ] && { cat "$WORK/exit"; return 0; }
-    sleep 0.1
-  done
-  fail "the program did not end"
-}
+# Waits up to $2 seconds (default 40) for a trace line matching the
+# extended regex $1; wait_line and wait_exit are wait_lib.sh's.
+wait_trace() { wait_line "$TRACE" "$1" "${2:-40}" "the trace"; }
 
 # Answers the job questions of the dialogue: "N" to the usual settings,
 # COPIES ($1; empty takes the suggestion), Enter for the page range and the

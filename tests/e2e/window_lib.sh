@@ -34,6 +34,7 @@ fail() {
   [ -f "$WORK/stderr" ] && { echo "--- standard error:"; cat "$WORK/stderr"; }
   exit 1
 }
+. "$HERE/wait_lib.sh"
 
 for tool in Xvfb xdotool xwininfo convert import python3; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -64,16 +65,11 @@ run_in_window() {
 # Waits for a window titled $1 and sets WIN to its id. The title is read
 # as xwininfo decodes it: a program that runs in a UTF-8 locale gets a
 # WM_NAME that xdotool's search cannot read.
-wait_window() {
-  local i
-  WIN=
-  for ((i = 0; i < ${2:-40} * 10; i++)); do
-    WIN=$(xwininfo -root -children 2>/dev/null | grep -F "\"$1\": (" | awk '{print $1}' | head -1)
-    [ -n "$WIN" ] && return 0
-    sleep 0.1
-  done
-  fail "no window titled $1"
+window_titled() {
+  WIN=$(xwininfo -root -children 2>/dev/null | grep -F "\"$1\": (" | awk '{print $1}' | head -1)
+  [ -n "$WIN" ]
 }
+wait_window() { poll "${2:-40}" window_titled "$1" || fail "no window titled $1"; }
 
 # Gives the keyboard to window $1 (there is no window manager to do it).
 focus_window() {
@@ -81,26 +77,9 @@ focus_window() {
   sleep 0.2
 }
 
-# Waits for file $1 to hold a line matching the extended regex $2.
-wait_line() {
-  local i
-  for ((i = 0; i < ${3:-20} * 10; i++)); do
-    grep -qE -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "$1 never showed: $2"
-}
-
+# Waits up to $2 seconds (default 20) for a trace line matching the
+# extended regex $1; wait_line and wait_exit are wait_lib.sh's.
 wait_trace() { wait_line "$TRACE" "$@"; }
-
-wait_exit() {
-  local i
-  for ((i = 0; i < ${1:-40} * 10; i++)); do
-    [ -s "$WORK/exit" ] && { cat "$WORK/exit"; return 0; }
-    sleep 0.1
-  done
-  fail "the program did not end"
-}
 
 # The close box: what a window manager sends when the user clicks it.
 close_window() { python3 "$HERE/x11_close.py" "$1" || fail "could not send the close request"; }
