@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
-
 #include "app/page_device.h"
 #include "app/print_settings.h"
 #include "platform/profile.h"
@@ -16,24 +14,9 @@
 
 namespace {
 
-class DefaultPrinter : public ::testing::Test {
+class DefaultPrinter : public printing::CupsSuite {
  protected:
-  static void SetUpTestSuite() {
-    keys::TracePath();
-    root_ = printing::MakeTempDir("choice");
-    setenv("AUDIRA_SYSDIR", (root_ + "/sys").c_str(), 1);
-    setenv("HOME", (root_ + "/home").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::filesystem::create_directories(root_ + "/sys");
-    std::filesystem::create_directories(root_ + "/home");
-    cups_ = new printing::PrivateCups;
-    started_ = cups_->Start({"laser", "tinta", "tres"});
-  }
-  static void TearDownTestSuite() {
-    cups_->Stop();
-    delete cups_;
-    printing::RemoveTree(root_);
-  }
+  static void SetUpTestSuite() { StartSuite("choice", {"laser", "tinta", "tres"}); }
 
   void SetUp() override {
     ASSERT_TRUE(started_) << "the private cupsd did not start";
@@ -62,15 +45,7 @@ class DefaultPrinter : public ::testing::Test {
     }
     return said;
   }
-
-  static std::string root_;
-  static printing::PrivateCups* cups_;
-  static bool started_;
-  size_t mark_ = 0;
 };
-std::string DefaultPrinter::root_;
-printing::PrivateCups* DefaultPrinter::cups_ = nullptr;
-bool DefaultPrinter::started_ = false;
 
 TEST_F(DefaultPrinter, ListsTheQueuesThenThePdfAndBrailleFiles) {
   keys::TypeLazily(keys::Script("2") + keys::kEnter);

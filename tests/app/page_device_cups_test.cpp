@@ -7,8 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "app/page_device.h"
 #include "app/print_settings.h"
 #include "platform/print.h"
@@ -21,23 +19,10 @@ namespace {
 using printing::Quote;
 using printing::ReadFile;
 
-class CupsPrinting : public printing::PrintingTest {
+class CupsPrinting : public printing::CupsSuite {
  protected:
   static void SetUpTestSuite() {
-    keys::TracePath();
-    root_ = printing::MakeTempDir("cupsprint");
-    setenv("AUDIRA_SYSDIR", (root_ + "/sys").c_str(), 1);
-    setenv("HOME", (root_ + "/home").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::filesystem::create_directories(root_ + "/sys");
-    std::filesystem::create_directories(root_ + "/home");
-    cups_ = new printing::PrivateCups;
-    started_ = cups_->Start({"laser", "tinta=Letter,300dpi", "tres"});
-  }
-  static void TearDownTestSuite() {
-    cups_->Stop();
-    delete cups_;
-    printing::RemoveTree(root_);
+    StartSuite("cupsprint", {"laser", "tinta=Letter,300dpi", "tres"});
   }
   void TearDown() override { printing::RemoveTree(dir_); }
 
@@ -63,15 +48,9 @@ class CupsPrinting : public printing::PrintingTest {
     return ReadFile(cups_->dir() + "/spool" + name);
   }
 
-  static std::string root_;
-  static printing::PrivateCups* cups_;
-  static bool started_;
   std::string dir_, rough_, document_;
   size_t jobs_before_ = 0;
 };
-std::string CupsPrinting::root_;
-printing::PrivateCups* CupsPrinting::cups_ = nullptr;
-bool CupsPrinting::started_ = false;
 
 TEST_F(CupsPrinting, CupsDefaultQueueGetsTheWholeDocumentAsOneJob) {
   ASSERT_TRUE(PrinterStart(document_));

@@ -34,15 +34,10 @@ constexpr double kPtPerDot = 72.0 / 600;
 class PageDevice : public printing::PrintingTest {
  protected:
   static void SetUpTestSuite() {
-    keys::TracePath();
-    root_ = printing::MakeTempDir("page");
-    setenv("AUDIRA_SYSDIR", (root_ + "/sys").c_str(), 1);
-    setenv("HOME", (root_ + "/home").c_str(), 1);
+    root_ = printing::MakeSuiteHome("page");
     setenv("CUPS_SERVER", (root_ + "/no-cupsd.sock").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("CUPS_SERVERROOT", (root_ + "/client").c_str(), 1);
-    for (const char* sub : {"/sys", "/home", "/client"})
-      std::filesystem::create_directories(root_ + sub);
+    std::filesystem::create_directories(root_ + "/client");
   }
 
   void SetUp() override {

@@ -206,6 +206,19 @@ class PrivateCups {
   std::string dir_;
 };
 
+// A suite's private system directory and home under a fresh directory,
+// which it returns; the trace is this process's own and the sound silent.
+inline std::string MakeSuiteHome(const char* tag) {
+  keys::TracePath();
+  const std::string root = MakeTempDir(tag);
+  setenv("AUDIRA_SYSDIR", (root + "/sys").c_str(), 1);
+  setenv("HOME", (root + "/home").c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::filesystem::create_directories(root + "/sys");
+  std::filesystem::create_directories(root + "/home");
+  return root;
+}
+
 // What the page device tests share: settings of section FOLIANTE, the trace
 // since the test began, and a line of print.
 class PrintingTest : public ::testing::Test {
@@ -228,6 +241,29 @@ class PrintingTest : public ::testing::Test {
   }
 
   size_t mark_ = 0;
+};
+
+// The suites that print through a private cupsd, in a private system
+// directory and home: SetUpTestSuite calls StartSuite, and each test
+// asserts started_.
+class CupsSuite : public PrintingTest {
+ protected:
+  // `queues`: as PrivateCups::Start takes them.
+  static void StartSuite(const char* tag, const std::vector<std::string>& queues) {
+    root_ = MakeSuiteHome(tag);
+    cups_ = new PrivateCups;
+    started_ = cups_->Start(queues);
+  }
+  static void TearDownTestSuite() {
+    cups_->Stop();
+    delete cups_;
+    cups_ = nullptr;
+    RemoveTree(root_);
+  }
+
+  inline static std::string root_;
+  inline static PrivateCups* cups_ = nullptr;
+  inline static bool started_ = false;
 };
 
 }  // namespace printing

@@ -18,13 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/suite_env.h"
+
 namespace engine_test {
 
 inline const std::string& Root() {
-  static const std::string root = [] {
-    std::string pattern = "/tmp/foliante-engines.XXXXXX";
-    return std::string(mkdtemp(pattern.data()));
-  }();
+  static const std::string root = suite_env::MakeRoot("engines");
   return root;
 }
 
@@ -58,15 +57,11 @@ inline const bool kEnvironmentSet = [] {
 }();
 
 inline std::vector<std::string> TraceLines() {
-  std::ifstream in(TracePath());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return suite_env::FileLines(TracePath());
 }
 
 inline void ClearTrace() {
-  std::error_code no_trace_yet;
-  std::filesystem::resize_file(TracePath(), 0, no_trace_yet);
+  suite_env::EmptyFile(TracePath());
 }
 
 // The trace lines that begin with `prefix`.

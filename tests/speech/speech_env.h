@@ -21,15 +21,13 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "ptfront/number_words.h"
+#include "tests/support/suite_env.h"
 
 namespace speech_test {
 
 // The test's own directory, removed when the test ends.
 inline const std::string& Root() {
-  static const std::string root = [] {
-    std::string pattern = "/tmp/foliante-speech.XXXXXX";
-    return std::string(mkdtemp(pattern.data()));
-  }();
+  static const std::string root = suite_env::MakeRoot("speech");
   return root;
 }
 
@@ -134,15 +132,11 @@ inline void WriteSuiteIni() {
 }
 
 inline std::vector<std::string> TraceLines() {
-  std::ifstream in(TracePath());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return suite_env::FileLines(TracePath());
 }
 
 inline void ClearTrace() {
-  std::error_code no_trace_yet;
-  std::filesystem::resize_file(TracePath(), 0, no_trace_yet);
+  suite_env::EmptyFile(TracePath());
 }
 
 // What was heard, one short token per trace line: "char 65" (for "char A"), "synth casa",
