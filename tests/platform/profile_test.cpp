@@ -23,7 +23,8 @@ class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char dir[] = "/tmp/profile_test_XXXXXX";
-    dir_ = mkdtemp(dir);
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
     setenv("AUDIRA_SYSDIR", dir_.c_str(), 1);
     path_ = dir_ + "/AUDIRA.INI";
   }

@@ -5,6 +5,8 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,10 +14,15 @@
 
 namespace suite_env {
 
-// A fresh directory /tmp/foliante-TAG.XXXXXX.
+// A fresh directory /tmp/foliante-TAG.XXXXXX. Without one no test of the
+// suite can run, so the suite stops there.
 inline std::string MakeRoot(const char* tag) {
   std::string pattern = std::string("/tmp/foliante-") + tag + ".XXXXXX";
-  return std::string(mkdtemp(pattern.data()));
+  if (!mkdtemp(pattern.data())) {
+    std::perror(pattern.c_str());
+    std::abort();
+  }
+  return pattern;
 }
 
 inline std::vector<std::string> FileLines(const std::string& path) {
