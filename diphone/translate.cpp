@@ -388,41 +388,45 @@ bool MatchLeft(const std::string& w, const std::string& context, int cursor) {
   return true;
 }
 
+// One symbol of a right context against the word at `cursor`, which moves
+// right over what the symbol reads.
+bool MatchRightSymbol(const std::string& w, unsigned char sym, int& cursor) {
+  unsigned char c = At(w, cursor);
+  bool outside = c == 0;
+  unsigned char l = AsciiLower(c);
+  switch (sym) {
+    case '#':
+      if (outside || !(IsAsciiVowel(c) || IsAccentMark(c))) return false;
+      while (IsAsciiVowel(At(w, cursor)) || IsAccentMark(At(w, cursor))) ++cursor;
+      return true;
+    case '%':
+      return outside;
+    case '&':
+      if (outside || !std::strchr("lmnrz", l)) return false;
+      ++cursor;
+      return true;
+    case '*':
+      return IsAsciiConsonant(c) && l != 'r' && l != 'l';
+    case '+':
+      if (l != 'e' && l != 'i') return false;
+      ++cursor;
+      if (IsAccentMark(At(w, cursor))) ++cursor;
+      return true;
+    case '[':
+      return outside || (IsAsciiConsonant(c) && l != 'h');
+    case '\\':
+      if (l == 's') ++cursor;
+      return true;
+    default:
+      if (outside || AsciiUpper(c) != sym) return false;
+      ++cursor;
+      return true;
+  }
+}
+
 bool MatchRight(const std::string& w, const std::string& context, int cursor) {
   for (unsigned char sym : context) {
-    unsigned char c = At(w, cursor);
-    bool outside = c == 0;
-    unsigned char l = AsciiLower(c);
-    switch (sym) {
-      case '#':
-        if (outside || !(IsAsciiVowel(c) || IsAccentMark(c))) return false;
-        while (IsAsciiVowel(At(w, cursor)) || IsAccentMark(At(w, cursor))) ++cursor;
-        break;
-      case '%':
-        if (!outside) return false;
-        break;
-      case '&':
-        if (outside || !std::strchr("lmnrz", l)) return false;
-        ++cursor;
-        break;
-      case '*':
-        if (!IsAsciiConsonant(c) || l == 'r' || l == 'l') return false;
-        break;
-      case '+':
-        if (l != 'e' && l != 'i') return false;
-        ++cursor;
-        if (IsAccentMark(At(w, cursor))) ++cursor;
-        break;
-      case '[':
-        if (!outside && !(IsAsciiConsonant(c) && l != 'h')) return false;
-        break;
-      case '\\':
-        if (l == 's') ++cursor;
-        break;
-      default:
-        if (outside || AsciiUpper(c) != sym) return false;
-        ++cursor;
-    }
+    if (!MatchRightSymbol(w, sym, cursor)) return false;
   }
   return true;
 }
