@@ -215,22 +215,10 @@ const std::string& LastProsodyMessage() {
   return g_last_message;
 }
 
-bool LoadProsody(const std::string& path) {
-  g_durations.clear();
-  g_keys.clear();
-  g_rules.clear();
-  g_hertz = 230;
-  g_tab_hertz.fill(0);
-  std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
-    Complain("Configuração da prosódia não foi achada");
-    return false;
-  }
-  std::vector<std::string_view> content;
-  if (!Section(lines, "[DURAÇÃO]", content)) {
-    Complain("Duração dos difones errada ou ausente");
-    return false;
-  }
+namespace {
+
+// [DURAÇÃO]: a phoneme's length in ms; a wrong number keeps 100.
+bool ReadDurations(const std::vector<std::string_view>& content) {
   for (const std::string_view line : content) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
@@ -244,10 +232,11 @@ bool LoadProsody(const std::string& path) {
     }
     g_durations.push_back(std::move(d));
   }
-  if (!Section(lines, "[CHAVES]", content)) {
-    Complain("Prosódia: palavras chaves ausentes");
-    return false;
-  }
+  return true;
+}
+
+// [CHAVES]: the word classes of key words, sorted for the search.
+bool ReadKeys(const std::vector<std::string_view>& content) {
   for (const std::string_view line : content) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
@@ -259,10 +248,22 @@ bool LoadProsody(const std::string& path) {
   }
   std::stable_sort(g_keys.begin(), g_keys.end(),
                    [](const WordKeyEntry& a, const WordKeyEntry& b) { return a.word < b.word; });
-  if (!Section(lines, "[PROSÓDIA]", content)) {
-    Complain("Prosódia: especificações ausentes");
-    return false;
+  return true;
+}
+
+// TABHERTZ=: up to ten percentages, a wrong one leaving its place as it was.
+void ReadTabHertz(std::string_view rest) {
+  for (size_t digit = 0; digit < 10 && !rest.empty(); ++digit) {
+    const size_t comma = rest.find(',');
+    int percent;
+    if (ParseInteger(rest.substr(0, comma), percent)) g_tab_hertz[digit] = percent;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
   }
+}
+
+// [PROSÓDIA]: the base pitch, its table, and the intonation rules
+// "A|B|C=CODE".
+bool ReadIntonation(const std::vector<std::string_view>& content) {
   for (const std::string_view raw : content) {
     const std::string line = platform::Cp1252UpperText(raw);
     const std::string_view view = line;
@@ -272,13 +273,7 @@ bool LoadProsody(const std::string& path) {
       continue;
     }
     if (view.rfind("TABHERTZ=", 0) == 0) {
-      std::string_view rest = view.substr(9);
-      for (size_t digit = 0; digit < 10 && !rest.empty(); ++digit) {
-        const size_t comma = rest.find(',');
-        int percent;
-        if (ParseInteger(rest.substr(0, comma), percent)) g_tab_hertz[digit] = percent;
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-      }
+      ReadTabHertz(view.substr(9));
       continue;
     }
     const size_t eq = view.find('=');
@@ -298,6 +293,37 @@ bool LoadProsody(const std::string& path) {
     g_rules.push_back(std::move(rule));
   }
   return true;
+}
+
+}  // namespace
+
+bool LoadProsody(const std::string& path) {
+  g_durations.clear();
+  g_keys.clear();
+  g_rules.clear();
+  g_hertz = 230;
+  g_tab_hertz.fill(0);
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    Complain("Configuração da prosódia não foi achada");
+    return false;
+  }
+  std::vector<std::string_view> content;
+  if (!Section(lines, "[DURAÇÃO]", content)) {
+    Complain("Duração dos difones errada ou ausente");
+    return false;
+  }
+  if (!ReadDurations(content)) return false;
+  if (!Section(lines, "[CHAVES]", content)) {
+    Complain("Prosódia: palavras chaves ausentes");
+    return false;
+  }
+  if (!ReadKeys(content)) return false;
+  if (!Section(lines, "[PROSÓDIA]", content)) {
+    Complain("Prosódia: especificações ausentes");
+    return false;
+  }
+  return ReadIntonation(content);
 }
 
 bool LoadDiphoneList(const std::string& path) {
