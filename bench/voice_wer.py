@@ -29,6 +29,7 @@ import argparse
 import concurrent.futures
 import os
 import re
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -242,13 +243,18 @@ def main():
 
 def report(level, sentences, heard, worst):
     print(f"\nspeed level {level} (espeak-ng at {ESPEAK_WPM[level]} words a minute):")
-    print(f"  {'voice':<16} {'sentences':>9} {'WER %':>7} {'CER %':>7}")
+    # A transcript caught in a loop adds dozens of words to the total; the
+    # median sentence and the count heard without a fault are not moved by it.
+    print(f"  {'voice':<16} {'sentences':>9} {'WER %':>7} {'CER %':>7} "
+          f"{'median sentence WER %':>22} {'heard right':>11}")
     scores = {}
     for voice, label in VOICES:
         scores[voice] = [errors(r, h) for r, h in zip(sentences, heard[voice])]
         totals = [sum(column) for column in zip(*scores[voice])]
+        each = [e[0] / e[1] for e in scores[voice]]
         print(f"  {label:<16} {len(sentences):>9} {100 * totals[0] / totals[1]:>7.1f} "
-              f"{100 * totals[2] / totals[3]:>7.1f}")
+              f"{100 * totals[2] / totals[3]:>7.1f} {100 * statistics.median(each):>22.1f} "
+              f"{sum(e == 0 for e in each):>11}")
     for voice, label in VOICES:
         print(f"\n  level {level}, {label}: the {worst} worst sentences "
               "(sentence WER %, reference, transcript, and espeak-ng's beside it)")
