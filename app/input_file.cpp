@@ -144,8 +144,9 @@ bool ScanIsUtf8() {
       if (f.stray++ == 0) f.stray_line = f.lines;
     } else if (length > 1) {
       ++f.well_formed;
-      std::string ignored;
-      if (platform::CodePointToCp1252(cp) == '?' && !StandIn(cp, ignored) && f.unprintable++ == 0) {
+      std::string_view look;
+      if (platform::CodePointToCp1252(cp) == '?' && !platform::Cp1252LookAlike(cp, look) &&
+          f.unprintable++ == 0) {
         f.unprintable_first = cp;
         f.unprintable_line = f.lines;
       }
