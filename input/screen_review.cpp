@@ -284,18 +284,6 @@ struct ShownPrompt {
   uint8_t attribute;
 };
 
-ShownPrompt ShowPrompt(std::string_view text) {
-  ShownPrompt saved{{}, {}, TextAttribute()};
-  for (int c = 1; c <= ScreenColumns; ++c) {
-    saved.chars.push_back(ScreenChar(c, ScreenRows));
-    saved.attrs.push_back(ScreenAttr(c, ScreenRows));
-  }
-  MoveCursor(1, ScreenRows);
-  ConsoleWrite(text.data(), std::min(text.size(), static_cast<size_t>(ScreenColumns - 1)));
-  ClearToLineEnd();
-  return saved;
-}
-
 void UpdatePrompt(std::string_view prompt, std::string_view answer) {
   std::string text = std::string(prompt) + ": " + std::string(answer);
   text.resize(std::min(text.size(), static_cast<size_t>(ScreenColumns - 1)));
@@ -303,6 +291,17 @@ void UpdatePrompt(std::string_view prompt, std::string_view answer) {
   ConsoleWrite(text.data(), text.size());
   ClearToLineEnd();
   MoveCursor(static_cast<int>(text.size()) + 1, ScreenRows);
+}
+
+// Saves the last row and shows the prompt there, with nothing answered yet.
+ShownPrompt ShowPrompt(std::string_view prompt) {
+  ShownPrompt saved{{}, {}, TextAttribute()};
+  for (int c = 1; c <= ScreenColumns; ++c) {
+    saved.chars.push_back(ScreenChar(c, ScreenRows));
+    saved.attrs.push_back(ScreenAttr(c, ScreenRows));
+  }
+  UpdatePrompt(prompt, "");
+  return saved;
 }
 
 void HidePrompt(const ShownPrompt& saved) {
@@ -324,7 +323,6 @@ void HidePrompt(const ShownPrompt& saved) {
 void GoToLineAndColumn() {
   const ShownPrompt shown = ShowPrompt(kSayLineAndColumn);
   std::string typed;
-  UpdatePrompt(kSayLineAndColumn, typed);
   SpeakText(kSayLineAndColumn);
   int digits[4];
   for (int& d : digits) {
@@ -400,9 +398,8 @@ void Search() {
 }
 
 void AskAndSearch() {
-  const ShownPrompt shown = ShowPrompt(kSayWhichText);
   g_search.clear();
-  UpdatePrompt(kSayWhichText, g_search);
+  const ShownPrompt shown = ShowPrompt(kSayWhichText);
   SpeakText(kSayWhichText);
   for (;;) {
     bool extended;
