@@ -19,8 +19,7 @@ void WaitMessage();
 void SetConsoleTitle(const std::string& cp1252);
 
 // The messages that other threads post to the console, to be handled on the
-// UI thread by the next PumpMessages. Their numbers are those the Windows
-// messages had, so that a trace or a note of the older suite reads alike.
+// UI thread by the next PumpMessages.
 enum class ConsoleMessage : unsigned {
   // The sound device finished a buffer: first the device, second the
   // buffer's header, for the WaveDoneHandler.
