@@ -105,6 +105,13 @@ const std::string& RecordedMessageDirectory(std::string_view key) {
   return !key.empty() && key[0] == '_' ? state.letters_directory : state.messages_directory;
 }
 
+// The name (CP1252) the recording of character `c` says; empty for a
+// character that has none.
+std::string CharacterName(int c) {
+  const char* text = speech_words::CharacterText(c);
+  return text ? platform::Utf8ToCp1252(text) : std::string();
+}
+
 // The text the recording of a "_" key says (CP1252): a character's name, a
 // letter of the phonetic alphabet, a number word or a line editor's
 // message; empty for a key of none of them.
@@ -115,10 +122,8 @@ std::string RecordedWordText(std::string_view key) {
     const platform::ParsedInteger n = platform::ParseInteger(digits);
     return n.whole && digits[0] != '-' && digits[0] != '+' ? n.value : -1;
   };
-  if (const int code = code_of(rest); code >= 0) {
-    const char* text = code <= 255 ? speech_words::CharacterText(code) : nullptr;
-    return text ? platform::Utf8ToCp1252(text) : std::string();
-  }
+  if (const int code = code_of(rest); code >= 0)
+    return code <= 255 ? CharacterName(code) : std::string();
   if (rest.starts_with("FON")) {
     if (const int code = code_of(rest.substr(3)); code >= 0)
       return platform::Utf8ToCp1252(speech_words::PhoneticText(code));
@@ -197,8 +202,7 @@ std::string CharSoundPath(uint8_t c) {
 
 void SpeakChar(uint8_t c) {
   if (EngineSaysRecordings()) {
-    SayInsteadOfRecording(RecordedWordText("_" + std::to_string(c)), "char",
-                          std::string(1, static_cast<char>(c)));
+    SayInsteadOfRecording(CharacterName(c), "char", std::string(1, static_cast<char>(c)));
     return;
   }
   WaitSpeechEnd();
@@ -211,7 +215,7 @@ void SpellText(std::string_view text) {
     // as letters are spelled, and a key cuts it like any other text.
     std::string names;
     for (char c : text) {
-      const std::string name = RecordedWordText("_" + std::to_string(static_cast<uint8_t>(c)));
+      const std::string name = CharacterName(static_cast<uint8_t>(c));
       if (!name.empty()) names += (names.empty() ? "" : ", ") + name;
     }
     SayInsteadOfRecording(names, "spell", text);
