@@ -2,6 +2,8 @@
 // Voice choice by number, name or language tag.
 #include "engines/voice_names.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace {
@@ -18,6 +20,13 @@ bool IsWholeNumber(std::string_view text, int& value) {
       platform::ParseInteger(text, {.leading_blanks = true, .hexadecimal = true, .saturate = true});
   value = n.value;
   return n.whole && !text.empty();
+}
+
+// A folded name in the form of a language tag: a tag may be written as a
+// locale is ("pt_BR"), which folds to "pt br".
+std::string AsTag(std::string tag) {
+  std::ranges::replace(tag, ' ', '-');
+  return tag;
 }
 
 std::string PrimaryTag(const std::string& tag) {
@@ -59,9 +68,7 @@ VoiceRequest ReadVoiceRequest(std::string_view voz) {
 
 int FindVoiceByText(const std::vector<EngineVoice>& voices, const std::string& folded) {
   if (folded.empty()) return -1;
-  // A tag may be written as a locale is ("pt_BR").
-  std::string as_tag = folded;
-  for (char& c : as_tag) c = c == ' ' ? '-' : c;
+  const std::string as_tag = AsTag(folded);
   const auto index_of = [&](auto&& matches) {
     for (size_t i = 0; i < voices.size(); ++i)
       if (matches(voices[i])) return static_cast<int>(i);
@@ -91,8 +98,7 @@ int FindVoiceByText(const std::vector<EngineVoice>& voices, const std::string& f
 }
 
 bool IsLanguageTagOf(const EngineVoice& voice, const std::string& folded) {
-  std::string as_tag = folded;
-  for (char& c : as_tag) c = c == ' ' ? '-' : c;
+  const std::string as_tag = AsTag(folded);
   for (const std::string& language : voice.languages) {
     const std::string tag = FoldVoiceName(language);
     if (tag == as_tag || PrimaryTag(tag) == as_tag) return true;
