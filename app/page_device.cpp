@@ -55,8 +55,6 @@ constexpr std::string_view kSayNotAccepting = "A impressora não está aceitando
 constexpr std::string_view kSayRefused = "A impressora recusou o trabalho";
 constexpr std::string_view kSayServiceLost =
     "O serviço de impressão deixou de responder; o trabalho não foi impresso: ";
-constexpr std::string_view kSayServerSlow =
-    "A impressora não responde. Espero até 30 segundos; Esc desiste.";
 constexpr std::string_view kSayServerGone =
     "O serviço de impressão não pôde ser alcançado; o documento vai para um arquivo PDF";
 constexpr std::string_view kSayServerNoAnswer =
@@ -65,6 +63,9 @@ constexpr std::string_view kSayPrinterSilent = "A impressora não respondeu: ";
 // The print server is given this long to answer each call.
 constexpr int kSayServerSlowAfter = 3;
 constexpr int kServerGiveUpAfter = 30;
+// Said around the number of seconds the print server is given.
+constexpr std::string_view kSayServerSlowHead = "A impressora não responde. Espero até ";
+constexpr std::string_view kSayServerSlowTail = " segundos; Esc desiste.";
 constexpr std::string_view kSayPdfPartSaved = "Documento incompleto gravado em ";
 constexpr std::string_view kSayRoughIsText =
     "O rascunho não foi gravado: o arquivo do rascunho é o próprio texto a imprimir";
@@ -483,7 +484,9 @@ namespace {
 // is going on.
 platform::PrintWait WatchPrintServer(int seconds) {
   if (TakeStopKey()) return platform::PrintWait::kStop;
-  if (seconds == kSayServerSlowAfter) Say(kSayServerSlow);
+  if (seconds == kSayServerSlowAfter)
+    Say(std::string(kSayServerSlowHead) + std::to_string(kServerGiveUpAfter) +
+        std::string(kSayServerSlowTail));
   if (TakeStopKey()) return platform::PrintWait::kStop;
   return seconds >= kServerGiveUpAfter ? platform::PrintWait::kGiveUp : platform::PrintWait::kGoOn;
 }
